@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One known product: its name and the unit price it was last added at.
+struct Fsp
+{
+    QString pm; // product name, compared exactly
+    double dj = 0; // unit price
+};
+
+using Fsps = QList<Fsp>;
+
+// Every product the shop has sold, in the order first added. A hash index beside the ordered
+// array keeps look-ups flat in the catalogue's size; a name may stand more than once when a
+// settings file holds it twice.
+class ProductCatalogue
+{
+public:
+    void clear();
+    void append(const Fsp &product);
+    const Fsps &entries() const { return m_entries; }
+    qsizetype size() const { return m_entries.size(); }
+
+    bool contains(const QString &name) const { return m_index.contains(name); }
+    // Price of the first entry of that name.
+    std::optional<double> price(const QString &name) const;
+    // Sets the price of every entry of that name; returns false when there is none.
+    bool setPrice(const QString &name, double price);
+
+private:
+    Fsps m_entries;
+    QHash<QString, QList<qsizetype>> m_index;
+};

@@ -1,0 +1,148 @@
+#include "platform/Conversions.h"
+#include "platform/Error.h"
+
+#include <QLocale>
+#include <QTest>
+
+#include <limits>
+
+using namespace Conversions;
+
+class TestConversions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void formatMoney_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("whole") << 3.0 << "3.00";
+        QTest::addRow("product") << 2.5 * 3 << "7.50";
+        QTest::addRow("no grouping") << 1234567.0 << "1234567.00";
+        QTest::addRow("negative") << -12.5 << "-12.50";
+        QTest::addRow("tiny negative is zero") << -0.001 << "0.00";
+        QTest::addRow("rounds") << 2.675 << "2.67"; // binary 2.67499...
+    }
+    void formatMoney()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatMoney(value), text);
+    }
+
+    void formatMoneyUsesLocaleSeparatorAndReadsBack()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(FormatMoney(1234.5), QStringLiteral("1234,50"));
+        QCOMPARE(StrToFloat(FormatMoney(1234.5)), 1234.5);
+        QVERIFY_THROWS_EXCEPTION(XpError, StrToFloat(QStringLiteral("1.5")));
+    }
+
+    void formatGeneral_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("whole") << 3.0 << "3";
+        QTest::addRow("trailing zero dropped") << 12.50 << "12.5";
+        QTest::addRow("fifteen digits") << 0.1 + 0.2 << "0.3";
+        QTest::addRow("large") << 1e20 << "1e+20";
+    }
+    void formatGeneral()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatGeneral(value), text);
+        QCOMPARE(StrToFloat(text), QString::number(value, 'g', 15).toDouble());
+    }
+
+    void strToFloatAccepts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addRow("money") << "24.00" << 24.0;
+        QTest::addRow("integer") << "3" << 3.0;
+        QTest::addRow("negative") << "-0.50" << -0.5;
+        QTest::addRow("plus") << "+2" << 2.0;
+        QTest::addRow("leading point") << ".5" << 0.5;
+        QTest::addRow("trailing point") << "5." << 5.0;
+        QTest::addRow("exponent") << "1.5e3" << 1500.0;
+        QTest::addRow("blanks around") << " 7 " << 7.0;
+    }
+    void strToFloatAccepts()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QCOMPARE(StrToFloat(text), value);
+    }
+
+    void strToFloatRefuses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("empty") << "";
+        QTest::addRow("letters") << "abc";
+        QTest::addRow("inf") << "inf";
+        QTest::addRow("nan") << "nan";
+        QTest::addRow("overflow") << "1e999";
+        QTest::addRow("two points") << "1.2.3";
+        QTest::addRow("sign only") << "-";
+        QTest::addRow("point only") << ".";
+        QTest::addRow("grouping") << "1,000";
+        QTest::addRow("hex") << "0x10";
+        QTest::addRow("fullwidth digit") << QString::fromUtf8("１");
+        QTest::addRow("exponent without digits") << "1e";
+    }
+    void strToFloatRefuses()
+    {
+        QFETCH(QString, text);
+        try {
+            StrToFloat(text);
+            QFAIL("accepted");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+    }
+
+    void strToInt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("value");
+        QTest::addRow("plain") << "3" << true << 3;
+        QTest::addRow("negative") << "-3" << true << -3;
+        QTest::addRow("leading blanks") << "  2" << true << 2;
+        QTest::addRow("hex upper") << "$000C" << true << 12;
+        QTest::addRow("hex lower") << "$ff" << true << 255;
+        QTest::addRow("hex top bit") << "$FFFFFFF0" << true << -16;
+        QTest::addRow("max") << "2147483647" << true << 2147483647;
+        QTest::addRow("overflow") << "2147483648" << false << 0;
+        QTest::addRow("trailing blank") << "2 " << false << 0;
+        QTest::addRow("decimal") << "2.0" << false << 0;
+        QTest::addRow("letters") << "abc" << false << 0;
+        QTest::addRow("empty") << "" << false << 0;
+        QTest::addRow("bare dollar") << "$" << false << 0;
+        QTest::addRow("hex with blank") << "$FF FF" << false << 0;
+    }
+    void strToInt()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, value);
+        if (ok) {
+            QCOMPARE(StrToInt(text), value);
+            return;
+        }
+        try {
+            StrToInt(text);
+            QFAIL("accepted");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), QStringLiteral("''%1'' is not a valid integer value").arg(text));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConversions)
+#include "tst_conversions.moc"
