@@ -1,0 +1,26 @@
+# Shared by scripts/run and scripts/test: the Debian packages the project needs.
+# shellcheck shell=bash
+
+BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+    libgl-dev libsimpleini-dev fonts-wqy-zenhei"
+TEST_PACKAGES="xvfb xauth libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
+    poppler-utils"
+
+# ensure_packages PKG...: installs what is missing (as root), or says what to run and stops.
+ensure_packages() {
+    local missing=() pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages; run as root first:"
+        echo "  apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+}
