@@ -1,0 +1,70 @@
+#include "GoodsEntry.h"
+
+#include "platform/Conversions.h"
+#include "platform/Error.h"
+
+#include <cmath>
+
+namespace GoodsEntry {
+
+using namespace Conversions;
+
+std::optional<QString> AmountFromQuantity(const QString &price, const QString &quantity)
+{
+    double p = 0;
+    double q = 0;
+    if (!TryStrToFloat(price, &p) || !TryStrToFloat(quantity, &q))
+        return std::nullopt;
+    const double amount = p * q;
+    if (!std::isfinite(amount))
+        return std::nullopt;
+    return FormatMoney(amount);
+}
+
+std::optional<QString> QuantityFromAmount(const QString &amount, const QString &price)
+{
+    if (amount.isEmpty() || price.isEmpty())
+        return std::nullopt;
+    double a = 0;
+    double p = 0;
+    if (!TryStrToFloat(amount, &a) || !TryStrToFloat(price, &p) || p == 0)
+        return std::nullopt;
+    const double quantity = a / p;
+    if (!std::isfinite(quantity))
+        return std::nullopt;
+    return FormatMoney(quantity);
+}
+
+bool NothingToAdd(const AddInput &input)
+{
+    return input.name.isEmpty() || input.price.isEmpty() || input.quantity.isEmpty()
+           || input.amount.isEmpty();
+}
+
+AddLine PrepareAdd(const AddInput &input)
+{
+    const double total = input.total.isEmpty() ? 0.0 : StrToFloat(input.total);
+    const double amount = StrToFloat(input.amount);
+    const double price = StrToFloat(input.price);
+    const double quantity = StrToFloat(input.quantity);
+
+    // A sum past the largest double would print as "inf" and block every later add.
+    if (!std::isfinite(total + amount))
+        throw XpError(FloatErrorText(input.amount));
+
+    AddLine line;
+    line.total = FormatMoney(total + amount);
+    line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
+    line.price = price;
+    return line;
+}
+
+bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price)
+{
+    if (catalogue.setPrice(name, price))
+        return false;
+    catalogue.append({name, price});
+    return true;
+}
+
+} // namespace GoodsEntry

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "entry/ProductCatalogue.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The goods-entry rules of the main window, on the boxes' texts.
+namespace GoodsEntry {
+
+inline constexpr int MaxLines = 5;
+
+// Amount = unit price x quantity as the amount box shows it; nullopt when either box does
+// not convert (the box then keeps its text).
+std::optional<QString> AmountFromQuantity(const QString &price, const QString &quantity);
+
+// Quantity = amount / unit price; nullopt when a box is empty, does not convert, or the price
+// is zero.
+std::optional<QString> QuantityFromAmount(const QString &amount, const QString &price);
+
+// The product box, unit price, quantity, amount and total boxes at the moment of an add.
+struct AddInput
+{
+    QString name;
+    QString price;
+    QString quantity;
+    QString amount;
+    QString total;
+};
+
+// What an add writes: the new total text, the goods line's four cells, the price remembered.
+struct AddLine
+{
+    QString total;
+    std::array<QString, 4> cells; // name, unit price, quantity, amount
+    double price = 0;
+};
+
+// True when the add has nothing to do: an empty product, price, quantity or amount box.
+bool NothingToAdd(const AddInput &input);
+
+// Converts every box first (total when not empty, amount, unit price, quantity) so that a
+// failing box changes nothing; throws XpError naming the first box that fails.
+AddLine PrepareAdd(const AddInput &input);
+
+// Remembers the price of a product: every entry of that name takes it, or a new entry is
+// appended. Returns true when the product is new (the product list must grow with it).
+bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price);
+
+} // namespace GoodsEntry
