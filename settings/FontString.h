@@ -9,9 +9,9 @@ struct FontRecord
     static constexpr quint32 WindowTextColour = 0xFF000008; // system colour COLOR_WINDOWTEXT
 
     quint32 colour = WindowTextColour; // 00BBGGRR, or FF0000nn for system colour nn
-    qint32 height = -16; // pixels at pixelsPerInch; negative: character height
+    qint32 height = -16;               // pixels at pixelsPerInch; negative: character height
     qint32 pixelsPerInch = 96;
-    int pitch = 0; // 0 default, 1 variable, 2 fixed
+    int pitch = 0;   // 0 default, 1 variable, 2 fixed
     int charset = 1; // Windows character-set number; 1 is DEFAULT_CHARSET
     bool bold = false;
     bool italic = false;
@@ -19,7 +19,7 @@ struct FontRecord
     bool strikeOut = false;
     QString name = QStringLiteral(u"宋体");
 
-    int size() const; // points, from height and pixelsPerInch
+    int size() const;         // points, from height and pixelsPerInch
     void setSize(int points); // sets height from points and pixelsPerInch
 
     bool operator==(const FontRecord &) const = default;

@@ -9,22 +9,30 @@
 // What the settings file carries from one run to the next, as the window holds it.
 struct WindowSettings
 {
-    Fsps products; // ProductCatalogue, in order
+    Fsps products;         // ProductCatalogue, in order
     QStringList operators; // operator list of ComboBox3
-    FontRecord font; // the print font
-    QString qkg; // Edit10, leading spaces
-    QString qk; // Edit8, blank lines before
-    QString hk; // Edit9, blank lines after
-    QString phone; // edt1
-    QString closing; // edt2
-    QString address; // Edit5
-    QString merchant; // Edit6
+    FontRecord font;       // the print font
+    QString qkg;           // Edit10, leading spaces
+    QString qk;            // Edit8, blank lines before
+    QString hk;            // Edit9, blank lines after
+    QString phone;         // edt1
+    QString closing;       // edt2
+    QString address;       // Edit5
+    QString merchant;      // Edit6
 };
 
 // The parts of the file in the order they are read. A load that stops on an error leaves
 // `reached` at the part it failed in; a save writes only the parts before it, so what the
 // load never read is never overwritten.
-enum class SettingsPart { Products, Operators, Font, PrintSettings, PhoneAndClosing, Merchant, Complete };
+enum class SettingsPart {
+    Products,
+    Operators,
+    Font,
+    PrintSettings,
+    PhoneAndClosing,
+    Merchant,
+    Complete
+};
 
 // Reads the file at `path` into `s`, part by part. A missing file or key leaves the defaults:
 // the caller fills `s` with the window's current state first, and qkg/qk/hk/address/merchant

@@ -1,0 +1,223 @@
+#include "IniFile.h"
+
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#define SI_NO_CONVERSION // the text is converted to UTF-8 before it reaches the parser
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// CSimpleIniA compares section and key names without regard to ASCII letter case. Quotes are
+// handled here rather than by the parser, so unknown values are written back exactly as read.
+using Ini = CSimpleIniA;
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+bool isIniBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The parser drops blanks at either end of a value, and the profile functions drop one pair
+// of enclosing double quotes; quoting keeps both kinds of value whole.
+QString quoted(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool blankAtEnd = isIniBlank(value.front()) || isIniBlank(value.back());
+    const bool enclosedInQuotes
+        = value.size() >= 2 && value.front() == u'"' && value.back() == u'"';
+    return blankAtEnd || enclosedInQuotes ? u'"' + value + u'"' : value;
+}
+
+QString unquoted(const char *raw)
+{
+    QString value = QString::fromUtf8(raw);
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+// A numbered key is the decimal text of a position: digits only, no leading zero. Its length is
+// returned, 0 for any other key.
+std::size_t numberedKeyLength(const char *key)
+{
+    if (key[0] == '0')
+        return key[1] == '\0' ? 1 : 0;
+    std::size_t n = 0;
+    for (; key[n]; ++n) {
+        if (key[n] < '0' || key[n] > '9')
+            return 0;
+    }
+    return n;
+}
+
+struct NumberedEntry
+{
+    std::size_t length;
+    const char *key;
+    const char *value;
+
+    // Numeric order of such texts without converting them: the shorter is the smaller.
+    bool operator<(const NumberedEntry &other) const
+    {
+        return length != other.length ? length < other.length : std::strcmp(key, other.key) < 0;
+    }
+};
+
+// The numbered entries of a section in numeric order. The pointers live as long as the
+// section is not changed.
+std::vector<NumberedEntry> numberedEntries(const Ini &ini, const std::string &section)
+{
+    std::vector<NumberedEntry> result;
+    if (const Ini::TKeyVal *entries = ini.GetSection(section.c_str())) {
+        result.reserve(entries->size());
+        for (const auto &[key, value] : *entries) {
+            if (const std::size_t length = numberedKeyLength(key.pItem))
+                result.push_back({length, key.pItem, value});
+        }
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+} // namespace
+
+struct IniFile::Data
+{
+    Ini ini{/*utf8*/ true, /*multiKey*/ false, /*multiLine*/ false};
+};
+
+IniFile::IniFile(QString path)
+    : m_path(std::move(path))
+    , m_data(std::make_unique<Data>())
+{
+    m_data->ini.SetSpaces(false);
+    m_data->ini.SetQuotes(false);
+}
+
+IniFile::~IniFile() = default;
+
+bool IniFile::load()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const std::string text = utf8(DecodeIniText(bytes));
+    m_data->ini.Reset();
+    return m_data->ini.LoadData(text.data(), text.size()) >= 0;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const
+{
+    const char *raw = m_data->ini.GetValue(utf8(section).c_str(), utf8(key).c_str(), nullptr);
+    if (!raw)
+        return std::nullopt;
+    return unquoted(raw);
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    return value(section, key).value_or(def);
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    const std::string k = utf8(key);
+    if (m_data->ini.SetValue(utf8(section).c_str(), k.c_str(), utf8(quoted(value)).c_str()) < 0)
+        throw XpError(UnableToWriteText(m_path));
+}
+
+QStringList IniFile::numberedKeys(const QString &section) const
+{
+    QStringList keys;
+    for (const NumberedEntry &entry : numberedEntries(m_data->ini, utf8(section)))
+        keys.append(QString::fromLatin1(entry.key, qsizetype(entry.length)));
+    return keys;
+}
+
+QStringList IniFile::numberedValues(const QString &section) const
+{
+    QStringList values;
+    for (const NumberedEntry &entry : numberedEntries(m_data->ini, utf8(section)))
+        values.append(unquoted(entry.value));
+    return values;
+}
+
+void IniFile::writeNumbered(const QString &section, const QStringList &values)
+{
+    const std::string s = utf8(section);
+    // The keys from the count on go first; their names are copied, since deleting a key frees
+    // its text.
+    const std::string count = std::to_string(values.size());
+    const NumberedEntry first{count.size(), count.c_str(), nullptr};
+    std::vector<std::string> doomed;
+    for (const NumberedEntry &entry : numberedEntries(m_data->ini, s)) {
+        if (!(entry < first))
+            doomed.emplace_back(entry.key);
+    }
+    for (const std::string &key : doomed)
+        m_data->ini.Delete(s.c_str(), key.c_str(), /*removeEmptySection*/ false);
+
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const std::string key = std::to_string(i);
+        if (m_data->ini.SetValue(s.c_str(), key.c_str(), utf8(quoted(values[i])).c_str()) < 0)
+            throw XpError(UnableToWriteText(m_path));
+    }
+}
+
+void IniFile::save() const
+{
+    std::string text;
+    if (m_data->ini.Save(text, /*addSignature*/ false) < 0)
+        throw XpError(UnableToWriteText(m_path));
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+        throw XpError(UnableToWriteText(m_path));
+}
+
+QString DecodeIniText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder utf16(QStringConverter::Utf16LE);
+        return utf16.decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(QStringConverter::Utf16BE);
+        return utf16.decode(bytes.mid(2));
+    }
+
+    QStringDecoder utf8Decoder(QStringConverter::Utf8);
+    QString text = utf8Decoder.decode(bytes);
+    if (!utf8Decoder.hasError())
+        return text;
+    QStringDecoder gbk("GBK");
+    if (!gbk.isValid())
+        return text;
+    return gbk.decode(bytes);
+}
+
+QString UnableToWriteText(const QString &path)
+{
+    return QStringLiteral("Unable to write to %1").arg(QFileInfo(path).absoluteFilePath());
+}

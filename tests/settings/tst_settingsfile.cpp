@@ -1,0 +1,672 @@
+#include "platform/Conversions.h"
+#include "platform/Error.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(WindowSettings)
+Q_DECLARE_METATYPE(SettingsPart)
+
+namespace {
+
+const QString LayoutPhone = QStringLiteral(u"（010）1234567");
+const QString LayoutClosing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
+const QString LayoutMerchant = QStringLiteral(u"               XXX会所");
+
+// What the window holds before the settings are read: the texts of its layout.
+WindowSettings layoutState()
+{
+    WindowSettings s;
+    s.qkg = QStringLiteral("2");
+    s.qk = QStringLiteral("2");
+    s.hk = QStringLiteral("3");
+    s.phone = LayoutPhone;
+    s.closing = LayoutClosing;
+    s.address = QStringLiteral(u"XX省XX市XX街道");
+    s.merchant = LayoutMerchant;
+    return s;
+}
+
+WindowSettings filledState()
+{
+    WindowSettings s = layoutState();
+    s.products = {{QStringLiteral(u"咖啡"), 12.5}, {QStringLiteral(u"奶茶"), 3}};
+    s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
+    s.font.bold = true;
+    s.font.charset = 134;
+    s.qk = QStringLiteral("1");
+    s.hk = QStringLiteral("5");
+    s.qkg = QStringLiteral("0");
+    s.address = QStringLiteral(u"杭州市西湖区");
+    s.merchant = QStringLiteral(u"墨梭茶社");
+    return s;
+}
+
+// Products as "name = price", the price with every digit, so a rounding slip shows.
+QStringList describe(const Fsps &products)
+{
+    QStringList lines;
+    for (const Fsp &p : products)
+        lines.append(p.pm + u" = "_s + QString::number(p.dj, 'g', 17));
+    return lines;
+}
+
+// Every field of the window's state, for comparisons with a readable difference.
+QStringList describe(const WindowSettings &s)
+{
+    return describe(s.products)
+           + QStringList{u"operators: "_s + s.operators.join(u", "_s),
+                         u"font: "_s + FontToString(s.font),
+                         u"qkg: "_s + s.qkg,
+                         u"qk: "_s + s.qk,
+                         u"hk: "_s + s.hk,
+                         u"phone: "_s + s.phone,
+                         u"closing: "_s + s.closing,
+                         u"address: "_s + s.address,
+                         u"merchant: "_s + s.merchant};
+}
+
+// Runs a load and returns its error text, empty when there was none.
+QString load(const QString &path, WindowSettings &s, SettingsPart *reached = nullptr)
+{
+    try {
+        LoadSettingsFile(path, s, reached);
+    } catch (const XpError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+QString save(const QString &path, const WindowSettings &s,
+             SettingsPart loaded = SettingsPart::Complete)
+{
+    try {
+        SaveSettingsFile(path, s, loaded);
+    } catch (const XpError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+
+    void writeBytes(const QByteArray &bytes)
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    void writeText(const QString &text) { writeBytes(text.toUtf8()); }
+    QByteArray readBytes() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    std::optional<QString> stored(const QString &section, const QString &key) const
+    {
+        IniFile ini(m_path);
+        ini.load();
+        return ini.value(section, key);
+    }
+
+private slots:
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath(QStringLiteral("printerset.ini"));
+    }
+    void cleanup()
+    {
+        m_dir.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void missingFileGivesDefaults()
+    {
+        WindowSettings s = layoutState();
+        s.products = {{QStringLiteral("stale"), 1}};
+        SettingsPart reached = SettingsPart::Products;
+        QCOMPARE(load(m_path, s, &reached), QString());
+
+        WindowSettings expected = layoutState();
+        expected.qkg = QStringLiteral("4");
+        expected.qk = QStringLiteral("3");
+        expected.hk = QStringLiteral("3");
+        expected.address.clear();
+        expected.merchant.clear();
+        QCOMPARE(describe(s), describe(expected));
+        QCOMPARE(s.font, FontRecord{});
+        QCOMPARE(reached, SettingsPart::Complete);
+        QVERIFY(!QFile::exists(m_path)); // loading never creates the file
+    }
+
+    // Without a stored font the current one goes through its own description string.
+    void missingFontSettlesHeightOnRoundedSize()
+    {
+        WindowSettings s = layoutState();
+        s.font.pixelsPerInch = 120; // -16 px is 9.6 pt, stored as 10 pt
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.font.height, -17);
+        QCOMPARE(s.font.pixelsPerInch, 120);
+    }
+
+    void fileThatCannotBeReadCountsAsMissing()
+    {
+        QVERIFY(QDir().mkdir(m_path)); // a folder in the file's place
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.qkg, QStringLiteral("4"));
+        QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
+    }
+
+    void loadLists_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("products");
+        QTest::addColumn<QStringList>("operators");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<SettingsPart>("reached");
+
+        const auto complete = SettingsPart::Complete;
+        QTest::addRow("products and operators")
+            << QStringLiteral(u"[sp]\n0=咖啡|12\n1=奶茶|8.5\n[kp]\n0=张三\n")
+            << QStringList{u"咖啡 = 12"_s, u"奶茶 = 8.5"_s} << QStringList{u"张三"_s} << ""
+            << complete;
+
+        QString thirteen = QStringLiteral("[sp]\n");
+        QStringList thirteenProducts;
+        for (int i = 0; i <= 12; ++i) {
+            thirteen += QStringLiteral("%1=p%1|%1\n").arg(i);
+            thirteenProducts.append(QStringLiteral("p%1 = %1").arg(i));
+        }
+        QTest::addRow("keys beyond 10 load too")
+            << thirteen << thirteenProducts << QStringList() << "" << complete;
+        QTest::addRow("numeric order, not file order")
+            << QStringLiteral("[sp]\n10=c|3\n2=b|2\n0=a|1\n[kp]\n11=y\n9=x\n")
+            << QStringList{"a = 1", "b = 2", "c = 3"} << QStringList{"x", "y"} << "" << complete;
+        QTest::addRow("empty and missing keys are skipped")
+            << QStringLiteral(u"[sp]\n0=a|1\n1=\n3=c|3\n[kp]\n0=\n1=李四\n")
+            << QStringList{"a = 1", "c = 3"} << QStringList{u"李四"_s} << "" << complete;
+        QTest::addRow("keys that are not positions are not read")
+            << QStringLiteral("[sp]\n01=x|1\n-1=y|1\nk=z|1\n+3=w|1\n  2 =b|2\n")
+            << QStringList{"b = 2"} << QStringList() << "" << complete;
+        QTest::addRow("bare number: empty name")
+            << QStringLiteral("[sp]\n0=5\n") << QStringList{" = 5"} << QStringList() << ""
+            << complete;
+        QTest::addRow("name holding a bar splits at the last one")
+            << QStringLiteral("[sp]\n0=A|B|3\n1=|4\n") << QStringList{"A|B = 3", " = 4"}
+            << QStringList() << "" << complete;
+        QTest::addRow("duplicates stay")
+            << QStringLiteral("[sp]\n0=a|1\n1=a|2\n") << QStringList{"a = 1", "a = 2"}
+            << QStringList() << "" << complete;
+        QTest::addRow("section and key names ignore case")
+            << QStringLiteral("[SP]\n0=a|1\n[Kp]\n0=x\n") << QStringList{"a = 1"}
+            << QStringList{"x"} << "" << complete;
+
+        QTest::addRow("bad price stops the load without a half entry")
+            << QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|2\n[kp]\n0=张三\n") << QStringList{"a = 1"}
+            << QStringList() << "'x' is not a valid floating point value" << SettingsPart::Products;
+        QTest::addRow("empty price text")
+            << QStringLiteral("[sp]\n0=b|\n") << QStringList() << QStringList()
+            << "'' is not a valid floating point value" << SettingsPart::Products;
+        QTest::addRow("empty font value stops after the operators")
+            << QStringLiteral(u"[sp]\n0=a|1\n[kp]\n0=张三\n[print]\nfont=\nqk=9\n[user]\ndd=x\n")
+            << QStringList{"a = 1"} << QStringList{u"张三"_s} << "Error Font Format String"
+            << SettingsPart::Font;
+        QTest::addRow("bad font field")
+            << QStringLiteral(u"[print]\nfont=FF00000GFFFFFFF0000C006000100002宋体\nqk=9\n")
+            << QStringList() << QStringList() << "''$FF00000G'' is not a valid integer value"
+            << SettingsPart::Font;
+    }
+    void loadLists()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, products);
+        QFETCH(QStringList, operators);
+        QFETCH(QString, error);
+        QFETCH(SettingsPart, reached);
+
+        writeText(ini);
+        WindowSettings s = layoutState();
+        SettingsPart part = SettingsPart::Complete;
+        QCOMPARE(load(m_path, s, &part), error);
+        QCOMPARE(describe(s.products), products);
+        QCOMPARE(s.operators, operators);
+        QCOMPARE(part, reached);
+        if (reached != SettingsPart::Complete) {
+            // What comes after the failing part keeps the window's texts.
+            QCOMPARE(s.qkg, QStringLiteral("2"));
+            QCOMPARE(s.qk, QStringLiteral("2"));
+            QCOMPARE(s.address, layoutState().address);
+        }
+    }
+
+    void loadTexts_data()
+    {
+        QTest::addColumn<QString>("ini");
+        // qkg, qk, hk, phone, closing, address, merchant
+        QTest::addColumn<QStringList>("texts");
+
+        QTest::addRow("empty file gives the defaults")
+            << QString() << QStringList{"4", "3", "3", LayoutPhone, LayoutClosing, "", ""};
+        QTest::addRow("every key")
+            << QStringLiteral(u"[print]\nqkg=6\nqk=1\nhk=0\ndh=5551234\njsy=再见\n"
+                              u"[user]\ndd=地址\ndw=店名\n")
+            << QStringList{"6", "1", "0", "5551234", u"再见"_s, u"地址"_s, u"店名"_s};
+        QTest::addRow("print settings as letters stay text")
+            << QStringLiteral("[print]\nqkg=abc\nqk=\nhk=1.5\n")
+            << QStringList{"abc", "", "1.5", LayoutPhone, LayoutClosing, "", ""};
+        QTest::addRow("phone under user does not reach the window")
+            << QStringLiteral("[user]\ndh=999\njsy=bye\n")
+            << QStringList{"4", "3", "3", LayoutPhone, LayoutClosing, "", ""};
+        QTest::addRow("present empty address is empty")
+            << QStringLiteral("[user]\ndd=\ndw=\n[print]\ndh=\n")
+            << QStringList{"4", "3", "3", "", LayoutClosing, "", ""};
+        QTest::addRow("quotes keep blanks at either end")
+            << QStringLiteral(u"[user]\ndw=\"               XXX会所\"\ndd=\" a \"\n")
+            << QStringList{"4", "3", "3", LayoutPhone, LayoutClosing, " a ", LayoutMerchant};
+        QTest::addRow("unquoted blanks at either end do not count")
+            << QStringLiteral("[user]\ndw=   abc  \t\n")
+            << QStringList{"4", "3", "3", LayoutPhone, LayoutClosing, "", "abc"};
+        QTest::addRow("CRLF lines")
+            << QStringLiteral("[print]\r\nqk=7\r\nhk=8\r\n")
+            << QStringList{"4", "7", "8", LayoutPhone, LayoutClosing, "", ""};
+    }
+    void loadTexts()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, texts);
+        writeText(ini);
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE((QStringList{s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant}),
+                 texts);
+    }
+
+    void firstSaveWritesEveryKeyButPrintPhone()
+    {
+        WindowSettings s = filledState();
+        QCOMPARE(save(m_path, s), QString());
+        const QString expected = QStringLiteral(
+            u"[sp]\n0=咖啡|12.5\n1=奶茶|3\n\n\n"
+            u"[kp]\n0=张三\n1=李四\n\n\n"
+            u"[print]\nfont=FF000008FFFFFFF0000C006008610002宋体\nqk=1\nhk=5\nqkg=0\n\n\n"
+            u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
+            u"谢谢惠顾，欢迎下次光临！\n");
+        QCOMPARE(QString::fromUtf8(readBytes()), expected);
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<WindowSettings>("saved");
+        QTest::addColumn<WindowSettings>("loaded");
+
+        QTest::addRow("layout state") << layoutState() << layoutState();
+        QTest::addRow("filled state") << filledState() << filledState();
+
+        WindowSettings awkward = layoutState();
+        awkward.merchant = QStringLiteral("\"quoted\"");
+        awkward.address = QStringLiteral(" both ends ");
+        awkward.qk = QStringLiteral("abc");
+        awkward.hk = QString();
+        awkward.operators = {QStringLiteral(" A "), QStringLiteral("\"B\""), QStringLiteral("\t"),
+                             QStringLiteral("\"")};
+        QTest::addRow("quotes, blanks and letters") << awkward << awkward;
+
+        WindowSettings prices = layoutState();
+        prices.products = {{QStringLiteral("A|B"), 3},
+                           {QStringLiteral(" x "), 0.1 + 0.2},
+                           {QString(), 1e20},
+                           {QStringLiteral("neg"), -2.25}};
+        WindowSettings pricesBack = prices;
+        pricesBack.products[1].dj = 0.3;
+        QTest::addRow("names with bars and prices at 15 digits") << prices << pricesBack;
+
+        WindowSettings twelve = layoutState();
+        for (int i = 0; i < 12; ++i)
+            twelve.products.append({QStringLiteral("p%1").arg(i), double(i)});
+        QTest::addRow("twelve products") << twelve << twelve;
+    }
+    void roundTrip()
+    {
+        QFETCH(WindowSettings, saved);
+        QFETCH(WindowSettings, loaded);
+        QCOMPARE(save(m_path, saved), QString());
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(describe(s), describe(loaded));
+        QCOMPARE(s.font, loaded.font);
+    }
+
+    // Settings written in another locale's separator still read under it.
+    void pricesUseTheLocaleSeparator()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        WindowSettings s = layoutState();
+        s.products = {{QStringLiteral("a"), 12.5}};
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"sp"_s, u"0"_s), std::optional<QString>(u"a|12,5"_s));
+        WindowSettings back = layoutState();
+        QCOMPARE(load(m_path, back), QString());
+        QCOMPARE(describe(back.products), QStringList{"a = 12.5"});
+    }
+
+    void shorterListRemovesHigherKeys()
+    {
+        QString ini = QStringLiteral("[sp]\nnote=keep\n01=keep\n");
+        for (int i = 0; i <= 12; ++i)
+            ini += QStringLiteral("%1=p%1|%1\n").arg(i);
+        ini += QStringLiteral("[kp]\n0=a\n1=b\n2=c\n");
+        writeText(ini);
+
+        WindowSettings s = layoutState();
+        s.products = {{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}};
+        s.operators = {QStringLiteral("z")};
+        QCOMPARE(save(m_path, s), QString());
+
+        IniFile file(m_path);
+        QVERIFY(file.load());
+        QCOMPARE(file.numberedKeys(u"sp"_s), (QStringList{"0", "1"}));
+        QCOMPARE(file.numberedKeys(u"kp"_s), QStringList{"0"});
+        QCOMPARE(file.value(u"sp"_s, u"note"_s), std::optional<QString>(u"keep"_s));
+        QCOMPARE(file.value(u"sp"_s, u"01"_s), std::optional<QString>(u"keep"_s));
+    }
+
+    // A skipped empty key shifts the later entries down; the next start must not see the last
+    // one twice.
+    void skippedKeyDoesNotBringTheLastEntryBackTwice()
+    {
+        writeText(QStringLiteral("[sp]\n0=a|1\n1=\n2=c|3\n"));
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(save(m_path, s), QString());
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), QString());
+        QCOMPARE(describe(again.products), (QStringList{"a = 1", "c = 3"}));
+    }
+
+    void phoneFromPrintIsCopiedToUser()
+    {
+        writeText(QStringLiteral("[print]\ndh=5551234\n[user]\ndh=old\n"));
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.phone, QStringLiteral("5551234"));
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"user"_s, u"dh"_s), std::optional<QString>(u"5551234"_s));
+        QCOMPARE(stored(u"user"_s, u"jsy"_s), std::optional<QString>(LayoutClosing));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"5551234"_s));
+        QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
+    }
+
+    // After a load that stopped, a save writes only what the load had read.
+    void saveAfterStoppedLoad_data()
+    {
+        QTest::addColumn<SettingsPart>("loaded");
+        // Which of sp, kp, font, qk, hk, qkg, dd, dw, dh, jsy a save overwrites.
+        QTest::addColumn<QList<bool>>("written");
+        QTest::addRow("stopped among products") << SettingsPart::Products << QList<bool>(10, false);
+        QTest::addRow("stopped among operators")
+            << SettingsPart::Operators
+            << QList<bool>{true, false, false, false, false, false, false, false, false, false};
+        QTest::addRow("stopped at the font")
+            << SettingsPart::Font
+            << QList<bool>{true, true, false, false, false, false, false, false, false, false};
+        QTest::addRow("stopped at the print settings")
+            << SettingsPart::PrintSettings
+            << QList<bool>{true, true, true, false, false, false, false, false, false, false};
+        QTest::addRow("stopped at phone and closing words")
+            << SettingsPart::PhoneAndClosing
+            << QList<bool>{true, true, true, true, true, true, false, false, false, false};
+        QTest::addRow("stopped at the merchant")
+            << SettingsPart::Merchant
+            << QList<bool>{true, true, true, true, true, true, false, false, true, true};
+        QTest::addRow("complete") << SettingsPart::Complete << QList<bool>(10, true);
+    }
+    void saveAfterStoppedLoad()
+    {
+        QFETCH(SettingsPart, loaded);
+        QFETCH(QList<bool>, written);
+        const QByteArray old = QByteArrayLiteral("[sp]\n0=old|1\n1=old|2\n[kp]\n0=old\n1=old\n"
+                                                 "[print]\nfont=old\nqk=old\nhk=old\nqkg=old\n"
+                                                 "dh=old\n[user]\ndd=old\ndw=old\ndh=old\n"
+                                                 "jsy=old\n");
+        writeBytes(old);
+        WindowSettings s;
+        s.products = {{QStringLiteral("new"), 1}};
+        s.operators = {QStringLiteral("new")};
+        s.qk = s.hk = s.qkg = s.phone = s.closing = s.address = s.merchant = u"new"_s;
+        QCOMPARE(save(m_path, s, loaded), QString());
+
+        if (loaded == SettingsPart::Products) {
+            QCOMPARE(readBytes(), old);
+            return;
+        }
+        const QList<std::pair<QString, QString>> keys = {
+            {"sp", "0"},      {"kp", "0"},    {"print", "font"}, {"print", "qk"}, {"print", "hk"},
+            {"print", "qkg"}, {"user", "dd"}, {"user", "dw"},    {"user", "dh"},  {"user", "jsy"}};
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QString value = stored(keys[i].first, keys[i].second).value_or(u"missing"_s);
+            const bool isNew = value != u"old"_s && value != u"old|1";
+            QVERIFY2(isNew == written[i],
+                     qPrintable(keys[i].first + u' ' + keys[i].second + u": "_s + value));
+        }
+        // Keys from the count on go only with the section that is written.
+        QCOMPARE(stored(u"sp"_s, u"1"_s).has_value(), !written[0]);
+        QCOMPARE(stored(u"kp"_s, u"1"_s).has_value(), !written[1]);
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"old"_s));
+    }
+
+    // The load and the save together, as a start with a broken font and a print would run them.
+    void brokenFontSurvivesAPrint()
+    {
+        writeText(QStringLiteral(u"[sp]\n0=a|1\n[kp]\n0=张三\n[print]\nfont=\nqk=9\n"
+                                 u"[user]\ndw=店名\n"));
+        WindowSettings s = layoutState();
+        SettingsPart reached = SettingsPart::Complete;
+        QCOMPARE(load(m_path, s, &reached), u"Error Font Format String"_s);
+        s.products.append({QStringLiteral("b"), 2});
+        QVERIFY(AddOperatorIfNew(s.operators, QStringLiteral(u"李四")));
+        QCOMPARE(save(m_path, s, reached), QString());
+
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), u"Error Font Format String"_s);
+        QCOMPARE(describe(again.products), (QStringList{"a = 1", "b = 2"}));
+        QCOMPARE(again.operators, (QStringList{u"张三"_s, u"李四"_s}));
+        QCOMPARE(stored(u"print"_s, u"qk"_s), std::optional<QString>(u"9"_s));
+        QCOMPARE(stored(u"user"_s, u"dw"_s), std::optional<QString>(u"店名"_s));
+    }
+
+    void addOperatorIfNew_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("added");
+        const QStringList listed{QStringLiteral("ABC"), QStringLiteral(u"张三")};
+        QTest::addRow("new name") << listed << u"李四"_s << true;
+        QTest::addRow("listed name") << listed << u"ABC"_s << false;
+        QTest::addRow("part of a listed name") << listed << u"AB"_s << true;
+        QTest::addRow("two listed names joined") << listed << u"ABC\n张三"_s << true;
+        QTest::addRow("other letter case") << listed << u"abc"_s << true;
+        QTest::addRow("with a blank") << listed << u"ABC "_s << true;
+        QTest::addRow("empty") << listed << QString() << false;
+        QTest::addRow("empty into an empty list") << QStringList() << QString() << false;
+    }
+    void addOperatorIfNew()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, name);
+        QFETCH(bool, added);
+        QStringList expected = list;
+        if (added)
+            expected.append(name);
+        QCOMPARE(AddOperatorIfNew(list, name), added);
+        QCOMPARE(list, expected);
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString text = QStringLiteral(u"[sp]\n0=咖啡|12\n");
+        QStringEncoder le(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        QStringEncoder be(QStringConverter::Utf16BE, QStringConverter::Flag::WriteBom);
+        QTest::addRow("ASCII") << QByteArray("[kp]\n0=a\n") << u"[kp]\n0=a\n"_s;
+        QTest::addRow("UTF-8") << text.toUtf8() << text;
+        QTest::addRow("UTF-8 with BOM") << "\xEF\xBB\xBF" + text.toUtf8() << text;
+        QTest::addRow("UTF-16 LE with BOM") << QByteArray(le.encode(text)) << text;
+        QTest::addRow("UTF-16 BE with BOM") << QByteArray(be.encode(text)) << text;
+        QTest::addRow("GBK") << QByteArray("[sp]\n0=\xBF\xA7\xB7\xC8|12\n") << text;
+        // One byte that cannot be UTF-8 makes the whole file GBK.
+        QTest::addRow("GBK after valid UTF-8")
+            << QByteArray("[user]\ndw=\xE5\x92\x96\xE5\x95\xA1\n[sp]\n0=\xBF\xA7\xB7\xC8|12\n")
+            << u"[user]\ndw=鍜栧暋\n[sp]\n0=咖啡|12\n"_s;
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(DecodeIniText(bytes), text);
+    }
+
+    void legacyGbkFile()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(XP_FIXTURES "/settings/legacy-gbk.ini"), m_path));
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+
+        WindowSettings expected = layoutState();
+        expected.products = {{QStringLiteral(u"咖啡"), 12}, {QStringLiteral(u"奶茶"), 8.5}};
+        expected.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
+        expected.font.charset = 134;
+        expected.qk = QStringLiteral("2");
+        expected.hk = QStringLiteral("5");
+        expected.qkg = QStringLiteral("6");
+        expected.phone = QStringLiteral(u"（0571）88886666");
+        expected.address = QStringLiteral(u"杭州市西湖区");
+        expected.merchant = QStringLiteral(u"墨梭茶社");
+        QCOMPARE(describe(s), describe(expected));
+        QCOMPARE(s.font, expected.font);
+
+        // A save turns the file into UTF-8 and keeps what was in it.
+        QCOMPARE(save(m_path, s), QString());
+        const QByteArray bytes = readBytes();
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), QString());
+        QCOMPARE(describe(again), describe(expected));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(expected.phone));
+    }
+
+    void unknownEntriesSurviveASave()
+    {
+        writeText(QStringLiteral(u"; made by hand\n"
+                                 u"[other]\nkey=value\n名字=值\n"
+                                 u"[Print]\nFONT=FF000008FFFFFFF0000C006000100002宋体\n"
+                                 u"extra=\"quoted\"\njsy=再见\n"
+                                 u"[sp]\nnote= spaced\n"
+                                 u"[user]\nzz=1\n"));
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        s.font.bold = true;
+        QCOMPARE(save(m_path, s), QString());
+
+        const QString text = QString::fromUtf8(readBytes());
+        QVERIFY2(text.startsWith(u"; made by hand\n"), qPrintable(text));
+        QVERIFY2(text.contains(u"[other]\nkey=value\n名字=值\n"), qPrintable(text));
+        QVERIFY2(text.contains(u"extra=\"quoted\"\n"), qPrintable(text));
+        QVERIFY2(text.contains(u"note=spaced\n"), qPrintable(text));
+        QVERIFY2(text.contains(u"zz=1\n"), qPrintable(text));
+        QVERIFY2(text.contains(u"jsy=再见\n"), qPrintable(text));
+        // The stored font is replaced where it stands, not added beside it.
+        QCOMPARE(text.count(u"[print]", Qt::CaseInsensitive), 1);
+        QCOMPARE(text.count(u"font=", Qt::CaseInsensitive), 1);
+        QVERIFY2(text.contains(u"FONT=FF000008FFFFFFF0000C006000110002宋体\n"), qPrintable(text));
+    }
+
+    void folderThatIsAFile()
+    {
+        QFile blocker(m_dir->filePath(QStringLiteral("file.txt")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        m_path = m_dir->filePath(QStringLiteral("file.txt/printerset.ini"));
+
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
+    }
+
+    // A write that fails half-way (here: the file size limit, which binds root too) leaves the
+    // old file as it was.
+    void failedWriteLeavesTheOldFile()
+    {
+        const QByteArray old = QByteArrayLiteral("[sp]\n0=old|1\n[other]\nkeep=1\n");
+        writeBytes(old);
+        WindowSettings s = layoutState();
+        for (int i = 0; i < 2000; ++i)
+            s.products.append({QStringLiteral("product %1").arg(i), double(i)});
+
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+            std::signal(SIGXFSZ, previousHandler);
+            QSKIP("cannot lower the file size limit");
+        }
+        const QString error = save(m_path, s);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QCOMPARE(error, u"Unable to write to "_s + m_path);
+        QCOMPARE(readBytes(), old);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"printerset.ini"_s});
+    }
+
+    // A shop's whole catalogue comes back, and stale higher keys are removed. (Speed is
+    // measured in bench/, not here.)
+    void manyProducts()
+    {
+        WindowSettings s = layoutState();
+        const int count = 100000;
+        s.products.reserve(count);
+        for (int i = 0; i < count; ++i)
+            s.products.append({QStringLiteral(u"商品%1").arg(i), i + 0.5});
+        writeText(QStringLiteral("[sp]\n%1=stale|1\n").arg(count + 5));
+
+        QCOMPARE(save(m_path, s), QString());
+        WindowSettings back = layoutState();
+        QCOMPARE(load(m_path, back), QString());
+
+        QCOMPARE(back.products.size(), count);
+        QCOMPARE(back.products[count - 1].pm, QStringLiteral(u"商品99999"));
+        QCOMPARE(back.products[count - 1].dj, 99999.5);
+        QCOMPARE(back.products[10].pm, QStringLiteral(u"商品10"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
