@@ -15,6 +15,7 @@ GoodsGrid::GoodsGrid(QWidget *parent)
     setShowGrid(true);
     setWordWrap(false);
     setCornerButtonEnabled(false);
+    setTabKeyNavigation(false); // Tab leaves the grid for the next control
 
     static constexpr int widths[ColumnCount] = {64, 104, 94, 83, 80};
     for (int c = 0; c < ColumnCount; ++c)

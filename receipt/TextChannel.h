@@ -28,6 +28,17 @@ public:
     void flush(); // draws what is pending; called before the job closes
 
 private:
+    void drawPiece();
+    qsizetype fittingLength(QStringView text) const;
+    void lineFeed();
+    void formFeed();
+    void beginPageIfDue();
+
     Canvas &m_canvas;
-    // implementation state added by the implementer
+    QString m_piece; // text since the last control character, not drawn yet
+    int m_x = 0;
+    int m_y = 0;
+    int m_tallest = 0; // tallest text drawn on the current line
+    bool m_drawnOnLine = false;
+    bool m_pageBreakDue = false; // the page is full; the next drawing starts a new page
 };

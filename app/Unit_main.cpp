@@ -1,0 +1,302 @@
+#include "Unit_main.h"
+#include "ui_Unit_main.h"
+
+#include "app/MessageBoxes.h"
+#include "entry/GoodsEntry.h"
+#include "platform/Conversions.h"
+#include "platform/FontMapping.h"
+#include "platform/Printer.h"
+#include "receipt/Receipt.h"
+
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QDir>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace {
+
+const QString StartUpQuestion = QStringLiteral(u"您想到墨梭软件工作室官网下载最新软件吗？");
+const QString GridFullMessage = QStringLiteral(u"数量超过最大量");
+const QString ClearQuestion = QStringLiteral(u"是否清除数据？");
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    items.reserve(box->count());
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+// Appends to a drop-down list without touching what the box shows: Qt would otherwise put
+// the first item into an empty box and fire its change handler.
+void appendItems(QComboBox *box, const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    const QString shown = box->currentText();
+    const QSignalBlocker blocker(box);
+    box->addItems(items);
+    if (box->currentText() != shown) {
+        box->setCurrentIndex(-1);
+        box->setEditText(shown);
+    }
+}
+
+// Suggests listed names that contain what is typed, in a list below the box, without changing
+// the typed text: a name that is part of a listed one stays what the user typed.
+void offerMatches(QComboBox *box)
+{
+    auto *completer = new QCompleter(box->model(), box);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    box->setCompleter(completer);
+}
+
+} // namespace
+
+TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm_main>())
+    , m_settingsPath(settingsPath)
+{
+    ui->setupUi(this);
+    setWindowTitle(ApplicationTitle());
+    ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    ui->Edit7->setFont(font());
+    for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
+        offerMatches(box);
+
+    auto guard = [this](void (TForm_main::*handler)()) {
+        return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(ui->Button3, &QPushButton::clicked, this, guard(&TForm_main::Button3Click));
+    connect(ui->Button2, &QPushButton::clicked, this, guard(&TForm_main::Button2Click));
+    connect(ui->Button4, &QPushButton::clicked, this, guard(&TForm_main::Button4Click));
+    connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
+            guard(&TForm_main::ComboBox1Change));
+    connect(ui->Edit2, &QLineEdit::textChanged, this, guard(&TForm_main::Edit2Change));
+    connect(ui->Edit3, &QLineEdit::textChanged, this, guard(&TForm_main::Edit3Change));
+    connect(ui->Button1, &QPushButton::clicked, this, guard(&TForm_main::Button1Click));
+
+    RunGuarded([this] { FormCreate(); });
+}
+
+void TForm_main::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TForm_main::~TForm_main()
+{
+    // Children are destroyed after our members; their last signals must not reach us.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
+QString TForm_main::DefaultSettingsPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printerset.ini"));
+}
+
+void TForm_main::FormCreate()
+{
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion))
+        ShellOpen(WebsiteAddress);
+
+    for (QLineEdit *box : {ui->Edit5, ui->Edit6}) {
+        box->setEnabled(true);
+        box->setReadOnly(false);
+    }
+    for (int row = 1; row <= GoodsEntry::MaxLines; ++row)
+        ui->AdvStringGrid1->setCell(0, row, QString::number(row));
+
+    LoadSettings();
+
+    ui->DateTimePicker1->setDate(QDate::currentDate());
+}
+
+// ---- Goods entry ----------------------------------------------------------------------------
+
+void TForm_main::ComboBox1Change()
+{
+    if (const auto price = m_catalogue.price(ui->ComboBox1->currentText()))
+        ui->Edit1->setText(Conversions::FormatMoney(*price));
+}
+
+void TForm_main::Edit2Change()
+{
+    if (!ui->Edit2->hasFocus())
+        return;
+    if (const auto amount = GoodsEntry::AmountFromQuantity(ui->Edit1->text(), ui->Edit2->text()))
+        ui->Edit3->setText(*amount);
+}
+
+void TForm_main::Edit3Change()
+{
+    if (!ui->Edit3->hasFocus())
+        return;
+    if (const auto quantity = GoodsEntry::QuantityFromAmount(ui->Edit3->text(),
+                                                             ui->Edit1->text()))
+        ui->Edit2->setText(*quantity);
+}
+
+void TForm_main::Button1Click()
+{
+    const GoodsEntry::AddInput input{ui->ComboBox1->currentText(), ui->Edit1->text(),
+                                     ui->Edit2->text(), ui->Edit3->text(), ui->Edit4->text()};
+    if (GoodsEntry::NothingToAdd(input))
+        return;
+    GoodsGrid *grid = ui->AdvStringGrid1;
+    int row = 1;
+    while (row <= GoodsEntry::MaxLines && !grid->cell(1, row).isEmpty())
+        ++row;
+    if (row > GoodsEntry::MaxLines) {
+        ShowInfo(GridFullMessage);
+        return;
+    }
+
+    const GoodsEntry::AddLine line = GoodsEntry::PrepareAdd(input);
+    ui->Edit4->setText(line.total);
+    for (int c = 0; c < 4; ++c)
+        grid->setCell(c + 1, row, line.cells[c]);
+    if (GoodsEntry::RememberProduct(m_catalogue, input.name, line.price))
+        appendItems(ui->ComboBox1, {input.name});
+    ui->Edit2->clear();
+    ui->Edit3->clear();
+}
+
+void TForm_main::Button3Click()
+{
+    ui->AdvStringGrid1->clearNormalCells();
+    ui->Edit4->clear();
+}
+
+// ---- Print command and print font -----------------------------------------------------------
+
+void TForm_main::Button2Click()
+{
+    SaveSettings();
+    PrintReceipt();
+    if (AskYesNo(ClearQuestion))
+        ui->Button3->click();
+}
+
+void TForm_main::Button4Click()
+{
+    const auto picked = CurrentDesktop().chooseFont(ToQFont(m_printFont),
+                                                    ToQColor(m_printFont.colour));
+    if (!picked)
+        return;
+    FontRecord font = m_printFont;
+    ApplyQFont(picked->font, font);
+    if (picked->colour)
+        font.colour = FromQColor(*picked->colour);
+    setPrintFont(font);
+}
+
+void TForm_main::setPrintFont(const FontRecord &font)
+{
+    m_printFont = font;
+    ui->Edit7->setFont(ToQFont(font));
+    QPalette palette = ui->Edit7->palette();
+    palette.setColor(QPalette::Text, ToQColor(font.colour));
+    ui->Edit7->setPalette(palette);
+}
+
+// ---- Settings file --------------------------------------------------------------------------
+
+WindowSettings TForm_main::currentSettings() const
+{
+    WindowSettings s;
+    s.products = m_catalogue.entries();
+    s.operators = itemsOf(ui->ComboBox3);
+    s.font = m_printFont;
+    s.qkg = ui->Edit10->text();
+    s.qk = ui->Edit8->text();
+    s.hk = ui->Edit9->text();
+    s.phone = ui->edt1->text();
+    s.closing = ui->edt2->text();
+    s.address = ui->Edit5->text();
+    s.merchant = ui->Edit6->text();
+    return s;
+}
+
+void TForm_main::applySettings(const WindowSettings &s)
+{
+    QStringList names;
+    names.reserve(s.products.size());
+    for (const Fsp &product : s.products) {
+        m_catalogue.append(product);
+        names.append(product.pm);
+    }
+    appendItems(ui->ComboBox1, names);
+    appendItems(ui->ComboBox3, s.operators);
+    setPrintFont(s.font);
+    ui->Edit10->setText(s.qkg);
+    ui->Edit8->setText(s.qk);
+    ui->Edit9->setText(s.hk);
+    ui->edt1->setText(s.phone);
+    ui->edt2->setText(s.closing);
+    ui->Edit5->setText(s.address);
+    ui->Edit6->setText(s.merchant);
+}
+
+void TForm_main::LoadSettings()
+{
+    m_catalogue.clear();
+    WindowSettings s = currentSettings();
+    s.products.clear();
+    s.operators.clear();
+    SettingsPart reached = SettingsPart::Complete;
+    try {
+        LoadSettingsFile(m_settingsPath, s, &reached);
+    } catch (...) {
+        // What was read before the error is kept; the rest keeps the layout's texts.
+        m_loaded = reached;
+        applySettings(s);
+        throw;
+    }
+    m_loaded = SettingsPart::Complete;
+    applySettings(s);
+}
+
+void TForm_main::SaveSettings()
+{
+    QStringList operators = itemsOf(ui->ComboBox3);
+    const QString typed = ui->ComboBox3->currentText();
+    if (AddOperatorIfNew(operators, typed))
+        appendItems(ui->ComboBox3, {typed});
+    SaveSettingsFile(m_settingsPath, currentSettings(), m_loaded);
+}
+
+// ---- Receipt ------------------------------------------------------------------------------
+
+void TForm_main::PrintReceipt()
+{
+    ReceiptInput input;
+    input.leadingSpaces = ui->Edit10->text();
+    input.blankBefore = ui->Edit8->text();
+    input.blankAfter = ui->Edit9->text();
+    input.merchantName = ui->Edit6->text();
+    input.date = ui->DateTimePicker1->date();
+    input.operatorName = ui->ComboBox3->currentText();
+    for (int r = 0; r < GoodsEntry::MaxLines; ++r)
+        for (int c = 0; c < 4; ++c)
+            input.rows[r][c] = ui->AdvStringGrid1->cell(c + 1, r + 1);
+    input.total = ui->Edit4->text();
+    input.address = ui->Edit5->text();
+    input.phone = ui->edt1->text();
+    input.closing = ui->edt2->text();
+    PrintText(ComposeReceipt(input), m_printFont);
+}

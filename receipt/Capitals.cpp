@@ -1,0 +1,114 @@
+#include "Capitals.h"
+
+#include "platform/Error.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::array<QString, 10> CapitalDigits = {
+    u"零"_s, u"壹"_s, u"贰"_s, u"叁"_s, u"肆"_s, u"伍"_s, u"陆"_s, u"柒"_s, u"捌"_s, u"玖"_s,
+};
+
+// Units inside a four-digit section, by position modulo 4.
+const std::array<QString, 4> SectionPlaceUnits = {QString(), u"拾"_s, u"佰"_s, u"仟"_s};
+
+const QString Wan = u"万"_s;
+const QString Yi = u"亿"_s;
+const QString Ling = u"零"_s;
+const QString Yuan = u"元"_s;
+const QString Jiao = u"角"_s;
+const QString Fen = u"分"_s;
+const QString Negative = u"负"_s;
+
+constexpr quint64 YuanLimit = 100'000'000'000'000'000ull; // 10^17
+
+// Exact products of a double and 100 need 60 significant bits.
+static_assert(std::numeric_limits<long double>::digits >= 60,
+              "rounding to cents relies on an extended long double");
+
+// Position 4, 12, ... carry 万; 8, 16 carry 亿, so 10^12 is 万亿 and 10^16 亿亿.
+const QString &unitAt(int position)
+{
+    if (position % 4 != 0)
+        return SectionPlaceUnits[position % 4];
+    if (position == 0)
+        return SectionPlaceUnits[0];
+    return position % 8 == 0 ? Yi : Wan;
+}
+
+QString errorText(double amount)
+{
+    return u"The amount %1 cannot be written in Chinese capital numerals"_s.arg(
+        QString::number(amount, 'g', 17));
+}
+
+// The yuan part spelled digit by digit from the units upward. A zero run between non-zero
+// digits gives one 零; a zero on a section boundary places the section's unit instead, and
+// no 零 follows it. 万 is left out when its whole section is zero (壹亿零伍元, not 壹亿万零伍元);
+// 亿 always stands once anything above it is non-zero.
+QString yuanText(quint64 yuan)
+{
+    QString result;
+    bool zeroPlaced = true; // only zeros so far, or a 零/section unit since the last digit
+    int position = 0;
+    quint64 rest = yuan;
+    do {
+        const int digit = int(rest % 10);
+        if (digit != 0) {
+            zeroPlaced = false;
+            result.prepend(unitAt(position));
+            result.prepend(CapitalDigits[digit]);
+        } else {
+            if (position > 0 && position % 4 == 0) {
+                const bool isYi = position % 8 == 0;
+                if (isYi || rest % 10000 != 0) {
+                    zeroPlaced = true;
+                    result.prepend(unitAt(position));
+                }
+            }
+            if (!zeroPlaced) {
+                zeroPlaced = true;
+                result.prepend(Ling);
+            }
+        }
+        rest /= 10;
+        ++position;
+    } while (rest != 0);
+    return result;
+}
+
+} // namespace
+
+QString AmountInCapitals(double amount)
+{
+    if (!std::isfinite(amount))
+        throw XpError(errorText(amount));
+
+    // Rounded to cents first, halves away from zero, so 1.999 reads 贰元 and not 壹元.
+    const long double cents = std::round(std::fabs(static_cast<long double>(amount)) * 100.0L);
+    if (cents >= static_cast<long double>(YuanLimit) * 100.0L)
+        throw XpError(errorText(amount));
+    const quint64 totalCents = static_cast<quint64>(cents);
+    const quint64 yuan = totalCents / 100;
+    const int jiao = int(totalCents % 100 / 10);
+    const int fen = int(totalCents % 10);
+
+    QString result;
+    if (amount < 0 && totalCents != 0)
+        result = Negative;
+
+    if (yuan == 0 && totalCents == 0)
+        return result + CapitalDigits[0] + Yuan;
+    if (yuan != 0)
+        result += yuanText(yuan) + Yuan;
+    if (jiao != 0)
+        result += CapitalDigits[jiao] + Jiao;
+    if (fen != 0)
+        result += CapitalDigits[fen] + Fen;
+    return result;
+}

@@ -1,0 +1,73 @@
+# shellcheck shell=bash
+# CUPS for the printing tests: a local scheduler with a cups-pdf queue as the default printer.
+# Source this file, then call cups_start before the tests and cups_stop after them. It installs
+# nothing; the packages cups, cups-client, cups-bsd, printer-driver-cups-pdf and poppler-utils
+# must be present.
+#
+# CUPS keeps each job's spooled file (/var/spool/cups/d<job id>-001, the PDF that Qt sends)
+# so that the tests can read the printed text back.
+
+XP_CUPS_QUEUE=${XP_CUPS_QUEUE:-xiaopiao-pdf}
+XP_CUPS_PPD=${XP_CUPS_PPD:-lsb/usr/cups-pdf/CUPS-PDF_opt.ppd}
+XP_CUPS_STARTED_PID=
+
+_cups_log() { echo "cups: $*" >&2; }
+
+# Waits up to $1 seconds for the scheduler to answer.
+_cups_wait_running() {
+    local tries=$(($1 * 10))
+    while ((tries-- > 0)); do
+        if lpstat -r 2>/dev/null | grep -q 'scheduler is running'; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+cups_start() {
+    if pgrep -x cupsd >/dev/null 2>&1; then
+        _cups_log "using the cupsd that is already running"
+    else
+        mkdir -p /run/cups
+        cupsd -f &
+        XP_CUPS_STARTED_PID=$!
+        _cups_log "started cupsd (pid $XP_CUPS_STARTED_PID)"
+    fi
+    if ! _cups_wait_running 30; then
+        _cups_log "the scheduler did not come up"
+        cups_stop
+        return 1
+    fi
+
+    # Keep the job files after printing; cupsctl rewrites cupsd.conf and reloads the
+    # scheduler in place, so the daemon keeps its pid.
+    if ! cupsctl | grep -qx 'PreserveJobFiles=Yes'; then
+        cupsctl PreserveJobFiles=Yes || { _cups_log "cannot set PreserveJobFiles"; return 1; }
+        _cups_wait_running 30 || { _cups_log "the scheduler did not come back"; return 1; }
+    fi
+
+    if ! lpinfo -m 2>/dev/null | grep -q "^$XP_CUPS_PPD "; then
+        _cups_log "the cups-pdf driver $XP_CUPS_PPD is not installed"
+        return 1
+    fi
+    if ! lpstat -p "$XP_CUPS_QUEUE" >/dev/null 2>&1; then
+        lpadmin -p "$XP_CUPS_QUEUE" -E -v cups-pdf:/ -m "$XP_CUPS_PPD" \
+            || { _cups_log "cannot create the queue $XP_CUPS_QUEUE"; return 1; }
+    fi
+    cupsenable "$XP_CUPS_QUEUE" 2>/dev/null
+    cupsaccept "$XP_CUPS_QUEUE" 2>/dev/null
+    lpadmin -d "$XP_CUPS_QUEUE" || { _cups_log "cannot make $XP_CUPS_QUEUE the default"; return 1; }
+    _cups_log "default printer: $(lpstat -d)"
+}
+
+# Stops the scheduler only if cups_start started it.
+cups_stop() {
+    if [[ -n $XP_CUPS_STARTED_PID ]]; then
+        kill "$XP_CUPS_STARTED_PID" 2>/dev/null
+        wait "$XP_CUPS_STARTED_PID" 2>/dev/null
+        _cups_log "stopped cupsd (pid $XP_CUPS_STARTED_PID)"
+        XP_CUPS_STARTED_PID=
+    fi
+    return 0
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// Shared by the window tests: a scripted desktop in place of the real dialogs, and a main window
+// on a settings file in a temporary folder.
+
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
+#include "app/Unit_main.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class ScriptedDesktop : public Desktop
+{
+public:
+    ScriptedDesktop() { SetDesktop(this); }
+    ~ScriptedDesktop() override { SetDesktop(nullptr); }
+
+    bool askYesNo(const QString &text, bool topmost) override
+    {
+        asked.append(text);
+        askedTopmost.append(topmost);
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showInfo(const QString &text) override { infos.append(text); }
+    void showError(const QString &text) override { errors.append(text); }
+    bool openUrl(const QString &target) override
+    {
+        opened.append(target);
+        return openResult;
+    }
+    int drawZeroToNine() override { return draw; }
+    std::optional<PickedFont> chooseFont(const QFont &font, const QColor &colour) override
+    {
+        fontDialogOpenedWith = font;
+        fontDialogColour = colour;
+        return fontChoice;
+    }
+
+    int draw = 0;
+    std::deque<bool> answers;
+    bool openResult = true;
+    std::optional<PickedFont> fontChoice;
+
+    QStringList asked;
+    QList<bool> askedTopmost;
+    QStringList infos;
+    QStringList errors;
+    QStringList opened;
+    std::optional<QFont> fontDialogOpenedWith;
+    QColor fontDialogColour;
+};
+
+class WindowFixture
+{
+public:
+    // iniText: contents of printerset.ini (UTF-8), or nullopt for no file.
+    explicit WindowFixture(std::optional<QByteArray> iniText = std::nullopt)
+    {
+        if (iniText) {
+            QFile file(iniPath());
+            file.open(QIODevice::WriteOnly);
+            file.write(*iniText);
+        }
+    }
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("printerset.ini")); }
+
+    TForm_main &open()
+    {
+        window = std::make_unique<TForm_main>(iniPath());
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        (void) QTest::qWaitForWindowActive(window.get());
+        return *window;
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+    QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
+    QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
+
+    QByteArray iniBytes() const
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    std::unique_ptr<TForm_main> window;
+};
+
+// Types into a box as a user does: focus first, then keys (Latin-1) or an input-method commit
+// (any other text).
+inline void typeInto(QWidget *box, const QString &text)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    QWidget *target = box;
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        target = combo->lineEdit();
+    bool latin1 = true;
+    for (QChar c : text)
+        latin1 = latin1 && c.unicode() < 0x80;
+    if (latin1) {
+        QTest::keyClicks(target, text);
+        return;
+    }
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(target, &event);
+}
+
+inline void eraseAll(QWidget *box)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    QWidget *target = box;
+    if (auto *combo = qobject_cast<QComboBox *>(box))
+        target = combo->lineEdit();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+}
