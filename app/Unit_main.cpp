@@ -7,12 +7,14 @@
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
+#include "settings/SettingsLocation.h"
 
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 
 namespace {
 
@@ -106,7 +108,8 @@ TForm_main::~TForm_main()
 
 QString TForm_main::DefaultSettingsPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("printerset.ini"));
+    return ChooseSettingsPath(QCoreApplication::applicationDirPath(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 void TForm_main::FormCreate()

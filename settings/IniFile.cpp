@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -188,6 +189,8 @@ void IniFile::save() const
     std::string text;
     if (m_data->ini.Save(text, /*addSignature*/ false) < 0)
         throw XpError(UnableToWriteText(m_path));
+    // The user's configuration folder may not exist before the first print.
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
