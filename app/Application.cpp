@@ -2,12 +2,27 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 
 void SetUpApplication()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QCoreApplication::setApplicationName(QStringLiteral("xiaopiao"));
+    // XP_APP_ID (packaging/CMakeLists.txt) names the installed desktop entry and icon, so the
+    // desktop matches the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral(XP_APP_ID));
+    QIcon icon;
+    for (const int size : {48, 256})
+        icon.addFile(QStringLiteral(":/icons/" XP_APP_ID "-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    // The interface is Chinese whatever the system language: Qt's own dialogs and buttons too.
+    static QTranslator qtChinese;
+    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtChinese);
     const QString monoCjk = QStringLiteral("WenQuanYi Zen Hei Mono");
     for (const QString &face : {QStringLiteral(u"宋体"), QStringLiteral("SimSun"),
                                 QStringLiteral(u"新宋体"), QStringLiteral("NSimSun")}) {

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# check_package.sh BUILD_DIR SOURCE_DIR APP_ID: runs CPack in a scratch folder, checks the .deb's
+# control fields, unpacks it into a temporary root and checks the installed files there, then
+# checks that `cmake --install` lays out the same files.
+set -euo pipefail
+build=$1 source=$2 id=$3
+scratch=$(mktemp -d /tmp/xiaopiao-package.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# What an installation holds, relative to its prefix, and where each file comes from.
+expected_files() {
+    printf '%s\n' bin/xiaopiao \
+        "share/applications/$id.desktop" \
+        "share/icons/hicolor/256x256/apps/$id.png" \
+        "share/icons/hicolor/48x48/apps/$id.png" \
+        "share/icons/hicolor/scalable/apps/$id.svg"
+}
+declare -A source_of=(
+    ["share/applications/$id.desktop"]="$source/packaging/$id.desktop"
+    ["share/icons/hicolor/256x256/apps/$id.png"]="$source/packaging/icons/$id-256.png"
+    ["share/icons/hicolor/48x48/apps/$id.png"]="$source/packaging/icons/$id-48.png"
+    ["share/icons/hicolor/scalable/apps/$id.svg"]="$source/packaging/icons/$id.svg"
+)
+
+# png_size FILE: "WIDTHxHEIGHT" from the PNG header.
+png_size() {
+    local w h
+    read -r w h < <(od -An -tu1 -j16 -N8 "$1" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8 }')
+    echo "${w}x${h}"
+}
+
+# check_tree ROOT LABEL: the files under ROOT (an install prefix) are exactly the expected ones,
+# the program is an executable whose libraries all resolve, data files are the ones in the
+# source tree, and the desktop entry is valid and names this program and icon.
+check_tree() {
+    local root=$1 label=$2 f
+    local actual
+    actual=$(cd "$root" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    if [ "$actual" != "$(expected_files | LC_ALL=C sort)" ]; then
+        fail "$label: installed files differ from the expected ones:"
+        diff <(expected_files | LC_ALL=C sort) <(echo "$actual") >&2 || true
+        return
+    fi
+    [ -x "$root/bin/xiaopiao" ] || fail "$label: bin/xiaopiao is not executable"
+    if ldd "$root/bin/xiaopiao" | grep -q 'not found'; then
+        fail "$label: unresolved libraries: $(ldd "$root/bin/xiaopiao" | grep 'not found')"
+    fi
+    for f in "${!source_of[@]}"; do
+        cmp -s "$root/$f" "${source_of[$f]}" || fail "$label: $f differs from ${source_of[$f]}"
+    done
+    for size in 48 256; do
+        f="$root/share/icons/hicolor/${size}x${size}/apps/$id.png"
+        [ "$(png_size "$f")" = "${size}x${size}" ] \
+            || fail "$label: $f is $(png_size "$f"), not ${size}x${size}"
+    done
+    local entry="$root/share/applications/$id.desktop"
+    desktop-file-validate "$entry" || fail "$label: desktop-file-validate rejects $entry"
+    grep -qx 'Exec=xiaopiao' "$entry" || fail "$label: the entry does not start xiaopiao"
+    grep -qx "Icon=$id" "$entry" || fail "$label: the entry's icon is not $id"
+    grep -qx 'Name\[zh_CN\]=墨梭通用小票打印软件' "$entry" || fail "$label: Chinese name missing"
+}
+
+# --- The .deb ---
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
+    cat "$scratch/cpack.log" >&2
+    echo "FAIL: cpack -G DEB" >&2
+    exit 1
+fi
+arch=$(dpkg --print-architecture)
+shopt -s nullglob
+debs=("$scratch"/out/xiaopiao_*_"$arch".deb)
+shopt -u nullglob
+if [ ${#debs[@]} -ne 1 ]; then
+    ls -l "$scratch/out" >&2
+    echo "FAIL: expected one xiaopiao_<version>_$arch.deb" >&2
+    exit 1
+fi
+deb=${debs[0]}
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+dpkg-deb -I "$deb"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = xiaopiao ] || fail "Package is '$(field Package)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Recommends)" = cups ] || fail "Recommends is '$(field Recommends)', not cups"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+
+# Depends: the font, plus the package of every library the program is linked against, as
+# dpkg-shlibdeps found them (each with a minimum version).
+depends=$(field Depends)
+declare -A depended=()
+IFS=',' read -ra clauses <<<"$depends"
+for clause in "${clauses[@]}"; do
+    name=$(sed -E 's/^ *//; s/[ (].*//' <<<"$clause")
+    depended[$name]=$clause
+done
+[ -n "${depended[fonts-wqy-zenhei]+x}" ] || fail "Depends lacks fonts-wqy-zenhei: $depends"
+[ -n "${depended[qt6-translations-l10n]+x}" ] || fail "Depends lacks qt6-translations-l10n: $depends"
+for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6; do
+    if [ -z "${depended[$pkg]+x}" ]; then
+        fail "Depends lacks $pkg: $depends"
+    elif [[ "${depended[$pkg]}" != *'(>='* ]]; then
+        fail "Depends has $pkg without a minimum version: ${depended[$pkg]}"
+    fi
+done
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+# Every library the program needs comes from a package the .deb depends on.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for soname in $(objdump -p "$root/usr/bin/xiaopiao" | awk '$1 == "NEEDED" { print $2 }'); do
+    owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | awk -F': ' -v so="/$multiarch/$soname" \
+        'substr($2, length($2) - length(so) + 1) == so { sub(/:.*/, "", $1); print $1 }' | head -n1 || true)
+    if [ -z "$owner" ]; then
+        fail "no installed package owns $soname"
+    elif [ -z "${depended[$owner]+x}" ]; then
+        fail "$soname comes from $owner, which Depends lacks: $depends"
+    fi
+done
+# dpkg-deb -c lists the same tree that -x unpacked; both are checked against the expected files.
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | LC_ALL=C sort)
+[ "$listed" = "$(expected_files | LC_ALL=C sort)" ] || fail "dpkg-deb -c lists: $listed"
+check_tree "$root/usr" ".deb"
+
+# --- cmake --install ---
+if ! cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1; then
+    cat "$scratch/install.log" >&2
+    fail "cmake --install"
+else
+    check_tree "$scratch/prefix" "cmake --install"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "package checks passed"
