@@ -2,9 +2,11 @@
 # shellcheck shell=bash
 
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-    libgl-dev libsimpleini-dev fonts-wqy-zenhei"
+    libgl-dev libsimpleini-dev fonts-wqy-zenhei qt6-translations-l10n"
 TEST_PACKAGES="xvfb xauth libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
-    poppler-utils"
+    poppler-utils desktop-file-utils dpkg-dev"
+# bench/run only: Google Benchmark, whole-process timing and peak memory.
+BENCH_PACKAGES="libbenchmark-dev hyperfine time"
 
 # ensure_packages PKG...: installs what is missing (as root), or says what to run and stops.
 ensure_packages() {

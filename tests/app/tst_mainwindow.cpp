@@ -370,6 +370,13 @@ private slots:
         const auto first = box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes
                                                                              : QMessageBox::Ok;
         QCOMPARE(box->defaultButton(), box->button(first));
+        // Chinese buttons whatever the system language.
+        if (first == QMessageBox::Yes) {
+            QCOMPARE(box->button(QMessageBox::Yes)->text(), u"是(&Y)"_s);
+            QCOMPARE(box->button(QMessageBox::No)->text(), u"否(&N)"_s);
+        } else {
+            QCOMPARE(box->button(QMessageBox::Ok)->text(), u"确定"_s);
+        }
     }
 
     void yesNoBoxClosesOnlyByItsButtons()
