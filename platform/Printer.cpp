@@ -28,10 +28,7 @@ public:
 
     int pageWidth() const override { return m_printer.width(); }
     int pageHeight() const override { return m_printer.height(); }
-    int textWidth(const QString &text) const override
-    {
-        return m_metrics.horizontalAdvance(text);
-    }
+    int textWidth(const QString &text) const override { return m_metrics.horizontalAdvance(text); }
     int textHeight(const QString &) const override { return m_metrics.height(); }
     int fullHeight() const override { return m_metrics.height(); }
     void drawText(int x, int y, const QString &text) override

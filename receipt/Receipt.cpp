@@ -28,6 +28,9 @@ const QString ColumnHeadings = u"品名"_s + QString(19, u' ') + u"单价"_s + Q
 const QString RuleStars = QString(42, u'*');
 
 constexpr int MaxPrefix = 41;
+// The whole receipt is built in memory before it prints: a count of billions would ask for
+// gigabytes. A thousand blank units (two thousand line advances) is more than any paper takes.
+constexpr int MaxBlankUnits = 1000;
 const QChar LineBreak = u'\n';
 // A space, CR and LF, then the line break: two line advances on paper.
 const QString BlankUnit = u" \r\n\n"_s;
@@ -56,7 +59,7 @@ QChar localeDateSeparator(const QLocale &locale)
 
 QString blankUnits(int count)
 {
-    return count > 0 ? BlankUnit.repeated(count) : QString();
+    return count > 0 ? BlankUnit.repeated(std::min(count, MaxBlankUnits)) : QString();
 }
 
 QString goodsElement(const QString &prefix, const std::array<QString, 4> &row)
@@ -73,12 +76,10 @@ QString goodsElement(const QString &prefix, const std::array<QString, 4> &row)
 
 QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
 {
-    const QString sep = localeDateSeparator(locale);
-    const QString text = u"%1%2%3%4%5"_s.arg(date.year(), 4, 10, QChar(u'0'))
-                             .arg(sep)
-                             .arg(date.month(), 2, 10, QChar(u'0'))
-                             .arg(sep)
-                             .arg(date.day(), 2, 10, QChar(u'0'));
+    const QChar sep = localeDateSeparator(locale);
+    const QString text = QString::number(date.year()).rightJustified(4, u'0') + sep
+                         + QString::number(date.month()).rightJustified(2, u'0') + sep
+                         + QString::number(date.day()).rightJustified(2, u'0');
     return ReplaceText(text, u"-"_s, u"/"_s, true, true);
 }
 

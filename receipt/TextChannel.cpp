@@ -48,9 +48,8 @@ void TextChannel::drawPiece()
         qsizetype length = fittingLength(rest);
         if (length == 0 && m_x == 0) {
             // Not even one character fits a whole line: print it anyway rather than loop.
-            length = rest.size() > 1 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate()
-                         ? 2
-                         : 1;
+            length
+                = rest.size() > 1 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate() ? 2 : 1;
         }
         if (length > 0) {
             beginPageIfDue();
@@ -75,7 +74,7 @@ qsizetype TextChannel::fittingLength(QStringView text) const
     const int room = m_canvas.pageWidth() - m_x;
     if (m_canvas.textWidth(text.toString()) <= room)
         return text.size();
-    qsizetype low = 0; // fits
+    qsizetype low = 0;            // fits
     qsizetype high = text.size(); // does not fit
     while (high - low > 1) {
         const qsizetype mid = (low + high) / 2;

@@ -32,7 +32,8 @@ private slots:
         QTest::addRow("3.45") << 3.45 << u"叁元肆角伍分"_s;
         QTest::addRow("1234.50") << 1234.50 << u"壹仟贰佰叁拾肆元伍角"_s;
         QTest::addRow("16409.02") << 16409.02 << u"壹万陆仟肆佰零玖元贰分"_s;
-        QTest::addRow("99999999.99") << 99999999.99 << u"玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s;
+        QTest::addRow("99999999.99")
+            << 99999999.99 << u"玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s;
 
         // Rules and edge cases of the steps.
         QTest::addRow("5") << 5.0 << u"伍元"_s;

@@ -17,17 +17,19 @@ private slots:
         QTest::addRow("ascii") << u"12.50 x"_s << QByteArray("12.50 x");
         QTest::addRow("control characters") << u" \r\n\n"_s << QByteArray(" \r\n\n");
         QTest::addRow("chinese two bytes each") << u"咖啡"_s << QByteArray("\xbf\xa7\xb7\xc8");
-        QTest::addRow("mixed") << u"a咖1"_s << QByteArray("a\xbf\xa7" "1");
+        QTest::addRow("mixed") << u"a咖1"_s
+                               << QByteArray("a\xbf\xa7"
+                                             "1");
         QTest::addRow("full-width letter") << u"Ａ"_s << QByteArray("\xa3\xc1");
         QTest::addRow("euro sign of cp936") << u"€"_s << QByteArray("\x80");
         QTest::addRow("missing: hangul") << u"a한b"_s << QByteArray("a?b");
         QTest::addRow("missing: emoji pair is one ?") << u"a😀b"_s << QByteArray("a?b");
         QTest::addRow("missing: no-break space") << u"a\u00a0b"_s << QByteArray("a?b");
-        QTest::addRow("missing: lone surrogate") << (u"a"_s + QChar(0xd800) + u"b"_s)
-                                                 << QByteArray("a?b");
+        QTest::addRow("missing: lone surrogate")
+            << (u"a"_s + QChar(0xd800) + u"b"_s) << QByteArray("a?b");
         QTest::addRow("dropped: zero-width space") << u"a\u200bb"_s << QByteArray("a?b");
-        QTest::addRow("dropped: zero-width joiner") << u"咖\u200d啡"_s
-                                                    << QByteArray("\xbf\xa7?\xb7\xc8");
+        QTest::addRow("dropped: zero-width joiner")
+            << u"咖\u200d啡"_s << QByteArray("\xbf\xa7?\xb7\xc8");
         QTest::addRow("dropped: soft hyphen") << u"a\u00adb"_s << QByteArray("a?b");
         QTest::addRow("dropped: byte order mark") << u"\ufeffab"_s << QByteArray("?ab");
         QTest::addRow("dropped: variation selector") << u"a\ufe0f"_s << QByteArray("a?");

@@ -77,13 +77,14 @@ private slots:
     void wholeReceipt()
     {
         const QString blank = u" \r\n\n"_s;
-        const QString expected = blank + u"星光咖啡馆\n"_s
-                                 u" \n"_s
-                                 u"  开票日期:2013/07/24  开票员:张三\n"_s
-                                 u" \n"_s
-                                 u"  ******************************************\n"_s
-                                 u"  品名                   单价   数量   金额\n"_s
-                                 u"  咖啡                  12.00   2.00  24.00\n"_s
+        const QString expected = blank
+                                 + u"星光咖啡馆\n"_s
+                                   u" \n"_s
+                                   u"  开票日期:2013/07/24  开票员:张三\n"_s
+                                   u" \n"_s
+                                   u"  ******************************************\n"_s
+                                   u"  品名                   单价   数量   金额\n"_s
+                                   u"  咖啡                  12.00   2.00  24.00\n"_s
                                  + blank + blank + blank + blank
                                  + u"  ******************************************\n"_s
                                    u"  合计小写:24.00\n"_s
@@ -95,7 +96,8 @@ private slots:
                                    u"  谢谢惠顾，欢迎再来！\n"_s
                                    u" \n"_s
                                    u"  本小票由墨梭软件工作室设计\n"_s
-                                   u"  "_s + WebsiteAddress + u"\n"_s + blank + blank;
+                                   u"  "_s
+                                 + WebsiteAddress + u"\n"_s + blank + blank;
         QCOMPARE(ComposeReceipt(coffeeReceipt()), expected);
     }
 
@@ -158,6 +160,8 @@ private slots:
         QTest::addRow("3 after") << u"0"_s << u"3"_s << 0 << 3;
         QTest::addRow("negative is none") << u"-2"_s << u"-1"_s << 0 << 0;
         QTest::addRow("both") << u"1"_s << u"5"_s << 1 << 5;
+        QTest::addRow("above 1000 is capped at 1000")
+            << u"2000000000"_s << u"1001"_s << 1000 << 1000;
     }
     void blankUnits()
     {
@@ -238,8 +242,8 @@ private slots:
         QTest::addColumn<QStringList>("goods");
         const QString line = u"品                     1.00   1.00   1.00"_s;
         QTest::addRow("all empty") << QList<int>{} << QStringList(5, Blank);
-        QTest::addRow("rows 1 and 2") << QList<int>{1, 2}
-                                      << QStringList{line, line, Blank, Blank, Blank};
+        QTest::addRow("rows 1 and 2")
+            << QList<int>{1, 2} << QStringList{line, line, Blank, Blank, Blank};
         QTest::addRow("row 3 only, places kept")
             << QList<int>{3} << QStringList{Blank, Blank, line, Blank, Blank};
         QTest::addRow("all five") << QList<int>{1, 2, 3, 4, 5} << QStringList(5, line);
@@ -288,12 +292,12 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("message");
-        QTest::addRow("leading spaces") << u"2a"_s << u"0"_s << u"1.00"_s << u"0"_s
-                                        << u"''2a'' is not a valid integer value"_s;
-        QTest::addRow("blank before") << u"2"_s << u"x"_s << u"1.00"_s << u"0"_s
-                                      << u"''x'' is not a valid integer value"_s;
-        QTest::addRow("blank before empty") << u"2"_s << QString() << u"1.00"_s << u"0"_s
-                                            << u"'''' is not a valid integer value"_s;
+        QTest::addRow("leading spaces")
+            << u"2a"_s << u"0"_s << u"1.00"_s << u"0"_s << u"''2a'' is not a valid integer value"_s;
+        QTest::addRow("blank before")
+            << u"2"_s << u"x"_s << u"1.00"_s << u"0"_s << u"''x'' is not a valid integer value"_s;
+        QTest::addRow("blank before empty")
+            << u"2"_s << QString() << u"1.00"_s << u"0"_s << u"'''' is not a valid integer value"_s;
         QTest::addRow("empty total") << u"2"_s << u"0"_s << QString() << u"0"_s
                                      << u"'' is not a valid floating point value"_s;
         QTest::addRow("total not a number") << u"2"_s << u"0"_s << u"12,50"_s << u"0"_s
@@ -301,8 +305,8 @@ private slots:
         QTest::addRow("blank after") << u"2"_s << u"0"_s << u"1.00"_s << u"1.5"_s
                                      << u"''1.5'' is not a valid integer value"_s;
         // With several bad boxes the first one in reading order is reported.
-        QTest::addRow("leading spaces before total") << u"z"_s << u"0"_s << QString() << u"0"_s
-                                                     << u"''z'' is not a valid integer value"_s;
+        QTest::addRow("leading spaces before total")
+            << u"z"_s << u"0"_s << QString() << u"0"_s << u"''z'' is not a valid integer value"_s;
         QTest::addRow("blank before before total")
             << u"2"_s << u"y"_s << QString() << u"w"_s << u"''y'' is not a valid integer value"_s;
         QTest::addRow("total before blank after")
@@ -341,20 +345,20 @@ private slots:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("text");
         const QDate day(2013, 7, 24);
-        QTest::addRow("separator /") << QLocale(QLocale::Chinese, QLocale::China) << day
-                                     << u"2013/07/24"_s;
-        QTest::addRow("separator - becomes /") << QLocale(QLocale::Swedish, QLocale::Sweden)
-                                               << day << u"2013/07/24"_s;
+        QTest::addRow("separator /")
+            << QLocale(QLocale::Chinese, QLocale::China) << day << u"2013/07/24"_s;
+        QTest::addRow("separator - becomes /")
+            << QLocale(QLocale::Swedish, QLocale::Sweden) << day << u"2013/07/24"_s;
         QTest::addRow("separator - in a day-first locale")
             << QLocale(QLocale::Dutch, QLocale::Netherlands) << day << u"2013/07/24"_s;
-        QTest::addRow("separator .") << QLocale(QLocale::German, QLocale::Germany) << day
-                                     << u"2013.07.24"_s;
-        QTest::addRow("separator . after blanks") << QLocale(QLocale::Korean, QLocale::SouthKorea)
-                                                  << day << u"2013.07.24"_s;
-        QTest::addRow("leading zeros") << QLocale(QLocale::German, QLocale::Germany)
-                                       << QDate(2024, 1, 5) << u"2024.01.05"_s;
-        QTest::addRow("four-digit year") << QLocale(QLocale::Chinese, QLocale::China)
-                                         << QDate(999, 12, 31) << u"0999/12/31"_s;
+        QTest::addRow("separator .")
+            << QLocale(QLocale::German, QLocale::Germany) << day << u"2013.07.24"_s;
+        QTest::addRow("separator . after blanks")
+            << QLocale(QLocale::Korean, QLocale::SouthKorea) << day << u"2013.07.24"_s;
+        QTest::addRow("leading zeros")
+            << QLocale(QLocale::German, QLocale::Germany) << QDate(2024, 1, 5) << u"2024.01.05"_s;
+        QTest::addRow("four-digit year")
+            << QLocale(QLocale::Chinese, QLocale::China) << QDate(999, 12, 31) << u"0999/12/31"_s;
     }
     void invoiceDate()
     {

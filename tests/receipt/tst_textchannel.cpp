@@ -61,7 +61,8 @@ private slots:
         QTest::addColumn<QStringList>("events");
 
         QTest::addRow("lines advance by text height + 2")
-            << u"ab\ncd\nef"_s << 400 << 1000 << QStringList{u"0,0:ab"_s, u"0,22:cd"_s, u"0,44:ef"_s};
+            << u"ab\ncd\nef"_s << 400 << 1000
+            << QStringList{u"0,0:ab"_s, u"0,22:cd"_s, u"0,44:ef"_s};
         QTest::addRow("tallest text of the line counts")
             << u"a\r咖\rb\nc"_s << 400 << 1000
             << QStringList{u"0,0:a"_s, u"10,0:咖"_s, u"30,0:b"_s, u"0,28:c"_s};
@@ -71,8 +72,7 @@ private slots:
         QTest::addRow("nothing drawn at first: full height")
             << u"\nx"_s << 400 << 1000 << QStringList{u"0,24:x"_s};
         QTest::addRow("blank unit advances two lines")
-            << u"a\n \r\n\nb"_s << 400 << 1000
-            << QStringList{u"0,0:a"_s, u"0,22: "_s, u"0,68:b"_s};
+            << u"a\n \r\n\nb"_s << 400 << 1000 << QStringList{u"0,0:a"_s, u"0,22: "_s, u"0,68:b"_s};
         QTest::addRow("carriage return does not move")
             << u"ab\rcd\r\rx"_s << 400 << 1000
             << QStringList{u"0,0:ab"_s, u"20,0:cd"_s, u"40,0:x"_s};
@@ -86,35 +86,31 @@ private slots:
         QTest::addRow("double-byte character fits exactly")
             << u"abc咖啡"_s << 50 << 1000 << QStringList{u"0,0:abc咖"_s, u"0,28:啡"_s};
         QTest::addRow("piece after carriage return wraps from its position")
-            << u"abc\rdef"_s << 50 << 1000
-            << QStringList{u"0,0:abc"_s, u"30,0:de"_s, u"0,22:f"_s};
+            << u"abc\rdef"_s << 50 << 1000 << QStringList{u"0,0:abc"_s, u"30,0:de"_s, u"0,22:f"_s};
         QTest::addRow("piece that starts past room goes to the next line whole")
             << u"abcd\r咖"_s << 50 << 1000 << QStringList{u"0,0:abcd"_s, u"0,22:咖"_s};
         QTest::addRow("a character wider than the page is still printed")
             << u"咖a"_s << 15 << 1000 << QStringList{u"0,0:咖"_s, u"0,28:a"_s};
         QTest::addRow("page full: break before the next text")
             << u"a\nb\nc\nd\ne"_s << 400 << 100
-            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"0,0:d"_s,
-                           u"0,22:e"_s};
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s,
+                           u"page"_s,  u"0,0:d"_s,  u"0,22:e"_s};
         QTest::addRow("empty lines stay on the page down to the bottom")
             << u"\n\n\n\nx"_s << 400 << 100 << QStringList{u"0,96:x"_s};
         QTest::addRow("empty lines past the bottom start a new page")
             << u"\n\n\n\n\ny"_s << 400 << 100 << QStringList{u"page"_s, u"0,0:y"_s};
         QTest::addRow("full page at the end leaves no blank page")
-            << u"a\nb\nc\n"_s << 400 << 100
-            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s};
+            << u"a\nb\nc\n"_s << 400 << 100 << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s};
         QTest::addRow("wrapping can fill the page")
             << u"abcdefghijklmnopqrst"_s << 50 << 100
             << QStringList{u"0,0:abcde"_s, u"0,22:fghij"_s, u"0,44:klmno"_s, u"page"_s,
                            u"0,0:pqrst"_s};
         QTest::addRow("form feed starts a new page")
             << u"ab\fc\f\fd"_s << 400 << 1000
-            << QStringList{u"0,0:ab"_s, u"page"_s, u"0,0:c"_s, u"page"_s, u"page"_s,
-                           u"0,0:d"_s};
+            << QStringList{u"0,0:ab"_s, u"page"_s, u"0,0:c"_s, u"page"_s, u"page"_s, u"0,0:d"_s};
         QTest::addRow("form feed after a full page")
             << u"a\nb\nc\n\fd"_s << 400 << 100
-            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"page"_s,
-                           u"0,0:d"_s};
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"page"_s, u"0,0:d"_s};
         QTest::addRow("missing characters print as ?")
             << u"한a\u200bb"_s << 400 << 1000 << QStringList{u"0,0:?a?b"_s};
         QTest::addRow("missing characters measured as one byte")

@@ -24,10 +24,10 @@ private slots:
             << u"一二三四五六七八九十一二"_s << 20 << QChar(u' ') << true
             << u"一二三四五六七八九十一二"_s;
         QTest::addRow("mixed widths") << u"a咖b"_s << 8 << QChar(u' ') << true << u"a咖b    "_s;
-        QTest::addRow("right aligned price") << u"2.50"_s << 7 << QChar(u' ') << false
-                                             << u"   2.50"_s;
-        QTest::addRow("10-byte figure whole") << u"1234567.00"_s << 7 << QChar(u' ') << false
-                                              << u"1234567.00"_s;
+        QTest::addRow("right aligned price")
+            << u"2.50"_s << 7 << QChar(u' ') << false << u"   2.50"_s;
+        QTest::addRow("10-byte figure whole")
+            << u"1234567.00"_s << 7 << QChar(u' ') << false << u"1234567.00"_s;
         QTest::addRow("empty text") << QString() << 7 << QChar(u' ') << false << u"       "_s;
         QTest::addRow("zero width") << u"ab"_s << 0 << QChar(u' ') << true << u"ab"_s;
         QTest::addRow("negative width") << u"ab"_s << -5 << QChar(u' ') << false << u"ab"_s;
@@ -55,24 +55,21 @@ private slots:
         QTest::addColumn<bool>("replaceAll");
         QTest::addColumn<bool>("ignoreCase");
         QTest::addColumn<QString>("result");
-        QTest::addRow("all dashes") << u"2013-07-24"_s << u"-"_s << u"/"_s << true << true
-                                    << u"2013/07/24"_s;
-        QTest::addRow("first only") << u"2013-07-24"_s << u"-"_s << u"/"_s << false << true
-                                    << u"2013/07-24"_s;
+        QTest::addRow("all dashes")
+            << u"2013-07-24"_s << u"-"_s << u"/"_s << true << true << u"2013/07/24"_s;
+        QTest::addRow("first only")
+            << u"2013-07-24"_s << u"-"_s << u"/"_s << false << true << u"2013/07-24"_s;
         QTest::addRow("no match") << u"2013.07.24"_s << u"-"_s << u"/"_s << true << true
                                   << u"2013.07.24"_s;
-        QTest::addRow("ignore case") << u"aAbA"_s << u"a"_s << u"x"_s << true << true
-                                     << u"xxbx"_s;
-        QTest::addRow("match case") << u"aAbA"_s << u"a"_s << u"x"_s << true << false
-                                    << u"xAbA"_s;
-        QTest::addRow("non-overlapping from the left") << u"aaa"_s << u"aa"_s << u"b"_s << true
-                                                       << false << u"ba"_s;
-        QTest::addRow("replacement not rescanned") << u"aa"_s << u"a"_s << u"aa"_s << true
-                                                   << false << u"aaaa"_s;
-        QTest::addRow("empty pattern changes nothing") << u"abc"_s << QString() << u"x"_s
-                                                       << true << false << u"abc"_s;
-        QTest::addRow("delete") << u"a-b-c"_s << u"-"_s << QString() << true << false
-                                << u"abc"_s;
+        QTest::addRow("ignore case") << u"aAbA"_s << u"a"_s << u"x"_s << true << true << u"xxbx"_s;
+        QTest::addRow("match case") << u"aAbA"_s << u"a"_s << u"x"_s << true << false << u"xAbA"_s;
+        QTest::addRow("non-overlapping from the left")
+            << u"aaa"_s << u"aa"_s << u"b"_s << true << false << u"ba"_s;
+        QTest::addRow("replacement not rescanned")
+            << u"aa"_s << u"a"_s << u"aa"_s << true << false << u"aaaa"_s;
+        QTest::addRow("empty pattern changes nothing")
+            << u"abc"_s << QString() << u"x"_s << true << false << u"abc"_s;
+        QTest::addRow("delete") << u"a-b-c"_s << u"-"_s << QString() << true << false << u"abc"_s;
         QTest::addRow("chinese") << u"咖啡咖啡"_s << u"啡"_s << u"a"_s << true << true
                                  << u"咖a咖a"_s;
     }

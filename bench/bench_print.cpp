@@ -1,0 +1,92 @@
+// A receipt printed to the default printer: the time from the call until the job has been
+// handed to the print system, through the program's print path (text channel, GBK, the
+// print font) against a bare QPainter job that draws the same lines. Needs a default
+// printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
+
+#include "platform/FontMapping.h"
+#include "platform/Printer.h"
+#include "receipt/Receipt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FontRecord PrintFont()
+{
+    FontRecord font;
+    font.name = u"WenQuanYi Zen Hei Mono"_s;
+    font.setSize(10);
+    return font;
+}
+
+QString Receipt()
+{
+    ReceiptInput in;
+    in.leadingSpaces = u"2"_s;
+    in.blankBefore = u"3"_s;
+    in.blankAfter = u"5"_s;
+    in.merchantName = u"星光咖啡馆"_s;
+    in.date = QDate(2013, 7, 24);
+    in.operatorName = u"张三"_s;
+    in.rows[0] = {u"康师傅冰红茶"_s, u"3.50"_s, u"2.00"_s, u"7.00"_s};
+    in.rows[1] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s};
+    in.rows[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
+    in.total = u"46.00"_s;
+    in.address = u"昆明市人民中路1号"_s;
+    in.phone = u"0871-1234567"_s;
+    in.closing = u"谢谢惠顾，欢迎再来！"_s;
+    return ComposeReceipt(in);
+}
+
+void BM_PrintText(benchmark::State &state)
+{
+    const QString text = Receipt();
+    const FontRecord font = PrintFont();
+    for (auto _ : state)
+        PrintText(text, font);
+}
+BENCHMARK(BM_PrintText)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same lines drawn straight onto a painter, one per line feed.
+void BM_BarePainterJob(benchmark::State &state)
+{
+    const QStringList lines = Receipt().remove(u'\r').split(u'\n');
+    const QFont font = ToQFont(PrintFont());
+    for (auto _ : state) {
+        QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+        QPainter painter(&printer);
+        painter.setFont(font);
+        const QFontMetrics metrics = painter.fontMetrics();
+        int y = metrics.ascent();
+        for (const QString &line : lines) {
+            painter.drawText(0, y, line);
+            y += metrics.height() + 2;
+        }
+        painter.end();
+    }
+}
+BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        std::fprintf(stderr, "No default printer; source scripts/cups.sh and run cups_start.\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

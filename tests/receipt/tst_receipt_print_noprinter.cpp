@@ -1,0 +1,69 @@
+#include "platform/Printer.h"
+#include "platform/Error.h"
+#include "receipt/Receipt.h"
+
+#include <QApplication>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// Printing with no printer system in reach. CUPS_SERVER points at a closed local port before
+// anything asks for printers, so this runs as its own program.
+
+namespace {
+
+// The job list of the real scheduler, asked without our CUPS_SERVER; empty text when it is
+// not running.
+QString realJobList()
+{
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"CUPS_SERVER"_s);
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(u"lpstat"_s, {u"-W"_s, u"all"_s, u"-o"_s});
+    if (!lpstat.waitForFinished(30000) || lpstat.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(lpstat.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReceiptPrintNoPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noDefaultPrinterIsAnErrorAndPrintsNothing()
+    {
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+        const QString jobsBefore = realJobList();
+
+        ReceiptInput in;
+        in.leadingSpaces = u"2"_s;
+        in.blankBefore = u"1"_s;
+        in.blankAfter = u"1"_s;
+        in.merchantName = u"星光咖啡馆"_s;
+        in.date = QDate(2013, 7, 24);
+        in.rows[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+        in.total = u"24.00"_s;
+        try {
+            PrintText(ComposeReceipt(in), FontRecord());
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), u"There is no default printer currently selected"_s);
+        }
+        QCOMPARE(realJobList(), jobsBefore);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    qputenv("CUPS_SERVER", "127.0.0.1:1");
+    QApplication app(argc, argv);
+    TestReceiptPrintNoPrinter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_receipt_print_noprinter.moc"
