@@ -1,3 +1,4 @@
+#include "common/CupsJobs.h"
 #include "platform/CodePage.h"
 #include "platform/Error.h"
 #include "platform/Printer.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace CupsJobs;
 
 // Prints a receipt through the program's own print path to the default CUPS printer (a
 // cups-pdf queue under scripts/test), then reads the spooled job back with pdftotext and
@@ -25,85 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int JobTimeoutMs = 120000; // cups-pdf runs Ghostscript; slow on a loaded machine
-
-struct Word
-{
-    double x = 0;
-    double y = 0;
-    double right = 0;
-    QString text;
-};
-
-struct SpooledJob
-{
-    int id = 0;
-    QList<Word> words;
-    int pages = 0;
-    QString title;
-};
-
-QString run(const QString &program, const QStringList &args, bool *ok = nullptr)
-{
-    QProcess process;
-    process.start(program, args);
-    const bool finished = process.waitForFinished(30000);
-    if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Ids of the queue's jobs; `which` is "all" or "completed".
-QSet<int> jobIds(const QString &queue, const QString &which)
-{
-    QSet<int> ids;
-    const QString out = run(u"lpstat"_s, {u"-W"_s, which, u"-o"_s, queue});
-    const QRegularExpression line(u"^"_s + QRegularExpression::escape(queue) + u"-(\\d+)\\s"_s,
-                                  QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(out); it.hasNext();)
-        ids.insert(it.next().captured(1).toInt());
-    return ids;
-}
-
-bool readJob(int id, SpooledJob *job, QString *error)
-{
-    const QString path = u"/var/spool/cups/d%1-001"_s.arg(id, 5, 10, QChar(u'0'));
-    if (!QFile::exists(path) || !QFile(path).open(QIODevice::ReadOnly)) {
-        *error = u"cannot read %1: CUPS must keep job files (PreserveJobFiles Yes) and the "
-                 "test must be allowed to read the spool"_s.arg(path);
-        return false;
-    }
-    bool ok = false;
-    const QString xml = run(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s}, &ok);
-    if (!ok) {
-        *error = u"pdftotext failed on "_s + path;
-        return false;
-    }
-    job->id = id;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() == u"title") {
-            job->title = reader.readElementText();
-        } else if (reader.name() == u"page") {
-            ++job->pages;
-        } else if (reader.name() == u"word") {
-            const auto attrs = reader.attributes();
-            Word w;
-            w.x = attrs.value(QStringLiteral("xMin")).toDouble();
-            w.y = attrs.value(QStringLiteral("yMin")).toDouble();
-            w.right = attrs.value(QStringLiteral("xMax")).toDouble();
-            w.text = reader.readElementText();
-            job->words << w;
-        }
-    }
-    if (reader.hasError()) {
-        *error = u"pdftotext output: "_s + reader.errorString();
-        return false;
-    }
-    return true;
-}
+constexpr int JobTimeoutMs = 120000;
 
 // The printed lines expected on paper, "<line>: <text>", with "{pid}" standing for the
 // merchant name's marker. Lines that show nothing (blank units, space lines) are absent.
@@ -182,17 +106,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
 
         SpooledJob job;
-        for (int id : std::as_const(added)) {
-            SpooledJob candidate;
-            QString error;
-            QVERIFY2(readJob(id, &candidate, &error), qPrintable(error));
-            const bool ours = std::any_of(candidate.words.cbegin(), candidate.words.cend(),
-                                          [&](const Word &w) { return w.text == merchant; });
-            if (ours) {
-                QVERIFY2(job.id == 0, "two jobs for one receipt");
-                job = candidate;
-            }
-        }
+        QString error;
+        QVERIFY2(findJob(added, merchant, &job, &error) >= 0, qPrintable(error));
         QVERIFY2(job.id != 0, "the receipt's job was not found");
         QCOMPARE(job.pages, 1);
         QCOMPARE(job.title, QString()); // no document title
@@ -209,17 +124,7 @@ private slots:
             std::abs(pitch - m_font.size() / 2.0) < 0.05 * m_font.size(),
             qPrintable(u"column width %1 pt for a %2 pt font"_s.arg(pitch).arg(m_font.size())));
 
-        // Words on one line share their top; gather them by line, top to bottom.
-        QList<Word> words = job.words;
-        std::sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
-            return std::abs(a.y - b.y) > 0.5 ? a.y < b.y : a.x < b.x;
-        });
-        QList<QList<Word>> lines;
-        for (const Word &w : std::as_const(words)) {
-            if (lines.isEmpty() || std::abs(lines.last().first().y - w.y) > 0.5)
-                lines.append(QList<Word>());
-            lines.last().append(w);
-        }
+        const QList<QList<Word>> lines = linesOf(job);
 
         // Line pitch from the first to the last printed line of the expected paper.
         const QStringList expected = expectedPaper(pid);
@@ -236,14 +141,7 @@ private slots:
             const int slot = qRound(position);
             QVERIFY2(std::abs(position - slot) < 0.35,
                      qPrintable(u"line at %1 pt is between lines"_s.arg(line.first().y)));
-            QString text;
-            for (const Word &w : line) {
-                const int column = qRound((w.x - area.left()) / pitch);
-                while (CodePage::AnsiLength(text) < column)
-                    text += u' ';
-                text += w.text;
-            }
-            actual << u"%1: %2"_s.arg(slot).arg(text);
+            actual << u"%1: %2"_s.arg(slot).arg(lineText(line, area.left(), pitch));
         }
         QCOMPARE(actual, expected);
     }

@@ -1,0 +1,217 @@
+#include "common/CupsJobs.h"
+
+#include "WindowFixture.h"
+
+#include "platform/GoodsGrid.h"
+#include "receipt/Receipt.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace CupsJobs;
+
+// One receipt end to end on the real window: pick a product, type a quantity, add, print to the
+// default CUPS printer, answer the question; then read the job back from the spool.
+class TestPrintEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int JobTimeoutMs = 120000;
+
+    QString m_queue;
+    QString m_marker; // in the merchant name, to tell our jobs from any other
+
+    QByteArray fixture() const
+    {
+        return (u"[sp]\n0=咖啡|12\n[print]\nqk=1\nhk=1\nqkg=2\ndh=0871-1234567\n"
+                "jsy=谢谢惠顾，欢迎再来！\n[user]\ndd=人民路1号\ndw=星光咖啡馆"_s
+                + m_marker + u"\n"_s)
+            .toUtf8();
+    }
+
+    QStringList expectedLines() const
+    {
+        const QString date = FormatInvoiceDate(QDate::currentDate());
+        return {
+            u"星光咖啡馆"_s + m_marker,
+            u"  开票日期:"_s + date + u"  开票员:张三"_s,
+            u"  ******************************************"_s,
+            u"  品名                   单价   数量   金额"_s,
+            u"  咖啡                  12.00   2.00  24.00"_s,
+            u"  ******************************************"_s,
+            u"  合计小写:24.00"_s,
+            u"  合计大写:贰拾肆元整"_s,
+            u"  ******************************************"_s,
+            u"  地点:人民路1号"_s,
+            u"  电话:0871-1234567"_s,
+            u"  谢谢惠顾，欢迎再来！"_s,
+            u"  本小票由墨梭软件工作室设计"_s,
+            u"  "_s + WebsiteAddress,
+        };
+    }
+
+    // Keys in the receipt as a user does.
+    static void keyInCoffee(WindowFixture &f)
+    {
+        f.combo("ComboBox1")->setCurrentIndex(0); // picked from the list
+        QCOMPARE(f.edit("Edit1")->text(), u"12.00"_s);
+        typeInto(f.edit("Edit2"), u"2"_s);
+        QCOMPARE(f.edit("Edit3")->text(), u"24.00"_s);
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        typeInto(f.combo("ComboBox3"), u"张三"_s);
+    }
+
+    // Clicks 打印 and returns the job it printed (id 0 when none reached the queue).
+    SpooledJob print(WindowFixture &f)
+    {
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        const QSet<int> added = jobIds(m_queue, u"all"_s) - before;
+        SpooledJob job;
+        if (added.isEmpty())
+            return job;
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added),
+                                     JobTimeoutMs);
+            QString error;
+            QVERIFY2(findJob(added, u"星光咖啡馆"_s + m_marker, &job, &error) > 0,
+                     qPrintable(error));
+        }();
+        return job;
+    }
+
+    static bool goodsEmpty(const WindowFixture &f)
+    {
+        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        for (int r = 1; r <= 5; ++r)
+            for (int c = 1; c <= 4; ++c)
+                if (!grid->cell(c, r).isEmpty())
+                    return false;
+        return f.edit("Edit4")->text().isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUpApplication();
+        if (const QString reason = unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        m_queue = QPrinterInfo::defaultPrinter().printerName();
+        m_marker = QString::number(QCoreApplication::applicationPid());
+    }
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void printThenYes()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {true};
+        f.open();
+        keyInCoffee(f);
+        const SpooledJob job = print(f);
+        QVERIFY2(job.id > 0, "no job printed");
+        QCOMPARE(job.pages, 1);
+        QCOMPARE(printedLines(job), expectedLines());
+
+        QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QVERIFY(f.desktop.errors.isEmpty());
+        QVERIFY(goodsEmpty(f));
+
+        // The settings file now holds the product, the new operator and the settings.
+        WindowSettings saved;
+        SettingsPart reached = SettingsPart::Complete;
+        LoadSettingsFile(f.iniPath(), saved, &reached);
+        QCOMPARE(saved.products.size(), 1);
+        QCOMPARE(saved.products[0].pm, u"咖啡"_s);
+        QCOMPARE(saved.products[0].dj, 12.0);
+        QCOMPARE(saved.operators, QStringList{u"张三"_s});
+        QCOMPARE(saved.qk, u"1"_s);
+        QCOMPARE(saved.qkg, u"2"_s);
+        QCOMPARE(saved.merchant, u"星光咖啡馆"_s + m_marker);
+        QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
+        const QString text = QString::fromUtf8(f.iniBytes());
+        QVERIFY(text.contains(u"jsy=谢谢惠顾，欢迎再来！"_s)); // copied under [user]
+    }
+
+    void printThenNoKeepsTheGoodsForAnotherCopy()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {false, false};
+        f.open();
+        keyInCoffee(f);
+        const SpooledJob first = print(f);
+        QVERIFY(first.id > 0);
+        QVERIFY(!goodsEmpty(f));
+        QCOMPARE(f.edit("Edit4")->text(), u"24.00"_s);
+        const SpooledJob second = print(f);
+        QVERIFY(second.id > 0);
+        QVERIFY(second.id != first.id);
+        QCOMPARE(printedLines(second), printedLines(first));
+        QCOMPARE(printedLines(second), expectedLines());
+    }
+
+    void letterInAPrintSettingStopsBeforePrinting()
+    {
+        WindowFixture f(fixture());
+        f.open();
+        keyInCoffee(f);
+        f.edit("Edit8")->setText(u"abc"_s);
+        const SpooledJob job = print(f);
+        QCOMPARE(job.id, 0);
+        QCOMPARE(f.desktop.errors, QStringList{u"''abc'' is not a valid integer value."_s});
+        QVERIFY(f.desktop.asked.isEmpty());
+        QCOMPARE(f.edit("Edit4")->text(), u"24.00"_s);
+        QVERIFY(!goodsEmpty(f));
+        QVERIFY(QString::fromUtf8(f.iniBytes()).contains(u"qk=abc"_s));
+    }
+
+    void unwritableSettingsFilePrintsNothing()
+    {
+        QTemporaryDir dir;
+        const QString blocker = dir.filePath(u"not-a-folder"_s);
+        QFile(blocker).open(QIODevice::WriteOnly);
+        const QString path = blocker + u"/printerset.ini"_s;
+        ScriptedDesktop desktop;
+        TForm_main window(path);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *box = window.findChild<QLineEdit *>(u"Edit4"_s);
+        box->setText(u"5.00"_s);
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        window.findChild<QPushButton *>(u"Button2"_s)->click();
+        QCOMPARE(desktop.errors, QStringList{u"Unable to write to %1."_s.arg(path)});
+        QVERIFY(desktop.asked.isEmpty());
+        QCOMPARE(jobIds(m_queue, u"all"_s), before);
+        QCOMPARE(box->text(), u"5.00"_s);
+    }
+
+    void chosenFontPrintsAndIsSaved()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {true};
+        f.open();
+        QFont sharp(u"WenQuanYi Zen Hei Sharp"_s, 14);
+        f.desktop.fontChoice = PickedFont{sharp, std::nullopt};
+        QTest::mouseClick(f.child<QPushButton>("Button4"), Qt::LeftButton);
+        keyInCoffee(f);
+        const SpooledJob job = print(f);
+        QVERIFY(job.id > 0);
+        // This face is not monospaced, so only the words are compared, not their columns.
+        const auto words = [](const QStringList &lines) {
+            QStringList out;
+            for (const QString &line : lines)
+                out << line.simplified().remove(u' ');
+            return out;
+        };
+        QCOMPARE(words(printedLines(job)), words(expectedLines()));
+        bool ok = false;
+        const QString fonts = run(u"pdffonts"_s, {job.path}, &ok);
+        QVERIFY(ok);
+        QVERIFY2(fonts.contains(u"WenQuanYiZenHeiSharp"_s), qPrintable(fonts));
+        QVERIFY(QString::fromUtf8(f.iniBytes())
+                    .contains(u"font=FF000008FFFFFFED000E006000100017WenQuanYi Zen Hei Sharp"_s));
+    }
+};
+
+QTEST_MAIN(TestPrintEndToEnd)
+#include "tst_print_endtoend.moc"
