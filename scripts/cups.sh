@@ -41,6 +41,8 @@ cups_start() {
         # waiting by the daemon.
         cupsd -f </dev/null >/dev/null 2>&1 &
         XP_CUPS_STARTED_PID=$!
+        # Ours to stop and start again: the restart test may do so.
+        export XP_CUPS_RESTARTABLE=1
         _cups_log "started cupsd (pid $XP_CUPS_STARTED_PID)"
     fi
     if ! _cups_wait_running 30; then
@@ -80,8 +82,12 @@ cups_stop() {
     if [[ -n $XP_CUPS_STARTED_PID ]]; then
         kill "$XP_CUPS_STARTED_PID" 2>/dev/null || true
         wait "$XP_CUPS_STARTED_PID" 2>/dev/null || true
+        # A test may have stopped our scheduler and started another in its place; no other
+        # cupsd ran when we started ours, so every one left is ours.
+        pkill -x cupsd 2>/dev/null || true
         _cups_log "stopped cupsd (pid $XP_CUPS_STARTED_PID)"
         XP_CUPS_STARTED_PID=
+        unset XP_CUPS_RESTARTABLE
     fi
     return 0
 }
