@@ -29,4 +29,9 @@ void SetUpApplication()
         if (!QFont::substitutes(face).contains(monoCjk))
             QFont::insertSubstitution(face, monoCjk);
     }
+    // The goods grid's Windows face: name the installed font that shows it, so the font system
+    // does not search every font for Latin and Chinese fall-backs at start-up.
+    const QString cjk = QStringLiteral("WenQuanYi Zen Hei");
+    if (!QFont::substitutes(QStringLiteral("Tahoma")).contains(cjk))
+        QFont::insertSubstitution(QStringLiteral("Tahoma"), cjk);
 }

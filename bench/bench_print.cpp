@@ -2,7 +2,11 @@
 // handed to the print system, through the program's print path (text channel, GBK, the
 // print font) against a bare QPainter job that draws the same lines. Needs a default
 // printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
+// BM_PrintCommand times the whole print button on the main window.
 
+#include "app/Application.h"
+#include "app/MessageBoxes.h"
+#include "app/Unit_main.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
@@ -10,6 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -76,11 +84,58 @@ void BM_BarePainterJob(benchmark::State &state)
 }
 BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The whole print command on the real window: save the settings file (1,000 products), compose
+// the receipt, hand the job to the print system, and the question after it (answered No).
+class AnswerNo final : public Desktop
+{
+public:
+    bool askYesNo(const QString &, bool) override { return false; }
+    void showInfo(const QString &) override {}
+    void showError(const QString &text) override { errors.append(text); }
+    bool openUrl(const QString &) override { return true; }
+    int drawZeroToNine() override { return 0; }
+    std::optional<PickedFont> chooseFont(const QFont &, const QColor &) override
+    {
+        return std::nullopt;
+    }
+    QStringList errors;
+};
+
+void BM_PrintCommand(benchmark::State &state)
+{
+    AnswerNo desktop;
+    SetDesktop(&desktop);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"printerset.ini"_s);
+    WindowSettings settings;
+    for (int i = 0; i < 1000; ++i)
+        settings.products.append({u"商品%1"_s.arg(i), 1.5 + i});
+    settings.merchant = u"星光咖啡馆"_s;
+    settings.qkg = u"2"_s;
+    settings.qk = u"3"_s;
+    settings.hk = u"3"_s;
+    SaveSettingsFile(path, settings);
+
+    TForm_main window(path);
+    window.findChild<QComboBox *>(u"ComboBox1"_s)->setCurrentIndex(7);
+    window.findChild<QLineEdit *>(u"Edit2"_s)->setText(u"2"_s);
+    window.findChild<QLineEdit *>(u"Edit3"_s)->setText(u"17.00"_s);
+    window.findChild<QPushButton *>(u"Button1"_s)->click();
+    auto *print = window.findChild<QPushButton *>(u"Button2"_s);
+    for (auto _ : state)
+        print->click();
+    SetDesktop(nullptr);
+    if (!desktop.errors.isEmpty())
+        state.SkipWithError(qPrintable(desktop.errors.first()));
+}
+BENCHMARK(BM_PrintCommand)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    SetUpApplication();
     if (QPrinterInfo::defaultPrinter().isNull()) {
         std::fprintf(stderr, "No default printer; source scripts/cups.sh and run cups_start.\n");
         return 1;

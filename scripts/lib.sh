@@ -7,6 +7,8 @@ TEST_PACKAGES="xvfb xauth libbenchmark-dev cups cups-client cups-bsd printer-dri
     poppler-utils desktop-file-utils dpkg-dev"
 # bench/run only: Google Benchmark, whole-process timing and peak memory.
 BENCH_PACKAGES="libbenchmark-dev hyperfine time"
+# scripts/fuzz only: clang with libFuzzer and the sanitizer run-times.
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
 # ensure_packages PKG...: installs what is missing (as root), or says what to run and stops.
 ensure_packages() {
