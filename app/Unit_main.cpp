@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 const QString StartUpQuestion = QStringLiteral(u"您想到墨梭软件工作室官网下载最新软件吗？");
@@ -70,6 +72,11 @@ TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
     ui->Edit7->setFont(font());
     for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
         offerMatches(box);
+    // A line edit cuts its text at 32767 characters by default; a longer text from the settings
+    // file would come back cut at the next save.
+    for (QLineEdit *box :
+         {ui->Edit5, ui->Edit6, ui->edt1, ui->edt2, ui->Edit8, ui->Edit9, ui->Edit10})
+        box->setMaxLength(std::numeric_limits<int>::max());
 
     auto guard = [this](void (TForm_main::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };

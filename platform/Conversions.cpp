@@ -64,7 +64,10 @@ QString FormatMoney(double value)
 
 QString FormatGeneral(double value)
 {
-    QString text = QString::number(value, 'g', 15);
+    // Within a few units of the largest double, 15 digits round up past it and the text would
+    // overflow when read; 17 digits read back exactly.
+    constexpr double Largest15Digits = 1.79769313486231e308;
+    QString text = QString::number(value, 'g', std::fabs(value) > Largest15Digits ? 17 : 15);
     const QChar sep = decimalSeparator();
     if (sep != u'.')
         text.replace(u'.', sep);

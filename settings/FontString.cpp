@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -75,7 +76,9 @@ QString FontToString(const FontRecord &font)
 {
     const int style = (font.bold ? Bold : 0) | (font.italic ? Italic : 0)
                       | (font.underline ? Underline : 0) | (font.strikeOut ? StrikeOut : 0);
-    return hex(font.colour, 8) + hex(font.height, 8) + hex(font.size(), 4)
+    // A size beyond four digits would move every later field and the string would read back
+    // as another font; the largest size that fits is written instead.
+    return hex(font.colour, 8) + hex(font.height, 8) + hex(std::min(font.size(), 0xFFFF), 4)
            + hex(font.pixelsPerInch, 4) + hex(font.pitch, 1) + hex(font.charset, 2) + hex(style, 1)
            + hex(font.name.size(), 4) + font.name;
 }

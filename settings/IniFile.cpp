@@ -47,10 +47,38 @@ QString quoted(const QString &value)
 
 QString unquoted(const char *raw)
 {
-    QString value = QString::fromUtf8(raw);
+    // QString::fromUtf8 would drop a U+FEFF that starts the value, as if it were a byte order
+    // mark.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QString value = decoder.decode(QByteArrayView(raw));
     if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
         value = value.mid(1, value.size() - 2);
     return value;
+}
+
+// The parser lets a section name run on to the next "]", across line ends, so a section line
+// left open would swallow the lines after it. Each such line is closed where it ends.
+QString closeOpenSectionLines(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = QStringView(text).mid(start, end - start);
+        result += line;
+        qsizetype first = 0;
+        while (first < line.size() && isIniBlank(line[first]))
+            ++first;
+        if (first < line.size() && line[first] == u'[' && !line.contains(u']'))
+            result += u']';
+        if (end < text.size())
+            result += text[end++];
+        start = end;
+    }
+    return result;
 }
 
 // A numbered key is the decimal text of a position: digits only, no leading zero. Its length is
@@ -121,7 +149,10 @@ bool IniFile::load()
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    const std::string text = utf8(DecodeIniText(bytes));
+    // The parser reads up to the first NUL: one inside the file would hide every entry after
+    // it, and the next save would drop them. It reads as U+FFFD, like any other broken byte.
+    const std::string text = utf8(closeOpenSectionLines(
+        DecodeIniText(bytes).replace(QChar(u'\0'), QChar::ReplacementCharacter)));
     m_data->ini.Reset();
     return m_data->ini.LoadData(text.data(), text.size()) >= 0;
 }
@@ -199,18 +230,21 @@ void IniFile::save() const
 
 QString DecodeIniText(const QByteArray &bytes)
 {
+    // Stateless: a sequence cut off at the end of the file is broken, not pending, so it is
+    // neither dropped silently nor mistaken for valid UTF-8.
+    constexpr auto Whole = QStringConverter::Flag::Stateless;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder utf16(QStringConverter::Utf16LE);
+        QStringDecoder utf16(QStringConverter::Utf16LE, Whole);
         return utf16.decode(bytes.mid(2));
     }
     if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder utf16(QStringConverter::Utf16BE);
+        QStringDecoder utf16(QStringConverter::Utf16BE, Whole);
         return utf16.decode(bytes.mid(2));
     }
 
-    QStringDecoder utf8Decoder(QStringConverter::Utf8);
+    QStringDecoder utf8Decoder(QStringConverter::Utf8, Whole);
     QString text = utf8Decoder.decode(bytes);
     if (!utf8Decoder.hasError())
         return text;

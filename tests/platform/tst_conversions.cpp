@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 using namespace Conversions;
@@ -57,6 +58,25 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(FormatGeneral(value), text);
         QCOMPARE(StrToFloat(text), QString::number(value, 'g', 15).toDouble());
+    }
+
+    // A price the settings file holds must read back at the next start.
+    void formatGeneralReadsBackNearTheLargestDouble_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const double largest = std::numeric_limits<double>::max();
+        QTest::addRow("largest") << largest << "1.7976931348623157e+308";
+        QTest::addRow("largest negative") << -largest << "-1.7976931348623157e+308";
+        QTest::addRow("just below it") << std::nextafter(largest, 0.0) << "1.7976931348623155e+308";
+        QTest::addRow("largest with 15 digits") << 1.79769313486231e308 << "1.79769313486231e+308";
+    }
+    void formatGeneralReadsBackNearTheLargestDouble()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FormatGeneral(value), text);
+        QCOMPARE(StrToFloat(text), value);
     }
 
     void strToFloatAccepts_data()

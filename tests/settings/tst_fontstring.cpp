@@ -113,6 +113,12 @@ private slots:
         QTest::addRow("positive height widens the size field")
             << with(layoutFont(), [](FontRecord &f) { f.height = 20; })
             << QStringLiteral(u"FF00000800000014FFFFFFF1006000100002宋体");
+        // 1000 px at 1 dpi is 72000 points: the field keeps four digits so the string reads back.
+        QTest::addRow("size above FFFF is written as FFFF") << with(
+            layoutFont(), [](FontRecord &f) {
+                f.height = -1000;
+                f.pixelsPerInch = 1;
+            }) << QStringLiteral(u"FF000008FFFFFC18FFFF000100100002宋体");
     }
     void fontToString()
     {

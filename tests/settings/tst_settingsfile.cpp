@@ -347,6 +347,13 @@ private slots:
         for (int i = 0; i < 12; ++i)
             twelve.products.append({QStringLiteral("p%1").arg(i), double(i)});
         QTest::addRow("twelve products") << twelve << twelve;
+
+        // U+FEFF is a character like any other inside a file, not a byte order mark.
+        WindowSettings zeroWidth = layoutState();
+        zeroWidth.products = {{QStringLiteral(u"\uFEFF咖啡"), 3}};
+        zeroWidth.operators = {QStringLiteral(u"\uFEFF")};
+        zeroWidth.merchant = QStringLiteral(u"\uFEFF墨梭");
+        QTest::addRow("values that start with U+FEFF") << zeroWidth << zeroWidth;
     }
     void roundTrip()
     {
@@ -541,6 +548,11 @@ private slots:
         QTest::addRow("GBK after valid UTF-8")
             << QByteArray("[user]\ndw=\xE5\x92\x96\xE5\x95\xA1\n[sp]\n0=\xBF\xA7\xB7\xC8|12\n")
             << u"[user]\ndw=鍜栧暋\n[sp]\n0=咖啡|12\n"_s;
+        // A UTF-8 sequence cut off by the end of the file is not valid UTF-8 either.
+        QTest::addRow("UTF-8 cut off at the end")
+            << QByteArray("[user]\ndw=Shop\xE5\x92") << u"[user]\ndw=Shop鍜"_s;
+        QTest::addRow("UTF-16 with an odd byte at the end")
+            << QByteArray("\xFF\xFEk\0=\0v\0!", 9) << u"k=v\uFFFD"_s;
     }
     void decode()
     {

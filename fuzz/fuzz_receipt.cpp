@@ -1,0 +1,100 @@
+// ComposeReceipt on arbitrary boxes. It throws XpError exactly when one of the number boxes
+// does not convert (or the total cannot be written in capitals); otherwise the receipt has
+// the blank units, the boxes' texts and the fixed lines where they belong.
+
+#include "FuzzSupport.h"
+
+#include "platform/CodePage.h"
+#include "platform/Conversions.h"
+#include "platform/Error.h"
+#include "receipt/Capitals.h"
+#include "receipt/Receipt.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString BlankUnit = QStringLiteral(" \r\n\n");
+constexpr int MaxBlankUnits = 1000; // as in Receipt.cpp: larger counts are capped
+
+QString text(FuzzedDataProvider &in, std::size_t maxLength)
+{
+    return QString::fromStdString(in.ConsumeRandomLengthString(maxLength));
+}
+
+// Whether the number boxes convert, as ComposeReceipt reads them.
+bool boxesConvert(const ReceiptInput &r, int *before, int *after, int *spaces, QString *capitals)
+{
+    double total = 0;
+    if (!Conversions::TryStrToInt(r.leadingSpaces, spaces)
+        || !Conversions::TryStrToInt(r.blankBefore, before)
+        || !Conversions::TryStrToFloat(r.total, &total)
+        || !Conversions::TryStrToInt(r.blankAfter, after))
+        return false;
+    try {
+        *capitals = AmountInCapitals(total);
+    } catch (const XpError &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    ReceiptInput r;
+    r.leadingSpaces = text(in, 12);
+    r.blankBefore = text(in, 12);
+    r.blankAfter = text(in, 12);
+    r.total = text(in, 40);
+    r.date = QDate::fromJulianDay(in.ConsumeIntegralInRange<qint64>(-1, 6'000'000));
+    r.merchantName = text(in, 64);
+    r.operatorName = text(in, 32);
+    r.address = text(in, 64);
+    r.phone = text(in, 32);
+    r.closing = text(in, 64);
+    for (auto &row : r.rows) {
+        for (QString &cell : row)
+            cell = text(in, 32);
+    }
+
+    int before = 0, after = 0, spaces = 0;
+    QString capitals;
+    const bool converts = boxesConvert(r, &before, &after, &spaces, &capitals);
+    const QStringList boxes{Escaped(r.leadingSpaces), Escaped(r.blankBefore), Escaped(r.blankAfter),
+                            Escaped(r.total)};
+    QString out;
+    try {
+        out = ComposeReceipt(r);
+    } catch (const XpError &e) {
+        Check(!converts, "ComposeReceipt refused boxes that convert",
+              boxes + QStringList{e.message()});
+        return 0;
+    }
+    Check(converts, "ComposeReceipt took a box that does not convert", boxes);
+
+    const QString head
+        = BlankUnit.repeated(std::clamp(before, 0, MaxBlankUnits)) + r.merchantName + u'\n';
+    Check(out.startsWith(head), "the receipt does not start with the blank units and the merchant",
+          boxes);
+    const QString prefix(std::clamp(spaces, 0, 41), u' ');
+    const QString tail
+        = prefix + WebsiteAddress + u'\n' + BlankUnit.repeated(std::clamp(after, 0, MaxBlankUnits));
+    Check(out.endsWith(tail), "the receipt does not end with the web site and the blank units",
+          boxes);
+    Check(out.contains(prefix + QStringLiteral(u"合计大写:") + capitals + QStringLiteral(u"整\n")),
+          "the capitals line is missing", boxes);
+    Check(out.contains(prefix + QStringLiteral(u"合计小写:") + r.total + u'\n'),
+          "the figures line is missing", boxes);
+    // A goods line pads its name in the receipt's code page, which turns what it lacks into "?".
+    for (const auto &row : r.rows) {
+        const QString name = CodePage::FromAnsi(CodePage::ToAnsi(row[0]));
+        if (!row[0].isEmpty())
+            Check(out.contains(prefix + name), "a goods line is missing", {Escaped(row[0])});
+    }
+    return 0;
+}

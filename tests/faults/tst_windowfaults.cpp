@@ -1,0 +1,101 @@
+// The settings file under faults, through the main window: what the window loads it shows
+// whole, and its print command saves it back whole or reports that it cannot.
+
+#include "FaultSupport.h"
+
+#include "app/WindowFixture.h"
+#include "platform/Error.h"
+#include "settings/IniFile.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A settings file as the program writes it, made without the program.
+QByteArray catalogueFile(int products, const QString &merchant)
+{
+    QByteArray text = "[sp]\n";
+    text.reserve(products * 24 + merchant.size() * 3 + 100);
+    for (int i = 0; i < products; ++i)
+        text += QByteArray::number(i) + "=" + u"商品%1|%2.5\n"_s.arg(i).arg(i % 100).toUtf8();
+    text += "[kp]\n0=Zhang\n[user]\ndw=" + merchant.toUtf8() + "\n";
+    return text;
+}
+
+WindowSettings loadFile(const QString &path)
+{
+    WindowSettings s;
+    LoadSettingsFile(path, s, nullptr);
+    return s;
+}
+
+} // namespace
+
+class TestWindowFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The print command saves first: a folder that cannot be written stops it with the path in
+    // the error, before anything prints, and the file keeps what it held.
+    void printIntoAFolderNotWritable()
+    {
+        WindowFixture f(catalogueFile(3, u"Old Shop"_s));
+        TForm_main &w = f.open();
+        QCOMPARE(w.catalogue().size(), 3);
+        const QByteArray before = f.iniBytes();
+        typeInto(f.edit("Edit6"), u"New Shop"_s);
+
+        ReadOnlyFolder readOnly(f.dir.path());
+        if (!readOnly.ok())
+            QSKIP(qPrintable(readOnly.why()));
+        f.child<QPushButton>("Button2")->click();
+
+        QCOMPARE(f.desktop.errors, QStringList{u"Unable to write to "_s + f.iniPath() + u'.'});
+        QCOMPARE(f.iniBytes(), before);
+    }
+
+    // A catalogue of 100,000 products fills the product list, and a print keeps all of it.
+    void hundredThousandProducts()
+    {
+        const int count = 100000;
+        WindowFixture f(catalogueFile(count, u"Shop"_s));
+        TForm_main &w = f.open();
+        QCOMPARE(f.desktop.errors, QStringList());
+        QCOMPARE(w.catalogue().size(), count);
+        QCOMPARE(f.combo("ComboBox1")->count(), count);
+        QCOMPARE(f.combo("ComboBox1")->itemText(count - 1), u"商品99999"_s);
+        QCOMPARE(w.catalogue().price(u"商品99999"_s), std::optional<double>(99.5));
+
+        // No goods, so the print stops at the empty total, after the save.
+        f.child<QPushButton>("Button2")->click();
+        QVERIFY(!f.desktop.errors.join(u'\n').contains(u"Unable to write"_s));
+        const WindowSettings saved = loadFile(f.iniPath());
+        QCOMPARE(saved.products.size(), count);
+        QCOMPARE(saved.products[count - 1].pm, u"商品99999"_s);
+        QCOMPARE(saved.products[count - 1].dj, 99.5);
+    }
+
+    // A merchant name and address of a megabyte each are shown whole and saved whole.
+    void megabyteTextsThroughTheWindow()
+    {
+        const QString value = MegabyteText().trimmed(); // written unquoted below
+        QByteArray file = catalogueFile(2, value);
+        file += "dd=" + value.toUtf8() + "\n";
+        WindowFixture f(file);
+        f.open();
+        QCOMPARE(f.edit("Edit6")->text().size(), value.size());
+        QCOMPARE(f.edit("Edit5")->text().size(), value.size());
+
+        f.child<QPushButton>("Button2")->click();
+        const WindowSettings saved = loadFile(f.iniPath());
+        QCOMPARE(saved.merchant.size(), value.size());
+        QVERIFY(saved.merchant == value);
+        QVERIFY(saved.address == value);
+    }
+};
+
+QTEST_MAIN(TestWindowFaults)
+#include "tst_windowfaults.moc"
