@@ -4,6 +4,8 @@
 // printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
 // BM_PrintCommand times the whole print button on the main window.
 
+#include "BenchData.h"
+
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
 #include "app/Unit_main.h"
@@ -38,21 +40,7 @@ FontRecord PrintFont()
 
 QString Receipt()
 {
-    ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"3"_s;
-    in.blankAfter = u"5"_s;
-    in.merchantName = u"星光咖啡馆"_s;
-    in.date = QDate(2013, 7, 24);
-    in.operatorName = u"张三"_s;
-    in.rows[0] = {u"康师傅冰红茶"_s, u"3.50"_s, u"2.00"_s, u"7.00"_s};
-    in.rows[1] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s};
-    in.rows[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
-    in.total = u"46.00"_s;
-    in.address = u"昆明市人民中路1号"_s;
-    in.phone = u"0871-1234567"_s;
-    in.closing = u"谢谢惠顾，欢迎再来！"_s;
-    return ComposeReceipt(in);
+    return ComposeReceipt(BenchData::FullReceipt());
 }
 
 void BM_PrintText(benchmark::State &state)
