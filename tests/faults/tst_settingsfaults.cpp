@@ -1,3 +1,4 @@
+#include "common/DescribeSettings.h"
 // The settings file under faults, at the core: whatever goes wrong during a save, the file on
 // disk is the old one or the new one, whole; what a load reads, the next save keeps.
 
@@ -62,24 +63,6 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// Every field of the state, for comparisons with a readable difference.
-QStringList describe(const WindowSettings &s)
-{
-    QStringList lines;
-    for (const Fsp &p : s.products)
-        lines.append(p.pm + u" = "_s + QString::number(p.dj, 'g', 17));
-    return lines
-           + QStringList{u"operators: "_s + s.operators.join(u", "_s),
-                         u"font: "_s + FontToString(s.font),
-                         u"qkg: "_s + s.qkg,
-                         u"qk: "_s + s.qk,
-                         u"hk: "_s + s.hk,
-                         u"phone: "_s + s.phone,
-                         u"closing: "_s + s.closing,
-                         u"address: "_s + s.address,
-                         u"merchant: "_s + s.merchant};
 }
 
 // The save a file holds when it holds one save whole, or -1. The phone and closing words are

@@ -1,3 +1,4 @@
+#include "common/DescribeSettings.h"
 #include "platform/Conversions.h"
 #include "platform/Error.h"
 #include "settings/IniFile.h"
@@ -52,30 +53,6 @@ WindowSettings filledState()
     s.address = QStringLiteral(u"杭州市西湖区");
     s.merchant = QStringLiteral(u"墨梭茶社");
     return s;
-}
-
-// Products as "name = price", the price with every digit, so a rounding slip shows.
-QStringList describe(const Fsps &products)
-{
-    QStringList lines;
-    for (const Fsp &p : products)
-        lines.append(p.pm + u" = "_s + QString::number(p.dj, 'g', 17));
-    return lines;
-}
-
-// Every field of the window's state, for comparisons with a readable difference.
-QStringList describe(const WindowSettings &s)
-{
-    return describe(s.products)
-           + QStringList{u"operators: "_s + s.operators.join(u", "_s),
-                         u"font: "_s + FontToString(s.font),
-                         u"qkg: "_s + s.qkg,
-                         u"qk: "_s + s.qk,
-                         u"hk: "_s + s.hk,
-                         u"phone: "_s + s.phone,
-                         u"closing: "_s + s.closing,
-                         u"address: "_s + s.address,
-                         u"merchant: "_s + s.merchant};
 }
 
 // Runs a load and returns its error text, empty when there was none.

@@ -1,0 +1,32 @@
+#pragma once
+
+// Settings as readable lines, so that a comparison that fails shows which field differs.
+
+#include "settings/FontString.h"
+#include "settings/Settings.h"
+
+#include <QStringList>
+
+// Products as "name = price", the price with every digit, so a rounding slip shows.
+inline QStringList describe(const Fsps &products)
+{
+    QStringList lines;
+    for (const Fsp &p : products)
+        lines.append(p.pm + QStringLiteral(" = ") + QString::number(p.dj, 'g', 17));
+    return lines;
+}
+
+// Every field of the window's state.
+inline QStringList describe(const WindowSettings &s)
+{
+    return describe(s.products)
+           + QStringList{QStringLiteral("operators: ") + s.operators.join(QStringLiteral(", ")),
+                         QStringLiteral("font: ") + FontToString(s.font),
+                         QStringLiteral("qkg: ") + s.qkg,
+                         QStringLiteral("qk: ") + s.qk,
+                         QStringLiteral("hk: ") + s.hk,
+                         QStringLiteral("phone: ") + s.phone,
+                         QStringLiteral("closing: ") + s.closing,
+                         QStringLiteral("address: ") + s.address,
+                         QStringLiteral("merchant: ") + s.merchant};
+}
