@@ -5,11 +5,11 @@
 #include "entry/GoodsEntry.h"
 #include "platform/Conversions.h"
 #include "platform/FontMapping.h"
+#include "platform/KeyboardHabits.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
@@ -48,35 +48,37 @@ void appendItems(QComboBox *box, const QStringList &items)
     }
 }
 
-// Suggests listed names that contain what is typed, in a list below the box, without changing
-// the typed text: a name that is part of a listed one stays what the user typed.
-void offerMatches(QComboBox *box)
-{
-    auto *completer = new QCompleter(box->model(), box);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setCaseSensitivity(Qt::CaseSensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    box->setCompleter(completer);
-}
-
 } // namespace
 
 TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
+    : TForm_main(SettingsFiles{settingsPath, settingsPath}, parent)
+{}
+
+TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm_main>())
-    , m_settingsPath(settingsPath)
+    , m_settingsFiles(files)
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle());
     ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->Edit7->setFont(font());
+    // The boxes offer their own drop-down list only: a completer's pop-up would stay open
+    // after typing, take the next click and could change the typed name.
     for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
-        offerMatches(box);
-    // A line edit cuts its text at 32767 characters by default; a longer text from the settings
-    // file would come back cut at the next save.
-    for (QLineEdit *box :
-         {ui->Edit5, ui->Edit6, ui->edt1, ui->edt2, ui->Edit8, ui->Edit9, ui->Edit10})
+        box->setCompleter(nullptr);
+    const QList<QLineEdit *> oneLineBoxes = {
+        ui->ComboBox1->lineEdit(), ui->ComboBox3->lineEdit(), ui->Edit1, ui->Edit2, ui->Edit3,
+        ui->Edit4, ui->Edit5, ui->Edit6, ui->edt1, ui->edt2, ui->Edit7, ui->Edit8, ui->Edit9,
+        ui->Edit10};
+    for (QLineEdit *box : oneLineBoxes) {
+        KeepFirstLineOnPaste(box);
+        // A line edit cuts its text at 32767 characters by default; a longer text from the
+        // settings file would come back cut at the next save.
         box->setMaxLength(std::numeric_limits<int>::max());
+    }
+    for (QAbstractButton *button : {ui->Button1, ui->Button2, ui->Button3, ui->Button4})
+        ClickOnEnter(button);
 
     auto guard = [this](void (TForm_main::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
@@ -91,6 +93,8 @@ TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
     connect(ui->Button1, &QPushButton::clicked, this, guard(&TForm_main::Button1Click));
 
     RunGuarded([this] { FormCreate(); });
+    // Typing before the first click goes to the goods grid, where it changes nothing printed.
+    ui->AdvStringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_main::showEvent(QShowEvent *event)
@@ -113,10 +117,11 @@ TForm_main::~TForm_main()
         child->disconnect(this);
 }
 
-QString TForm_main::DefaultSettingsPath()
+SettingsFiles TForm_main::DefaultSettingsFiles()
 {
-    return ChooseSettingsPath(QCoreApplication::applicationDirPath(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return ChooseSettingsFiles(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 void TForm_main::FormCreate()
@@ -213,6 +218,7 @@ void TForm_main::Button4Click()
     if (picked->colour)
         font.colour = FromQColor(*picked->colour);
     setPrintFont(font);
+    m_unreadFont.reset(); // the stored string the load could not read is replaced now
 }
 
 void TForm_main::setPrintFont(const FontRecord &font)
@@ -239,6 +245,8 @@ WindowSettings TForm_main::currentSettings() const
     s.closing = ui->edt2->text();
     s.address = ui->Edit5->text();
     s.merchant = ui->Edit6->text();
+    s.unreadProducts = m_unreadProducts;
+    s.unreadFont = m_unreadFont;
     return s;
 }
 
@@ -260,6 +268,8 @@ void TForm_main::applySettings(const WindowSettings &s)
     ui->edt2->setText(s.closing);
     ui->Edit5->setText(s.address);
     ui->Edit6->setText(s.merchant);
+    m_unreadProducts = s.unreadProducts;
+    m_unreadFont = s.unreadFont;
 }
 
 void TForm_main::LoadSettings()
@@ -268,17 +278,11 @@ void TForm_main::LoadSettings()
     WindowSettings s = currentSettings();
     s.products.clear();
     s.operators.clear();
-    SettingsPart reached = SettingsPart::Complete;
-    try {
-        LoadSettingsFile(m_settingsPath, s, &reached);
-    } catch (...) {
-        // What was read before the error is kept; the rest keeps the layout's texts.
-        m_loaded = reached;
-        applySettings(s);
-        throw;
-    }
-    m_loaded = SettingsPart::Complete;
+    const QStringList problems = LoadSettingsFile(m_settingsFiles.readFrom, s);
     applySettings(s);
+    // One message for the first entry that could not be read; the rest of the file is loaded.
+    if (!problems.isEmpty())
+        ShowStandardError(problems.first());
 }
 
 void TForm_main::SaveSettings()
@@ -287,7 +291,7 @@ void TForm_main::SaveSettings()
     const QString typed = ui->ComboBox3->currentText();
     if (AddOperatorIfNew(operators, typed))
         appendItems(ui->ComboBox3, {typed});
-    SaveSettingsFile(m_settingsPath, currentSettings(), m_loaded);
+    SaveSettingsFile(m_settingsFiles.saveTo, currentSettings(), m_settingsFiles.readFrom);
 }
 
 // ---- Receipt ------------------------------------------------------------------------------

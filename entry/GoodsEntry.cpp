@@ -50,13 +50,18 @@ AddLine PrepareAdd(const AddInput &input)
 
     // A sum past the largest double would print as "inf" and block every later add.
     if (!std::isfinite(total + amount))
-        throw XpError(FloatErrorText(input.amount));
+        throw XpError(TotalTooLargeText(input.total, input.amount));
 
     AddLine line;
     line.total = FormatMoney(total + amount);
     line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
     line.price = price;
     return line;
+}
+
+QString TotalTooLargeText(const QString &total, const QString &amount)
+{
+    return QStringLiteral("The total %1 plus the amount %2 is too large").arg(total, amount);
 }
 
 bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price)

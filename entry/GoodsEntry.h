@@ -45,6 +45,9 @@ bool NothingToAdd(const AddInput &input);
 // failing box changes nothing; throws XpError naming the first box that fails.
 AddLine PrepareAdd(const AddInput &input);
 
+// The refusal of an add whose new total is past the largest number.
+QString TotalTooLargeText(const QString &total, const QString &amount);
+
 // Remembers the price of a product: every entry of that name takes it, or a new entry is
 // appended. Returns true when the product is new (the product list must grow with it).
 bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price);

@@ -33,18 +33,13 @@ WindowSettings startState()
 struct Loaded
 {
     WindowSettings settings = startState();
-    SettingsPart reached = SettingsPart::Products;
-    QString error;
+    QStringList problems;
 };
 
 Loaded load(const QString &path)
 {
     Loaded result;
-    try {
-        LoadSettingsFile(path, result.settings, &result.reached);
-    } catch (const XpError &e) {
-        result.error = e.message();
-    }
+    result.problems = LoadSettingsFile(path, result.settings);
     return result;
 }
 
@@ -73,12 +68,18 @@ QString describeFont(const FontRecord &font, bool withSize)
 QStringList describe(const Loaded &l, bool fontWithSize)
 {
     const WindowSettings &s = l.settings;
-    QStringList lines{QStringLiteral("reached part %1").arg(int(l.reached))};
+    QStringList lines;
+    for (const QString &problem : l.problems)
+        lines.append(QStringLiteral("problem ") + Escaped(problem));
     for (const Fsp &p : s.products)
         lines.append(
             QStringLiteral("product %1 = %2").arg(Escaped(p.pm), Conversions::FormatGeneral(p.dj)));
+    for (const QString &raw : s.unreadProducts)
+        lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)
         lines.append(QStringLiteral("operator ") + Escaped(op));
+    if (s.unreadFont)
+        lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
     for (const QString &text : {s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant})
         lines.append(QStringLiteral("text ") + Escaped(text));
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const Loaded first = load(path);
     try {
-        SaveSettingsFile(path, first.settings, first.reached);
+        SaveSettingsFile(path, first.settings);
     } catch (const XpError &e) {
         Fail("saving what was loaded failed", {e.message()});
     }
@@ -139,9 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool fontWithSize = first.settings.font.pixelsPerInch == 96;
     const QStringList before = describe(first, fontWithSize);
     const QStringList after = describe(second, fontWithSize);
-    if (before != after || first.error != second.error) {
-        QStringList report{QStringLiteral("first load error: ") + Escaped(first.error),
-                           QStringLiteral("second load error: ") + Escaped(second.error)};
+    if (before != after) {
+        QStringList report;
         for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
             const QString a = before.value(i), b = after.value(i);
             report.append((a == b ? QStringLiteral("  ") : QStringLiteral("! ")) + a

@@ -31,94 +31,83 @@ QString WriteProduct(const Fsp &product)
 
 } // namespace
 
-void LoadSettingsFile(const QString &path, WindowSettings &s, SettingsPart *reached)
+QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
 {
-    // The part being read, so that a caller who catches an error knows what was applied.
-    const auto enter = [reached](SettingsPart part) {
-        if (reached)
-            *reached = part;
-    };
-    enter(SettingsPart::Products);
-
+    QStringList problems;
     s.products.clear();
+    s.unreadProducts.clear();
+    s.unreadFont.reset();
     IniFile ini(path);
     ini.load(); // a missing or unreadable file gives every default
 
     const QStringList productValues = ini.numberedValues(Products);
     s.products.reserve(productValues.size());
     for (const QString &value : productValues) {
-        if (!value.isEmpty())
+        if (value.isEmpty())
+            continue;
+        try {
             s.products.append(ReadProduct(value));
+        } catch (const XpError &e) {
+            problems.append(e.message());
+            s.unreadProducts.append(value);
+        }
     }
 
-    enter(SettingsPart::Operators);
     for (const QString &value : ini.numberedValues(Operators)) {
         if (!value.isEmpty())
             s.operators.append(value);
     }
 
-    enter(SettingsPart::Font);
     // Without a stored font the current one is passed through its own description, which
-    // settles its height on the rounded size.
-    StringToFont(ini.readString(Print, QStringLiteral("font"), FontToString(s.font)), s.font);
+    // settles its height on the rounded size. A string that does not decode leaves the font
+    // untouched: no half-applied fields.
+    const std::optional<QString> storedFont = ini.value(Print, QStringLiteral("font"));
+    FontRecord font = s.font;
+    try {
+        StringToFont(storedFont.value_or(FontToString(s.font)), font);
+        s.font = font;
+    } catch (const XpError &e) {
+        problems.append(e.message());
+        s.unreadFont = storedFont;
+    }
 
-    enter(SettingsPart::PrintSettings);
     s.qkg = ini.readString(Print, QStringLiteral("qkg"), QStringLiteral("4"));
     s.qk = ini.readString(Print, QStringLiteral("qk"), QStringLiteral("3"));
     s.hk = ini.readString(Print, QStringLiteral("hk"), QStringLiteral("3"));
 
-    enter(SettingsPart::PhoneAndClosing);
     s.phone = ini.readString(Print, QStringLiteral("dh"), s.phone);
     s.closing = ini.readString(Print, QStringLiteral("jsy"), s.closing);
 
-    enter(SettingsPart::Merchant);
     s.address = ini.readString(User, QStringLiteral("dd"), QString());
     s.merchant = ini.readString(User, QStringLiteral("dw"), QString());
-
-    enter(SettingsPart::Complete);
+    return problems;
 }
 
-void SaveSettingsFile(const QString &path, const WindowSettings &s, SettingsPart loaded)
+void SaveSettingsFile(const QString &path, const WindowSettings &s, const QString &basePath)
 {
-    const auto wasLoaded = [&](SettingsPart part) { return part < loaded; };
-    // A load that stopped among the products left nothing this save may write.
-    if (!wasLoaded(SettingsPart::Products))
-        return;
-
     IniFile ini(path);
+    const QString base = basePath.isEmpty() || QFileInfo::exists(path) ? path : basePath;
     // Writing over a file that exists but cannot be read would lose everything in it.
-    if (!ini.load() && QFileInfo::exists(path))
+    if (!ini.loadFrom(base) && QFileInfo::exists(base))
         throw XpError(UnableToWriteText(path));
 
     QStringList entries;
-    entries.reserve(s.products.size());
+    entries.reserve(s.products.size() + s.unreadProducts.size());
     for (const Fsp &product : s.products)
         entries.append(WriteProduct(product));
+    entries += s.unreadProducts;
     ini.writeNumbered(Products, entries);
-
-    if (wasLoaded(SettingsPart::Operators))
-        ini.writeNumbered(Operators, s.operators);
-
-    if (wasLoaded(SettingsPart::Font))
-        ini.writeString(Print, QStringLiteral("font"), FontToString(s.font));
-
-    if (wasLoaded(SettingsPart::PrintSettings)) {
-        ini.writeString(Print, QStringLiteral("qk"), s.qk);
-        ini.writeString(Print, QStringLiteral("hk"), s.hk);
-        ini.writeString(Print, QStringLiteral("qkg"), s.qkg);
-    }
-
+    ini.writeNumbered(Operators, s.operators);
+    ini.writeString(Print, QStringLiteral("font"), s.unreadFont.value_or(FontToString(s.font)));
+    ini.writeString(Print, QStringLiteral("qk"), s.qk);
+    ini.writeString(Print, QStringLiteral("hk"), s.hk);
+    ini.writeString(Print, QStringLiteral("qkg"), s.qkg);
     // The phone and closing words are read from "print" but copied to "user"; "print" dh and
     // jsy are the user's to edit and are never written.
-    if (wasLoaded(SettingsPart::Merchant)) {
-        ini.writeString(User, QStringLiteral("dd"), s.address);
-        ini.writeString(User, QStringLiteral("dw"), s.merchant);
-    }
-    if (wasLoaded(SettingsPart::PhoneAndClosing)) {
-        ini.writeString(User, QStringLiteral("dh"), s.phone);
-        ini.writeString(User, QStringLiteral("jsy"), s.closing);
-    }
-
+    ini.writeString(User, QStringLiteral("dd"), s.address);
+    ini.writeString(User, QStringLiteral("dw"), s.merchant);
+    ini.writeString(User, QStringLiteral("dh"), s.phone);
+    ini.writeString(User, QStringLiteral("jsy"), s.closing);
     ini.save();
 }
 

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +120,34 @@ private slots:
         }
         if (auto *e = qobject_cast<QLineEdit *>(w))
             QCOMPARE(e->isReadOnly(), spec.readOnly);
+    }
+
+    // The frame of a group runs through the middle of its title, so no control placed near a
+    // group's top sits across the frame's line.
+    void noControlCrossesAGroupFrame_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addRow("添加商品") << "GroupBox1";
+        QTest::addRow("打印设置") << "GroupBox2";
+    }
+    void noControlCrossesAGroupFrame()
+    {
+        QFETCH(QString, group);
+        WindowFixture f;
+        f.open();
+        auto *box = f.child<QGroupBox>(qPrintable(group));
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxFrame, box);
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        QVERIFY(frame.top() > title.top() && frame.top() < title.bottom());
+        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(child->geometry().top() > frame.top() + 1, qPrintable(child->objectName()));
     }
 
     void window()
@@ -275,32 +305,86 @@ private slots:
         QCOMPARE(probe.asked.size(), 1);
     }
 
-    void loadErrorIsShownAndTheWindowStillOpens()
+    // A bad entry is reported once and skipped; the rest of the file loads, the date is today,
+    // and a print writes the file back with nothing lost.
+    void badEntryDoesNotStopTheLoad()
     {
-        // A bad price stops the load: what came before is kept, the rest keeps layout texts.
-        WindowFixture f("[sp]\n0=Tea|3\n1=Cake|abc\n2=Pie|4\n[kp]\n0=Li\n[print]\nqk=9\n[user]\ndw=Shop\n");
+        WindowFixture f("[sp]\n0=a|1\n1=b|x\n2=c|3\n[kp]\n0=Li\n[print]\nqk=9\n"
+                        "[user]\ndw=Shop\ndd=Road\n");
         f.open();
-        QCOMPARE(f.desktop.errors, QStringList{u"'abc' is not a valid floating point value."_s});
-        QCOMPARE(f.combo("ComboBox1")->count(), 1);
-        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"Tea"_s);
-        QCOMPARE(f.window->catalogue().size(), 1);
-        QCOMPARE(f.combo("ComboBox3")->count(), 0);
-        QCOMPARE(f.edit("Edit8")->text(), u"2"_s);
-        QCOMPARE(f.edit("Edit9")->text(), u"3"_s);
-        QCOMPARE(f.edit("Edit10")->text(), u"2"_s);
-        QCOMPARE(f.edit("Edit6")->text(), LayoutName);
-        QCOMPARE(f.edit("Edit5")->text(), u"XX省XX市XX街道"_s);
+        QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});
+        QCOMPARE(f.combo("ComboBox1")->count(), 2);
+        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"a"_s);
+        QCOMPARE(f.combo("ComboBox1")->itemText(1), u"c"_s);
+        QCOMPARE(f.window->catalogue().size(), 2);
+        QCOMPARE(f.combo("ComboBox3")->count(), 1);
+        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
+        QCOMPARE(f.edit("Edit10")->text(), u"4"_s);
+        QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
+        QCOMPARE(f.edit("Edit5")->text(), u"Road"_s);
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
         QVERIFY(f.window->isVisible());
-        QVERIFY(!f.edit("Edit6")->isReadOnly()); // lifted before the load
+        QVERIFY(!f.edit("Edit6")->isReadOnly());
     }
 
-    void badFontStopsTheLoad()
+    // A font string that does not decode: the message, the layout's font in the window, and
+    // the rest of the file loaded.
+    void badFontKeepsTheLayoutFont()
     {
-        WindowFixture f("[kp]\n0=Li\n[print]\nfont=\nqk=9\n");
+        WindowFixture f(u"[kp]\n0=Li\n[print]\nfont=0000FF00FFFFFFE0001800600G0100002宋体\nqk=9\n"_s
+                            .toUtf8());
         f.open();
-        QCOMPARE(f.desktop.errors, QStringList{u"Error Font Format String."_s});
+        QCOMPARE(f.desktop.errors, QStringList{u"''$G0'' is not a valid integer value."_s});
+        QCOMPARE(FontToString(f.window->printFont()), u"FF000008FFFFFFF0000C006000100002宋体"_s);
         QCOMPARE(f.combo("ComboBox3")->count(), 1);
-        QCOMPARE(f.edit("Edit8")->text(), u"2"_s);
+        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+    }
+
+    // Typing before the first click must not change the invoice date or any box that prints.
+    void focusStartsInTheGoodsGrid()
+    {
+        WindowFixture f;
+        f.open();
+        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("AdvStringGrid1"));
+        const QDate today = QDate::currentDate();
+        QTest::keyClicks(QApplication::focusWidget(), "1999");
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), today);
+        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4"})
+            QVERIFY(f.edit(name)->text().isEmpty());
+    }
+
+    // Enter on a focused button clicks it, as Space does; Enter in a box clicks nothing.
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addRow("添加, Return") << "Button1" << int(Qt::Key_Return);
+        QTest::addRow("打印, Enter") << "Button2" << int(Qt::Key_Enter);
+        QTest::addRow("清除, Return") << "Button3" << int(Qt::Key_Return);
+        QTest::addRow("字体, Return") << "Button4" << int(Qt::Key_Return);
+    }
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        WindowFixture f;
+        f.open();
+        auto *b = f.child<QPushButton>(qPrintable(button));
+        QObject::disconnect(b, nullptr, f.window.get(), nullptr); // count clicks, run nothing
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        b->setFocus(Qt::TabFocusReason);
+        const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(b, Qt::Key(key), modifiers);
+        QCOMPARE(clicked.count(), 1);
+        // A held key clicks once.
+        QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
+        QApplication::sendEvent(b, &repeat);
+        QCOMPARE(clicked.count(), 1);
+        // Enter in a line edit clicks no button.
+        QSignalSpy add(f.child<QPushButton>("Button1"), &QPushButton::clicked);
+        QTest::keyClick(f.edit("Edit2"), Qt::Key(key), modifiers);
+        QCOMPARE(add.count(), 0);
     }
 
     void settingsFileIsLoaded()

@@ -115,7 +115,10 @@ private slots:
         QTest::addRow("quantity") << AddInput{"A", "1", "q", "1", ""}
                                   << "'q' is not a valid floating point value";
         QTest::addRow("sum overflows") << AddInput{"A", "1", "1", "1e308", "1.7e308"}
-                                       << "'1e308' is not a valid floating point value";
+                                       << "The total 1.7e308 plus the amount 1e308 is too large";
+        QTest::addRow("sum overflows below zero")
+            << AddInput{"A", "1", "1", "-1e308", "-1e308"}
+            << "The total -1e308 plus the amount -1e308 is too large";
     }
     void prepareAddFailsOnFirstBadBox()
     {

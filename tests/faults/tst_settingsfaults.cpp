@@ -26,14 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString load(const QString &path, WindowSettings &s, SettingsPart *reached = nullptr)
+// The messages of the entries a load could not read, joined; empty when it read them all.
+QString load(const QString &path, WindowSettings &s)
 {
-    try {
-        LoadSettingsFile(path, s, reached);
-    } catch (const XpError &e) {
-        return e.message();
-    }
-    return QString();
+    return LoadSettingsFile(path, s).join(u"; "_s);
 }
 
 QString save(const QString &path, const WindowSettings &s)
@@ -180,9 +176,7 @@ private slots:
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
             WindowSettings s;
-            SettingsPart reached = SettingsPart::Products;
-            QCOMPARE(load(m_path, s, &reached), QString());
-            QCOMPARE(reached, SettingsPart::Complete);
+            QCOMPARE(load(m_path, s), QString());
             QCOMPARE(s.products.size(), products);
             const int generation = generationOf(s, products);
             QVERIFY2(generation >= 0, qPrintable(u"the file mixes two saves: "_s
@@ -268,9 +262,7 @@ private slots:
         QVERIFY(writeBytes(m_path, bytes));
 
         WindowSettings first;
-        SettingsPart reached = SettingsPart::Products;
-        QCOMPARE(load(m_path, first, &reached), QString());
-        QCOMPARE(reached, SettingsPart::Complete);
+        QCOMPARE(load(m_path, first), QString());
         QStringList loaded;
         for (const Fsp &p : first.products)
             loaded.append(p.pm + u" = "_s + QString::number(p.dj));

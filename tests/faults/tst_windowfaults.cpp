@@ -27,7 +27,7 @@ QByteArray catalogueFile(int products, const QString &merchant)
 WindowSettings loadFile(const QString &path)
 {
     WindowSettings s;
-    LoadSettingsFile(path, s, nullptr);
+    LoadSettingsFile(path, s);
     return s;
 }
 
