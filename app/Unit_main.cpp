@@ -3,7 +3,7 @@
 
 #include "app/MessageBoxes.h"
 #include "entry/GoodsEntry.h"
-#include "platform/Conversions.h"
+#include "base/Conversions.h"
 #include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/Printer.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-const QString StartUpQuestion = QStringLiteral(u"您想到墨梭软件工作室官网下载最新软件吗？");
-const QString GridFullMessage = QStringLiteral(u"数量超过最大量");
-const QString ClearQuestion = QStringLiteral(u"是否清除数据？");
+constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
+constexpr QStringView GridFullMessage = u"数量超过最大量";
+constexpr QStringView ClearQuestion = u"是否清除数据？";
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -126,15 +126,15 @@ SettingsFiles TForm_main::DefaultSettingsFiles()
 
 void TForm_main::FormCreate()
 {
-    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion))
-        ShellOpen(WebsiteAddress);
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))
+        ShellOpen(WebsiteAddress.toString());
 
     for (QLineEdit *box : {ui->Edit5, ui->Edit6}) {
         box->setEnabled(true);
         box->setReadOnly(false);
     }
-    for (int row = 1; row <= GoodsEntry::MaxLines; ++row)
-        ui->AdvStringGrid1->setCell(0, row, QString::number(row));
+    for (int line = 1; line <= GoodsLineCount; ++line)
+        ui->AdvStringGrid1->setCell(0, line, QString::number(line));
 
     LoadSettings();
 
@@ -172,20 +172,16 @@ void TForm_main::Button1Click()
                                      ui->Edit2->text(), ui->Edit3->text(), ui->Edit4->text()};
     if (GoodsEntry::NothingToAdd(input))
         return;
-    GoodsGrid *grid = ui->AdvStringGrid1;
-    int row = 1;
-    while (row <= GoodsEntry::MaxLines && !grid->cell(1, row).isEmpty())
-        ++row;
-    if (row > GoodsEntry::MaxLines) {
-        ShowInfo(GridFullMessage);
+    const std::optional<int> free = GoodsEntry::FirstFreeLine(ui->AdvStringGrid1->lines());
+    if (!free) {
+        ShowInfo(GridFullMessage.toString());
         return;
     }
 
-    const GoodsEntry::AddLine line = GoodsEntry::PrepareAdd(input);
-    ui->Edit4->setText(line.total);
-    for (int c = 0; c < 4; ++c)
-        grid->setCell(c + 1, row, line.cells[c]);
-    if (GoodsEntry::RememberProduct(m_catalogue, input.name, line.price))
+    const GoodsEntry::AddLine add = GoodsEntry::PrepareAdd(input);
+    ui->Edit4->setText(add.total);
+    ui->AdvStringGrid1->setLine(*free, add.line);
+    if (GoodsEntry::RememberProduct(m_catalogue, input.name, add.price))
         appendItems(ui->ComboBox1, {input.name});
     ui->Edit2->clear();
     ui->Edit3->clear();
@@ -203,7 +199,7 @@ void TForm_main::Button2Click()
 {
     SaveSettings();
     PrintReceipt();
-    if (AskYesNo(ClearQuestion))
+    if (AskYesNo(ClearQuestion.toString()))
         ui->Button3->click();
 }
 
@@ -238,13 +234,13 @@ WindowSettings TForm_main::currentSettings() const
     s.products = m_catalogue.entries();
     s.operators = itemsOf(ui->ComboBox3);
     s.font = m_printFont;
-    s.qkg = ui->Edit10->text();
-    s.qk = ui->Edit8->text();
-    s.hk = ui->Edit9->text();
+    s.leadingSpaces = ui->Edit10->text();
+    s.blankBefore = ui->Edit8->text();
+    s.blankAfter = ui->Edit9->text();
     s.phone = ui->edt1->text();
     s.closing = ui->edt2->text();
     s.address = ui->Edit5->text();
-    s.merchant = ui->Edit6->text();
+    s.merchantName = ui->Edit6->text();
     s.unreadProducts = m_unreadProducts;
     s.unreadFont = m_unreadFont;
     return s;
@@ -261,13 +257,13 @@ void TForm_main::applySettings(const WindowSettings &s)
     appendItems(ui->ComboBox1, names);
     appendItems(ui->ComboBox3, s.operators);
     setPrintFont(s.font);
-    ui->Edit10->setText(s.qkg);
-    ui->Edit8->setText(s.qk);
-    ui->Edit9->setText(s.hk);
+    ui->Edit10->setText(s.leadingSpaces);
+    ui->Edit8->setText(s.blankBefore);
+    ui->Edit9->setText(s.blankAfter);
     ui->edt1->setText(s.phone);
     ui->edt2->setText(s.closing);
     ui->Edit5->setText(s.address);
-    ui->Edit6->setText(s.merchant);
+    ui->Edit6->setText(s.merchantName);
     m_unreadProducts = s.unreadProducts;
     m_unreadFont = s.unreadFont;
 }
@@ -305,9 +301,7 @@ void TForm_main::PrintReceipt()
     input.merchantName = ui->Edit6->text();
     input.date = ui->DateTimePicker1->date();
     input.operatorName = ui->ComboBox3->currentText();
-    for (int r = 0; r < GoodsEntry::MaxLines; ++r)
-        for (int c = 0; c < 4; ++c)
-            input.rows[r][c] = ui->AdvStringGrid1->cell(c + 1, r + 1);
+    input.lines = ui->AdvStringGrid1->lines();
     input.total = ui->Edit4->text();
     input.address = ui->Edit5->text();
     input.phone = ui->edt1->text();

@@ -71,13 +71,13 @@ inline WindowSettings ShopSettings(int products)
     WindowSettings s;
     s.products = Products(products);
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四"), QStringLiteral(u"王五")};
-    s.qkg = QStringLiteral("4");
-    s.qk = QStringLiteral("3");
-    s.hk = QStringLiteral("3");
+    s.leadingSpaces = QStringLiteral("4");
+    s.blankBefore = QStringLiteral("3");
+    s.blankAfter = QStringLiteral("3");
     s.phone = QStringLiteral(u"（0571）88886666");
     s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
     s.address = QStringLiteral(u"杭州市西湖区文三路100号");
-    s.merchant = QStringLiteral(u"墨梭便利店");
+    s.merchantName = QStringLiteral(u"墨梭便利店");
     return s;
 }
 
@@ -92,11 +92,11 @@ inline ReceiptInput FullReceipt()
     in.merchantName = u"星光咖啡馆"_s;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;
-    in.rows[0] = {u"康师傅冰红茶"_s, u"3.50"_s, u"2.00"_s, u"7.00"_s};
-    in.rows[1] = {u"农夫山泉矿泉水550ml"_s, u"2.00"_s, u"12.00"_s, u"24.00"_s};
-    in.rows[2] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s};
-    in.rows[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
-    in.rows[4] = {u"达利园蛋黄派"_s, u"12.80"_s, u"1.00"_s, u"12.80"_s};
+    in.lines[0] = {u"康师傅冰红茶"_s, u"3.50"_s, u"2.00"_s, u"7.00"_s};
+    in.lines[1] = {u"农夫山泉矿泉水550ml"_s, u"2.00"_s, u"12.00"_s, u"24.00"_s};
+    in.lines[2] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s};
+    in.lines[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
+    in.lines[4] = {u"达利园蛋黄派"_s, u"12.80"_s, u"1.00"_s, u"12.80"_s};
     in.total = u"82.80"_s;
     in.address = u"昆明市人民中路1号"_s;
     in.phone = u"0871-1234567"_s;

@@ -1,7 +1,7 @@
 #include "GoodsEntry.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <cmath>
 
@@ -35,6 +35,15 @@ std::optional<QString> QuantityFromAmount(const QString &amount, const QString &
     return FormatMoney(quantity);
 }
 
+std::optional<int> FirstFreeLine(const GoodsLines &lines)
+{
+    for (int i = 0; i < GoodsLineCount; ++i) {
+        if (lines[i].isFree())
+            return i;
+    }
+    return std::nullopt;
+}
+
 bool NothingToAdd(const AddInput &input)
 {
     return input.name.isEmpty() || input.price.isEmpty() || input.quantity.isEmpty()
@@ -54,7 +63,7 @@ AddLine PrepareAdd(const AddInput &input)
 
     AddLine line;
     line.total = FormatMoney(total + amount);
-    line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
+    line.line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
     line.price = price;
     return line;
 }

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 #include "settings/FontString.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -20,13 +20,13 @@ namespace {
 WindowSettings startState()
 {
     WindowSettings s;
-    s.qkg = QStringLiteral("2");
-    s.qk = QStringLiteral("2");
-    s.hk = QStringLiteral("3");
+    s.leadingSpaces = QStringLiteral("2");
+    s.blankBefore = QStringLiteral("2");
+    s.blankAfter = QStringLiteral("3");
     s.phone = QStringLiteral(u"（010）1234567");
     s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
     s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchant = QStringLiteral(u"               XXX会所");
+    s.merchantName = QStringLiteral(u"               XXX会所");
     return s;
 }
 
@@ -81,7 +81,7 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     if (s.unreadFont)
         lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
-    for (const QString &text : {s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant})
+    for (const QString &text : {s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing, s.address, s.merchantName})
         lines.append(QStringLiteral("text ") + Escaped(text));
     return lines;
 }

@@ -65,6 +65,21 @@ void GoodsGrid::setCell(int column, int row, const QString &text)
         it->setText(text);
 }
 
+GoodsLines GoodsGrid::lines() const
+{
+    GoodsLines result;
+    for (int i = 0; i < GoodsLineCount; ++i)
+        for (int c = 0; c < GoodsLine::CellCount; ++c)
+            result[i].cells[c] = cell(c + 1, i + 1);
+    return result;
+}
+
+void GoodsGrid::setLine(int index, const GoodsLine &line)
+{
+    for (int c = 0; c < GoodsLine::CellCount; ++c)
+        setCell(c + 1, index + 1, line.cells[c]);
+}
+
 void GoodsGrid::clearNormalCells()
 {
     for (int r = 1; r < RowCount; ++r)

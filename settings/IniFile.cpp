@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

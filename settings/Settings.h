@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/ProductCatalogue.h"
+#include "base/Product.h"
 #include "settings/FontString.h"
 
 #include <QString>
@@ -14,13 +14,13 @@ struct WindowSettings
     Fsps products;         // ProductCatalogue, in order
     QStringList operators; // operator list of ComboBox3
     FontRecord font;       // the print font
-    QString qkg;           // Edit10, leading spaces
-    QString qk;            // Edit8, blank lines before
-    QString hk;            // Edit9, blank lines after
+    QString leadingSpaces; // Edit10
+    QString blankBefore;   // Edit8
+    QString blankAfter;    // Edit9
     QString phone;         // edt1
     QString closing;       // edt2
     QString address;       // Edit5
-    QString merchant;      // Edit6
+    QString merchantName;  // Edit6
 
     // Entries the load could not read. They are written back unchanged at every save, so the
     // file loses nothing, and the load reports them again until someone repairs them by hand.
@@ -29,8 +29,8 @@ struct WindowSettings
 };
 
 // Reads the file at `path` into `s`. A missing file or key leaves the defaults: the caller fills
-// `s` with the window's current state first, and qkg/qk/hk/address/merchant take
-// "4"/"3"/"3"/""/"" when missing. An entry that cannot be read (a price that does not convert,
+// `s` with the window's current state first; the phone and closing words keep it, the other
+// texts take the defaults of the settings table (Settings.cpp). An entry that cannot be read (a price that does not convert,
 // a font string that does not decode) is skipped and kept in `s.unread*`; the load goes on
 // with the rest. Returns the message of each such entry, in the order they were met.
 QStringList LoadSettingsFile(const QString &path, WindowSettings &s);

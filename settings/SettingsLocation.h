@@ -2,7 +2,7 @@
 
 #include <QString>
 
-inline const QString SettingsFileName = QStringLiteral("printerset.ini");
+inline constexpr QStringView SettingsFileName = u"printerset.ini";
 
 // Where printerset.ini is read from and saved to.
 struct SettingsFiles

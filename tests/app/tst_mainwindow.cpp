@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ControlSpec
+struct ExpectedControl
 {
     const char *name;
     const char *className;
@@ -32,7 +32,7 @@ const QString LayoutName = u"               XXX会所"_s;
 
 } // namespace
 
-Q_DECLARE_METATYPE(ControlSpec)
+Q_DECLARE_METATYPE(ExpectedControl)
 
 class TestMainWindow : public QObject
 {
@@ -44,9 +44,9 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<ControlSpec>("spec");
+        QTest::addColumn<ExpectedControl>("expected");
         const QString none;
-        const ControlSpec specs[] = {
+        const ExpectedControl controls[] = {
             {"Label6", "QLabel", "", {16, 14, 64, 16}, u"开票日期"_s, none, false},
             {"DateTimePicker1", "DatePicker", "", {94, 10, 123, 24}, none, none, false},
             {"Label8", "QLabel", "", {223, 14, 48, 16}, u"开票员"_s, none, false},
@@ -87,24 +87,24 @@ private slots:
              u"每行前面打印几个空格，空格越多，字越往右移。"_s, false},
             {"AdvStringGrid1", "GoodsGrid", "", {24, 516, 439, 138}, none, none, false},
         };
-        for (const ControlSpec &spec : specs)
-            QTest::addRow("%s", spec.name) << spec;
+        for (const ExpectedControl &control : controls)
+            QTest::addRow("%s", control.name) << control;
     }
     void layout()
     {
-        QFETCH(ControlSpec, spec);
+        QFETCH(ExpectedControl, expected);
         WindowFixture f;
         f.open();
-        QWidget *w = f.child<QWidget>(spec.name);
+        QWidget *w = f.child<QWidget>(expected.name);
         QVERIFY(w);
-        QCOMPARE(w->metaObject()->className(), spec.className);
-        const QString parentName = QString::fromLatin1(spec.parent);
+        QCOMPARE(w->metaObject()->className(), expected.className);
+        const QString parentName = QString::fromLatin1(expected.parent);
         QCOMPARE(w->parentWidget()->objectName(), parentName.isEmpty() ? u"TForm_main"_s : parentName);
-        QCOMPARE(w->geometry(), spec.geometry);
-        QCOMPARE(w->toolTip(), spec.hint);
+        QCOMPARE(w->geometry(), expected.geometry);
+        QCOMPARE(w->toolTip(), expected.hint);
         QVERIFY(w->isVisible());
         QVERIFY(w->isEnabled());
-        if (!spec.text.isNull()) {
+        if (!expected.text.isNull()) {
             QString text;
             if (auto *l = qobject_cast<QLabel *>(w))
                 text = l->text();
@@ -116,10 +116,10 @@ private slots:
                 text = g->title();
             else if (auto *c = qobject_cast<QComboBox *>(w))
                 text = c->currentText();
-            QCOMPARE(text, spec.text);
+            QCOMPARE(text, expected.text);
         }
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QCOMPARE(e->isReadOnly(), spec.readOnly);
+            QCOMPARE(e->isReadOnly(), expected.readOnly);
     }
 
     // The frame of a group runs through the middle of its title, so no control placed near a
@@ -276,7 +276,7 @@ private slots:
         } else {
             QVERIFY(f.desktop.asked.isEmpty());
         }
-        QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress} : QStringList{});
+        QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress.toString()} : QStringList{});
         // The window comes up the same whatever happened.
         QVERIFY(f.desktop.errors.isEmpty());
         QVERIFY(f.desktop.infos.isEmpty());

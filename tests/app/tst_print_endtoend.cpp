@@ -50,7 +50,7 @@ class TestPrintEndToEnd : public QObject
             u"  电话:0871-1234567"_s,
             u"  谢谢惠顾，欢迎再来！"_s,
             u"  本小票由墨梭软件工作室设计"_s,
-            u"  "_s + WebsiteAddress,
+            u"  "_s + WebsiteAddress.toString(),
         };
     }
 
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(saved.products[0].pm, u"咖啡"_s);
         QCOMPARE(saved.products[0].dj, 12.0);
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
-        QCOMPARE(saved.qk, u"1"_s);
-        QCOMPARE(saved.qkg, u"2"_s);
-        QCOMPARE(saved.merchant, u"星光咖啡馆"_s + m_marker);
+        QCOMPARE(saved.blankBefore, u"1"_s);
+        QCOMPARE(saved.leadingSpaces, u"2"_s);
+        QCOMPARE(saved.merchantName, u"星光咖啡馆"_s + m_marker);
         QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
         const QString text = QString::fromUtf8(f.iniBytes());
         QVERIFY(text.contains(u"jsy=谢谢惠顾，欢迎再来！"_s)); // copied under [user]

@@ -4,7 +4,7 @@
 // (/var/spool/cups/d<id>-001, the PDF the program sent), and pdftotext -bbox gives its words
 // with their positions, so a test can rebuild the printed lines and their byte columns.
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QFile>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "entry/GoodsEntry.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QLocale>
 #include <QTest>
@@ -98,7 +98,7 @@ private slots:
         QFETCH(QStringList, cells);
         const AddLine line = PrepareAdd(input);
         QCOMPARE(line.total, total);
-        QCOMPARE(QStringList(line.cells.begin(), line.cells.end()), cells);
+        QCOMPARE(QStringList(line.line.cells.begin(), line.line.cells.end()), cells);
     }
 
     // The first failing box is named, in the order total, amount, unit price, quantity.

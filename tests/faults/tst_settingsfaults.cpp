@@ -4,7 +4,7 @@
 
 #include "FaultSupport.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/FontString.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -65,10 +65,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 // not compared: a save writes them where a load does not read them.
 int generationOf(const WindowSettings &s, int products)
 {
-    if (s.merchant.size() < 3 || !s.merchant.startsWith(u"商户"_s))
+    if (s.merchantName.size() < 3 || !s.merchantName.startsWith(u"商户"_s))
         return -1;
     bool ok = false;
-    const int generation = s.merchant.mid(2).toInt(&ok);
+    const int generation = s.merchantName.mid(2).toInt(&ok);
     if (!ok)
         return -1;
     WindowSettings expected = GenerationSettings(generation, products);
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(readBytes(m_path), OldFile);
         WindowSettings back;
         QCOMPARE(load(m_path, back), QString());
-        QCOMPARE(back.merchant, u"Old Shop"_s);
+        QCOMPARE(back.merchantName, u"Old Shop"_s);
     }
 
     // A small tmpfs filled up, with no room left or room for a part of the new file: the save
@@ -203,7 +203,7 @@ private slots:
         WindowSettings s = GenerationSettings(1, 3);
         switch (field) {
         case 0:
-            s.merchant = value;
+            s.merchantName = value;
             break;
         case 1:
             s.address = value;
@@ -267,7 +267,7 @@ private slots:
         for (const Fsp &p : first.products)
             loaded.append(p.pm + u" = "_s + QString::number(p.dj));
         QCOMPARE(loaded, products);
-        QCOMPARE(first.merchant, merchant);
+        QCOMPARE(first.merchantName, merchant);
 
         QCOMPARE(save(m_path, first), QString());
         WindowSettings second;

@@ -4,7 +4,7 @@
 #include "FaultSupport.h"
 
 #include "app/WindowFixture.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/IniFile.h"
 
 #include <QPushButton>
@@ -91,8 +91,8 @@ private slots:
 
         f.child<QPushButton>("Button2")->click();
         const WindowSettings saved = loadFile(f.iniPath());
-        QCOMPARE(saved.merchant.size(), value.size());
-        QVERIFY(saved.merchant == value);
+        QCOMPARE(saved.merchantName.size(), value.size());
+        QVERIFY(saved.merchantName == value);
         QVERIFY(saved.address == value);
     }
 };

@@ -2,7 +2,7 @@
 // (argv[1], argv[2]), loads it, sets the merchant name to argv[3] and saves it. Prints where it
 // read and where it saved. The location test runs it as a user who is not root.
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLocation.h"
 
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     std::printf("%s\n%s\n", qPrintable(files.readFrom), qPrintable(files.saveTo));
     WindowSettings s;
     LoadSettingsFile(files.readFrom, s);
-    s.merchant = QString::fromLocal8Bit(argv[3]);
+    s.merchantName = QString::fromLocal8Bit(argv[3]);
     try {
         SaveSettingsFile(files.saveTo, s, files.readFrom);
     } catch (const XpError &e) {

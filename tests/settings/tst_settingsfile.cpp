@@ -1,6 +1,6 @@
 #include "common/DescribeSettings.h"
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
@@ -29,13 +29,13 @@ const QString LayoutMerchant = QStringLiteral(u"               XXX会所");
 WindowSettings layoutState()
 {
     WindowSettings s;
-    s.qkg = QStringLiteral("2");
-    s.qk = QStringLiteral("2");
-    s.hk = QStringLiteral("3");
+    s.leadingSpaces = QStringLiteral("2");
+    s.blankBefore = QStringLiteral("2");
+    s.blankAfter = QStringLiteral("3");
     s.phone = LayoutPhone;
     s.closing = LayoutClosing;
     s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchant = LayoutMerchant;
+    s.merchantName = LayoutMerchant;
     return s;
 }
 
@@ -46,11 +46,11 @@ WindowSettings filledState()
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
     s.font.bold = true;
     s.font.charset = 134;
-    s.qk = QStringLiteral("1");
-    s.hk = QStringLiteral("5");
-    s.qkg = QStringLiteral("0");
+    s.blankBefore = QStringLiteral("1");
+    s.blankAfter = QStringLiteral("5");
+    s.leadingSpaces = QStringLiteral("0");
     s.address = QStringLiteral(u"杭州市西湖区");
-    s.merchant = QStringLiteral(u"墨梭茶社");
+    s.merchantName = QStringLiteral(u"墨梭茶社");
     return s;
 }
 
@@ -119,11 +119,11 @@ private slots:
         QCOMPARE(load(m_path, s), QString());
 
         WindowSettings expected = layoutState();
-        expected.qkg = QStringLiteral("4");
-        expected.qk = QStringLiteral("3");
-        expected.hk = QStringLiteral("3");
+        expected.leadingSpaces = QStringLiteral("4");
+        expected.blankBefore = QStringLiteral("3");
+        expected.blankAfter = QStringLiteral("3");
         expected.address.clear();
-        expected.merchant.clear();
+        expected.merchantName.clear();
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, FontRecord{});
         QVERIFY(!QFile::exists(m_path)); // loading never creates the file
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(QDir().mkdir(m_path)); // a folder in the file's place
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE(s.qkg, QStringLiteral("4"));
+        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
         QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
     }
 
@@ -227,8 +227,8 @@ private slots:
         QCOMPARE(s.operators, operators);
         QCOMPARE(s.unreadProducts, unread);
         // A bad entry stops nothing: the rest of the file is read.
-        QCOMPARE(s.qkg, QStringLiteral("4"));
-        QCOMPARE(s.qk, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
+        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
+        QCOMPARE(s.blankBefore, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
         // A font string that does not decode leaves the font as it was, no field applied.
         if (error.contains(u"Font") || error.contains(u"integer")) {
             QCOMPARE(s.font, layoutState().font);
@@ -276,7 +276,7 @@ private slots:
         writeText(ini);
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE((QStringList{s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant}),
+        QCOMPARE((QStringList{s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing, s.address, s.merchantName}),
                  texts);
     }
 
@@ -302,10 +302,10 @@ private slots:
         QTest::addRow("filled state") << filledState() << filledState();
 
         WindowSettings awkward = layoutState();
-        awkward.merchant = QStringLiteral("\"quoted\"");
+        awkward.merchantName = QStringLiteral("\"quoted\"");
         awkward.address = QStringLiteral(" both ends ");
-        awkward.qk = QStringLiteral("abc");
-        awkward.hk = QString();
+        awkward.blankBefore = QStringLiteral("abc");
+        awkward.blankAfter = QString();
         awkward.operators = {QStringLiteral(" A "), QStringLiteral("\"B\""), QStringLiteral("\t"),
                              QStringLiteral("\"")};
         QTest::addRow("quotes, blanks and letters") << awkward << awkward;
@@ -328,7 +328,7 @@ private slots:
         WindowSettings zeroWidth = layoutState();
         zeroWidth.products = {{QStringLiteral(u"\uFEFF咖啡"), 3}};
         zeroWidth.operators = {QStringLiteral(u"\uFEFF")};
-        zeroWidth.merchant = QStringLiteral(u"\uFEFF墨梭");
+        zeroWidth.merchantName = QStringLiteral(u"\uFEFF墨梭");
         QTest::addRow("values that start with U+FEFF") << zeroWidth << zeroWidth;
     }
     void roundTrip()
@@ -470,7 +470,7 @@ private slots:
         WindowSettings s = filledState();
         const QString injection = u"line1\n[sp]\n0=evil|9"_s;
         if (field == u"merchant")
-            s.merchant = injection;
+            s.merchantName = injection;
         else if (field == u"product")
             s.products[0].pm = u"tea\r"_s;
         else
@@ -487,14 +487,14 @@ private slots:
         const QString elsewhere = m_dir->filePath(u"config/printerset.ini"_s);
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        s.merchant = u"店"_s;
+        s.merchantName = u"店"_s;
         SaveSettingsFile(elsewhere, s, m_path);
         IniFile ini(elsewhere);
         QVERIFY(ini.load());
         QCOMPARE(ini.value(u"other"_s, u"keep"_s), std::optional<QString>(u"1"_s));
         QCOMPARE(ini.value(u"user"_s, u"dw"_s), std::optional<QString>(u"店"_s));
         // Once it exists the new file is its own starting point.
-        s.merchant = u"店2"_s;
+        s.merchantName = u"店2"_s;
         writeText(QStringLiteral("[other]\nkeep=old\n"));
         SaveSettingsFile(elsewhere, s, m_path);
         QVERIFY(ini.load());
@@ -568,12 +568,12 @@ private slots:
         expected.products = {{QStringLiteral(u"咖啡"), 12}, {QStringLiteral(u"奶茶"), 8.5}};
         expected.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
         expected.font.charset = 134;
-        expected.qk = QStringLiteral("2");
-        expected.hk = QStringLiteral("5");
-        expected.qkg = QStringLiteral("6");
+        expected.blankBefore = QStringLiteral("2");
+        expected.blankAfter = QStringLiteral("5");
+        expected.leadingSpaces = QStringLiteral("6");
         expected.phone = QStringLiteral(u"（0571）88886666");
         expected.address = QStringLiteral(u"杭州市西湖区");
-        expected.merchant = QStringLiteral(u"墨梭茶社");
+        expected.merchantName = QStringLiteral(u"墨梭茶社");
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, expected.font);
 

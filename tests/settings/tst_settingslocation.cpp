@@ -60,7 +60,7 @@ private slots:
 
         // The first print creates the folder.
         WindowSettings s;
-        s.merchant = u"Shop"_s;
+        s.merchantName = u"Shop"_s;
         SaveSettingsFile(files.saveTo, s, files.readFrom);
         QCOMPARE(readMerchant(files.saveTo), u"Shop"_s);
     }
@@ -84,8 +84,8 @@ private slots:
             QCOMPARE(files.saveTo, config + u"/printerset.ini"_s);
             WindowSettings s;
             LoadSettingsFile(files.readFrom, s);
-            QCOMPARE(s.merchant, u"Admin"_s);
-            s.merchant = u"Mine"_s;
+            QCOMPARE(s.merchantName, u"Admin"_s);
+            s.merchantName = u"Mine"_s;
             SaveSettingsFile(files.saveTo, s, files.readFrom);
 
             const SettingsFiles next = ChooseSettingsFiles(program, config);

@@ -1,5 +1,5 @@
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <QLocale>
 #include <QTest>
