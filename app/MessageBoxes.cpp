@@ -53,10 +53,7 @@ public:
         return box->exec() == QMessageBox::Yes;
     }
     void showInfo(const QString &text) override { MakeMessageBox(BoxKind::Info, text)->exec(); }
-    void showError(const QString &text) override
-    {
-        MakeMessageBox(BoxKind::Error, text)->exec();
-    }
+    void showError(const QString &text) override { MakeMessageBox(BoxKind::Error, text)->exec(); }
     bool openUrl(const QString &target) override
     {
         return QDesktopServices::openUrl(QUrl::fromUserInput(target));

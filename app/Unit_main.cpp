@@ -67,10 +67,20 @@ TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
     // after typing, take the next click and could change the typed name.
     for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
         box->setCompleter(nullptr);
-    const QList<QLineEdit *> oneLineBoxes = {
-        ui->ComboBox1->lineEdit(), ui->ComboBox3->lineEdit(), ui->Edit1, ui->Edit2, ui->Edit3,
-        ui->Edit4, ui->Edit5, ui->Edit6, ui->edt1, ui->edt2, ui->Edit7, ui->Edit8, ui->Edit9,
-        ui->Edit10};
+    const QList<QLineEdit *> oneLineBoxes = {ui->ComboBox1->lineEdit(),
+                                             ui->ComboBox3->lineEdit(),
+                                             ui->Edit1,
+                                             ui->Edit2,
+                                             ui->Edit3,
+                                             ui->Edit4,
+                                             ui->Edit5,
+                                             ui->Edit6,
+                                             ui->edt1,
+                                             ui->edt2,
+                                             ui->Edit7,
+                                             ui->Edit8,
+                                             ui->Edit9,
+                                             ui->Edit10};
     for (QLineEdit *box : oneLineBoxes) {
         KeepFirstLineOnPaste(box);
         // A line edit cuts its text at 32767 characters by default; a longer text from the
@@ -86,8 +96,7 @@ TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
     connect(ui->Button3, &QPushButton::clicked, this, guard(&TForm_main::Button3Click));
     connect(ui->Button2, &QPushButton::clicked, this, guard(&TForm_main::Button2Click));
     connect(ui->Button4, &QPushButton::clicked, this, guard(&TForm_main::Button4Click));
-    connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
-            guard(&TForm_main::ComboBox1Change));
+    connect(ui->ComboBox1, &QComboBox::editTextChanged, this, guard(&TForm_main::ComboBox1Change));
     connect(ui->Edit2, &QLineEdit::textChanged, this, guard(&TForm_main::Edit2Change));
     connect(ui->Edit3, &QLineEdit::textChanged, this, guard(&TForm_main::Edit3Change));
     connect(ui->Button1, &QPushButton::clicked, this, guard(&TForm_main::Button1Click));
@@ -119,9 +128,8 @@ TForm_main::~TForm_main()
 
 SettingsFiles TForm_main::DefaultSettingsFiles()
 {
-    return ChooseSettingsFiles(
-        QCoreApplication::applicationDirPath(),
-        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return ChooseSettingsFiles(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 void TForm_main::FormCreate()
@@ -161,8 +169,7 @@ void TForm_main::Edit3Change()
 {
     if (!ui->Edit3->hasFocus())
         return;
-    if (const auto quantity = GoodsEntry::QuantityFromAmount(ui->Edit3->text(),
-                                                             ui->Edit1->text()))
+    if (const auto quantity = GoodsEntry::QuantityFromAmount(ui->Edit3->text(), ui->Edit1->text()))
         ui->Edit2->setText(*quantity);
 }
 
@@ -205,8 +212,8 @@ void TForm_main::Button2Click()
 
 void TForm_main::Button4Click()
 {
-    const auto picked = CurrentDesktop().chooseFont(ToQFont(m_printFont),
-                                                    ToQColor(m_printFont.colour));
+    const auto picked
+        = CurrentDesktop().chooseFont(ToQFont(m_printFont), ToQColor(m_printFont.colour));
     if (!picked)
         return;
     FontRecord font = m_printFont;

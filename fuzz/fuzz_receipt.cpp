@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(out.startsWith(head), "the receipt does not start with the blank units and the merchant",
           boxes);
     const QString prefix(std::clamp(spaces, 0, 41), u' ');
-    const QString tail
-        = prefix + WebsiteAddress.toString() + u'\n' + BlankUnit.repeated(std::clamp(after, 0, MaxBlankUnits));
+    const QString tail = prefix + WebsiteAddress.toString() + u'\n'
+                         + BlankUnit.repeated(std::clamp(after, 0, MaxBlankUnits));
     Check(out.endsWith(tail), "the receipt does not end with the web site and the blank units",
           boxes);
     Check(out.contains(prefix + QStringLiteral(u"合计大写:") + capitals + QStringLiteral(u"整\n")),

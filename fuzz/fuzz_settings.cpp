@@ -81,7 +81,8 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     if (s.unreadFont)
         lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
-    for (const QString &text : {s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing, s.address, s.merchantName})
+    for (const QString &text : {s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
+                                s.address, s.merchantName})
         lines.append(QStringLiteral("text ") + Escaped(text));
     return lines;
 }

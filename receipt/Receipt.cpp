@@ -67,8 +67,7 @@ QString goodsElement(const QString &prefix, const GoodsLine &line)
     return Concat({prefix, PadToWidth(line.cells[GoodsLine::Name], NameWidth, u' ', true),
                    PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', false),
                    PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', false),
-                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false),
-                   LineBreak});
+                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false), LineBreak});
 }
 
 } // namespace

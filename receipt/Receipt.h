@@ -10,16 +10,16 @@
 struct ReceiptInput
 {
     QString leadingSpaces; // Edit10
-    QString blankBefore; // Edit8
-    QString blankAfter; // Edit9
-    QString merchantName; // Edit6
-    QDate date; // DateTimePicker1
-    QString operatorName; // ComboBox3
-    GoodsLines lines; // the goods grid's lines, cells as shown
-    QString total; // Edit4
-    QString address; // Edit5
-    QString phone; // edt1
-    QString closing; // edt2
+    QString blankBefore;   // Edit8
+    QString blankAfter;    // Edit9
+    QString merchantName;  // Edit6
+    QDate date;            // DateTimePicker1
+    QString operatorName;  // ComboBox3
+    GoodsLines lines;      // the goods grid's lines, cells as shown
+    QString total;         // Edit4
+    QString address;       // Edit5
+    QString phone;         // edt1
+    QString closing;       // edt2
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.

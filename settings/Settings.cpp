@@ -152,8 +152,7 @@ void SaveSettingsFile(const QString &path, const WindowSettings &s, const QStrin
             ini.writeNumbered(section, s.operators);
             break;
         case Kind::Font:
-            ini.writeString(section, k.key.toString(),
-                            s.unreadFont.value_or(FontToString(s.font)));
+            ini.writeString(section, k.key.toString(), s.unreadFont.value_or(FontToString(s.font)));
             break;
         case Kind::Text:
             ini.writeString(section, k.key.toString(), s.*k.text);

@@ -30,9 +30,10 @@ struct WindowSettings
 
 // Reads the file at `path` into `s`. A missing file or key leaves the defaults: the caller fills
 // `s` with the window's current state first; the phone and closing words keep it, the other
-// texts take the defaults of the settings table (Settings.cpp). An entry that cannot be read (a price that does not convert,
-// a font string that does not decode) is skipped and kept in `s.unread*`; the load goes on
-// with the rest. Returns the message of each such entry, in the order they were met.
+// texts take the defaults of the settings table (Settings.cpp). An entry that cannot be read (a
+// price that does not convert, a font string that does not decode) is skipped and kept in
+// `s.unread*`; the load goes on with the rest. Returns the message of each such entry, in the order
+// they were met.
 QStringList LoadSettingsFile(const QString &path, WindowSettings &s);
 
 // Writes `s` all or nothing, leaving unknown sections and keys as they were. `path` is where the

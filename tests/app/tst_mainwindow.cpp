@@ -50,7 +50,13 @@ private slots:
             {"Label6", "QLabel", "", {16, 14, 64, 16}, u"开票日期"_s, none, false},
             {"DateTimePicker1", "DatePicker", "", {94, 10, 123, 24}, none, none, false},
             {"Label8", "QLabel", "", {223, 14, 48, 16}, u"开票员"_s, none, false},
-            {"ComboBox3", "QComboBox", "", {275, 10, 146, 24}, u""_s, u"选择或输入开票人员姓名"_s, false},
+            {"ComboBox3",
+             "QComboBox",
+             "",
+             {275, 10, 146, 24},
+             u""_s,
+             u"选择或输入开票人员姓名"_s,
+             false},
             {"Label9", "QLabel", "", {16, 46, 64, 16}, u"商家名称"_s, none, false},
             {"Edit6", "QLineEdit", "", {94, 42, 330, 24}, none, none, false},
             {"Label10", "QLabel", "", {16, 84, 64, 16}, u"商家地址"_s, none, false},
@@ -58,33 +64,84 @@ private slots:
             {"lbl1", "QLabel", "", {16, 120, 64, 16}, u"商家电话"_s, none, false},
             {"edt1", "QLineEdit", "", {94, 117, 330, 24}, u"（010）1234567"_s, none, true},
             {"lbl2", "QLabel", "", {16, 160, 48, 16}, u"结束语"_s, none, false},
-            {"edt2", "QLineEdit", "", {94, 157, 330, 24}, u"谢谢惠顾，欢迎下次光临！"_s, none, true},
+            {"edt2",
+             "QLineEdit",
+             "",
+             {94, 157, 330, 24},
+             u"谢谢惠顾，欢迎下次光临！"_s,
+             none,
+             true},
             {"GroupBox1", "QGroupBox", "", {24, 199, 466, 142}, u"添加商品"_s, none, false},
             {"Label1", "QLabel", "GroupBox1", {70, 22, 32, 16}, u"品名"_s, none, false},
-            {"ComboBox1", "QComboBox", "GroupBox1", {108, 18, 97, 24}, u""_s, u"选择或输入品名，自动保存。"_s, false},
+            {"ComboBox1",
+             "QComboBox",
+             "GroupBox1",
+             {108, 18, 97, 24},
+             u""_s,
+             u"选择或输入品名，自动保存。"_s,
+             false},
             {"Label2", "QLabel", "GroupBox1", {209, 22, 32, 16}, u"单价"_s, none, false},
             {"Edit1", "QLineEdit", "GroupBox1", {246, 18, 101, 24}, u""_s, none, false},
             {"Label3", "QLabel", "GroupBox1", {71, 59, 32, 16}, u"数量"_s, none, false},
             {"Edit2", "QLineEdit", "GroupBox1", {109, 55, 94, 24}, u""_s, none, false},
             {"Label4", "QLabel", "GroupBox1", {209, 59, 32, 16}, u"金额"_s, none, false},
             {"Edit3", "QLineEdit", "GroupBox1", {246, 55, 101, 24}, u""_s, none, false},
-            {"Button1", "QPushButton", "GroupBox1", {186, 95, 100, 42}, u"添加"_s, u"添加一个商品"_s, false},
+            {"Button1",
+             "QPushButton",
+             "GroupBox1",
+             {186, 95, 100, 42},
+             u"添加"_s,
+             u"添加一个商品"_s,
+             false},
             {"Button2", "QPushButton", "", {200, 388, 100, 42}, u"打印"_s, u"开始打印"_s, false},
-            {"Button3", "QPushButton", "", {199, 452, 100, 42}, u"清除"_s, u"清除添加的所有商品"_s, false},
+            {"Button3",
+             "QPushButton",
+             "",
+             {199, 452, 100, 42},
+             u"清除"_s,
+             u"清除添加的所有商品"_s,
+             false},
             {"Label5", "QLabel", "", {26, 478, 32, 16}, u"合计"_s, none, false},
             {"Edit4", "QLineEdit", "", {64, 475, 83, 24}, u""_s, none, false},
             {"GroupBox2", "QGroupBox", "", {320, 347, 170, 152}, u"打印设置"_s, none, false},
-            {"Edit7", "QLineEdit", "GroupBox2", {8, 22, 86, 24}, u"样字"_s, u"这里显示的字体就是打印的字体"_s, false},
-            {"Button4", "QPushButton", "GroupBox2", {99, 17, 52, 33}, u"字体"_s, u"设置打印字体"_s, false},
+            {"Edit7",
+             "QLineEdit",
+             "GroupBox2",
+             {8, 22, 86, 24},
+             u"样字"_s,
+             u"这里显示的字体就是打印的字体"_s,
+             false},
+            {"Button4",
+             "QPushButton",
+             "GroupBox2",
+             {99, 17, 52, 33},
+             u"字体"_s,
+             u"设置打印字体"_s,
+             false},
             {"Label11", "QLabel", "GroupBox2", {7, 64, 64, 16}, u"前空行数"_s, none, false},
-            {"Edit8", "QLineEdit", "GroupBox2", {77, 59, 67, 24}, none,
-             u"确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。"_s, false},
+            {"Edit8",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 59, 67, 24},
+             none,
+             u"确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。"_s,
+             false},
             {"Label12", "QLabel", "GroupBox2", {7, 97, 64, 16}, u"后空行数"_s, none, false},
-            {"Edit9", "QLineEdit", "GroupBox2", {77, 91, 67, 24}, none,
-             u"如果需要自动换页，这里设置打印后还需要打印几行空行。"_s, false},
+            {"Edit9",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 91, 67, 24},
+             none,
+             u"如果需要自动换页，这里设置打印后还需要打印几行空行。"_s,
+             false},
             {"Label13", "QLabel", "GroupBox2", {7, 131, 64, 16}, u"行首空格"_s, none, false},
-            {"Edit10", "QLineEdit", "GroupBox2", {77, 124, 67, 24}, none,
-             u"每行前面打印几个空格，空格越多，字越往右移。"_s, false},
+            {"Edit10",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 124, 67, 24},
+             none,
+             u"每行前面打印几个空格，空格越多，字越往右移。"_s,
+             false},
             {"AdvStringGrid1", "GoodsGrid", "", {24, 516, 439, 138}, none, none, false},
         };
         for (const ExpectedControl &control : controls)
@@ -99,7 +156,8 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->metaObject()->className(), expected.className);
         const QString parentName = QString::fromLatin1(expected.parent);
-        QCOMPARE(w->parentWidget()->objectName(), parentName.isEmpty() ? u"TForm_main"_s : parentName);
+        QCOMPARE(w->parentWidget()->objectName(),
+                 parentName.isEmpty() ? u"TForm_main"_s : parentName);
         QCOMPARE(w->geometry(), expected.geometry);
         QCOMPARE(w->toolTip(), expected.hint);
         QVERIFY(w->isVisible());
@@ -168,10 +226,11 @@ private slots:
         WindowFixture f;
         TForm_main &w = f.open();
         const QStringList expected = {
-            u"AdvStringGrid1"_s, u"Button2"_s, u"Button3"_s, u"Button1"_s, u"ComboBox1"_s,
-            u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Edit4"_s, u"DateTimePicker1"_s, u"Edit5"_s,
-            u"Edit6"_s, u"Edit7"_s, u"Button4"_s, u"Edit8"_s, u"Edit9"_s, u"Edit10"_s,
-            u"ComboBox3"_s, u"edt1"_s, u"edt2"_s, u"AdvStringGrid1"_s};
+            u"AdvStringGrid1"_s, u"Button2"_s, u"Button3"_s,   u"Button1"_s, u"ComboBox1"_s,
+            u"Edit1"_s,          u"Edit2"_s,   u"Edit3"_s,     u"Edit4"_s,   u"DateTimePicker1"_s,
+            u"Edit5"_s,          u"Edit6"_s,   u"Edit7"_s,     u"Button4"_s, u"Edit8"_s,
+            u"Edit9"_s,          u"Edit10"_s,  u"ComboBox3"_s, u"edt1"_s,    u"edt2"_s,
+            u"AdvStringGrid1"_s};
         f.child<QWidget>("AdvStringGrid1")->setFocus(Qt::TabFocusReason);
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
@@ -331,8 +390,8 @@ private slots:
     // the rest of the file loaded.
     void badFontKeepsTheLayoutFont()
     {
-        WindowFixture f(u"[kp]\n0=Li\n[print]\nfont=0000FF00FFFFFFE0001800600G0100002宋体\nqk=9\n"_s
-                            .toUtf8());
+        WindowFixture f(
+            u"[kp]\n0=Li\n[print]\nfont=0000FF00FFFFFFE0001800600G0100002宋体\nqk=9\n"_s.toUtf8());
         f.open();
         QCOMPARE(f.desktop.errors, QStringList{u"''$G0'' is not a valid integer value."_s});
         QCOMPARE(FontToString(f.window->printFont()), u"FF000008FFFFFFF0000C006000100002宋体"_s);
@@ -389,8 +448,9 @@ private slots:
 
     void settingsFileIsLoaded()
     {
-        WindowFixture f(u"[sp]\n0=咖啡|12\n1=Tea|3.5\n[kp]\n0=王\n1=Li\n[print]\nqk=1\nhk=0\nqkg=2\n"
-                        "dh=555\njsy=Bye\n[user]\ndd=Road 1\ndw=\"               XXX会所\"\n"_s.toUtf8());
+        WindowFixture f(
+            u"[sp]\n0=咖啡|12\n1=Tea|3.5\n[kp]\n0=王\n1=Li\n[print]\nqk=1\nhk=0\nqkg=2\n"
+            "dh=555\njsy=Bye\n[user]\ndd=Road 1\ndw=\"               XXX会所\"\n"_s.toUtf8());
         f.open();
         QVERIFY(f.desktop.errors.isEmpty());
         QCOMPARE(f.combo("ComboBox1")->count(), 2);
@@ -426,9 +486,9 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttons");
         QTest::addColumn<bool>("topmost");
-        QTest::addRow("AskYesNoTopmost") << int(BoxKind::YesNoTopmost) << u"提示"_s
-                                         << int(QMessageBox::Question)
-                                         << int(QMessageBox::Yes | QMessageBox::No) << true;
+        QTest::addRow("AskYesNoTopmost")
+            << int(BoxKind::YesNoTopmost) << u"提示"_s << int(QMessageBox::Question)
+            << int(QMessageBox::Yes | QMessageBox::No) << true;
         QTest::addRow("AskYesNo") << int(BoxKind::YesNo) << u"提示"_s << int(QMessageBox::Question)
                                   << int(QMessageBox::Yes | QMessageBox::No) << false;
         QTest::addRow("ShowInfo") << int(BoxKind::Info) << u"提示"_s
@@ -485,8 +545,8 @@ private slots:
         QTest::addRow("plain") << u"Unable to write to /x"_s << u"Unable to write to /x."_s;
         QTest::addRow("ends in full stop") << u"Done."_s << u"Done."_s;
         QTest::addRow("ends in quote") << u"'x'"_s << u"'x'"_s;
-        QTest::addRow("integer error") << u"''a'' is not a valid integer value"_s
-                                       << u"''a'' is not a valid integer value."_s;
+        QTest::addRow("integer error")
+            << u"''a'' is not a valid integer value"_s << u"''a'' is not a valid integer value."_s;
         QTest::addRow("ends in space") << u"a "_s << u"a "_s;
         QTest::addRow("ends in comma") << u"a,"_s << u"a,"_s;
         QTest::addRow("ends in slash") << u"a/"_s << u"a/."_s;

@@ -75,8 +75,7 @@ class TestPrintEndToEnd : public QObject
         if (added.isEmpty())
             return job;
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added),
-                                     JobTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
             QString error;
             QVERIFY2(findJob(added, u"星光咖啡馆"_s + m_marker, &job, &error) > 0,
                      qPrintable(error));
@@ -192,9 +191,10 @@ private slots:
     void unreadEntriesSurviveAPrint()
     {
         const QString badFont = u"FF000008FFFFFFF0000C0060001X0002宋体"_s;
-        WindowFixture f(u"[sp]\n0=咖啡|12\n1=b|x\n2=c|3\n[kp]\n0=张三\n[print]\nfont=%1\nqk=1\n"
-                        "hk=1\nqkg=2\n[user]\ndd=人民路1号\ndw=星光咖啡馆%2\n"_s.arg(badFont, m_marker)
-                            .toUtf8());
+        WindowFixture f(
+            u"[sp]\n0=咖啡|12\n1=b|x\n2=c|3\n[kp]\n0=张三\n[print]\nfont=%1\nqk=1\n"
+            "hk=1\nqkg=2\n[user]\ndd=人民路1号\ndw=星光咖啡馆%2\n"_s.arg(badFont, m_marker)
+                .toUtf8());
         f.desktop.answers = {true, true};
         f.open();
         QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});

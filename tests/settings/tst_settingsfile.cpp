@@ -192,16 +192,16 @@ private slots:
             << QStringList{"x"} << "" << complete;
 
         QTest::addRow("bad price is skipped, kept, and the load goes on")
-            << QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|2\n[kp]\n0=张三\n") << QStringList{"a = 1", "c = 2"}
-            << QStringList{u"张三"_s} << "'x' is not a valid floating point value"
-            << QStringList{"b|x"};
+            << QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|2\n[kp]\n0=张三\n")
+            << QStringList{"a = 1", "c = 2"} << QStringList{u"张三"_s}
+            << "'x' is not a valid floating point value" << QStringList{"b|x"};
         QTest::addRow("empty price text")
             << QStringLiteral("[sp]\n0=b|\n") << QStringList() << QStringList()
             << "'' is not a valid floating point value" << QStringList{"b|"};
         QTest::addRow("two bad prices, both reported and kept")
-            << QStringLiteral("[sp]\n0=x|?\n1=a|1\n2=y|\n") << QStringList{"a = 1"}
-            << QStringList() << "'?' is not a valid floating point value; "
-                                "'' is not a valid floating point value"
+            << QStringLiteral("[sp]\n0=x|?\n1=a|1\n2=y|\n") << QStringList{"a = 1"} << QStringList()
+            << "'?' is not a valid floating point value; "
+               "'' is not a valid floating point value"
             << QStringList{"x|?", "y|"};
         QTest::addRow("empty font value")
             << QStringLiteral(u"[sp]\n0=a|1\n[kp]\n0=张三\n[print]\nfont=\nqk=9\n[user]\ndd=x\n")
@@ -276,7 +276,8 @@ private slots:
         writeText(ini);
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE((QStringList{s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing, s.address, s.merchantName}),
+        QCOMPARE((QStringList{s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
+                              s.address, s.merchantName}),
                  texts);
     }
 
@@ -416,13 +417,21 @@ private slots:
         QVERIFY(AddOperatorIfNew(s.operators, QStringLiteral(u"李四")));
         QCOMPARE(save(m_path, s), QString());
 
-        const QList<std::pair<QString, QString>> expected = {
-            {"sp/0", "a|1"},       {"sp/1", "c|3"},       {"sp/2", "new|2"},
-            {"sp/3", "b|x"},       {"kp/0", u"张三"_s},   {"kp/1", u"李四"_s},
-            {"print/font", u"FF00000GFFFFFFF0000C006000100002宋体"_s},
-            {"print/qk", "9"},     {"print/hk", "1"},     {"print/qkg", "0"},
-            {"print/dh", "555"},   {"user/dd", u"路"_s},  {"user/dw", u"店名"_s},
-            {"user/dh", "555"}};
+        const QList<std::pair<QString, QString>> expected
+            = {{"sp/0", "a|1"},
+               {"sp/1", "c|3"},
+               {"sp/2", "new|2"},
+               {"sp/3", "b|x"},
+               {"kp/0", u"张三"_s},
+               {"kp/1", u"李四"_s},
+               {"print/font", u"FF00000GFFFFFFF0000C006000100002宋体"_s},
+               {"print/qk", "9"},
+               {"print/hk", "1"},
+               {"print/qkg", "0"},
+               {"print/dh", "555"},
+               {"user/dd", u"路"_s},
+               {"user/dw", u"店名"_s},
+               {"user/dh", "555"}};
         for (const auto &[key, value] : expected) {
             const QStringList parts = key.split(u'/');
             QCOMPARE(stored(parts[0], parts[1]).value_or(u"(missing)"_s), value);
@@ -457,9 +466,15 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("error");
-        QTest::addRow("merchant, LF") << "merchant" << "The value of the key \"dw\" in [user] holds a line break and cannot be written";
-        QTest::addRow("product, CR") << "product" << "The value of the key \"0\" in [sp] holds a line break and cannot be written";
-        QTest::addRow("operator, CRLF") << "operator" << "The value of the key \"2\" in [kp] holds a line break and cannot be written";
+        QTest::addRow("merchant, LF")
+            << "merchant"
+            << "The value of the key \"dw\" in [user] holds a line break and cannot be written";
+        QTest::addRow("product, CR")
+            << "product"
+            << "The value of the key \"0\" in [sp] holds a line break and cannot be written";
+        QTest::addRow("operator, CRLF")
+            << "operator"
+            << "The value of the key \"2\" in [kp] holds a line break and cannot be written";
     }
     void lineBreakInAValueIsRefused()
     {
