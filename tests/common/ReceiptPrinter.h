@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -79,13 +80,15 @@ public:
     }
 
 private:
-    // Waits for `fd` to be readable; false when told to stop.
+    // Waits for `fd` to be readable (or closed); false when told to stop or polling fails.
     bool waitReadable(int fd)
     {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0) {
-        }
-        return !(fds[1].revents & POLLIN);
+        int ready = 0;
+        do {
+            ready = ::poll(fds, 2, -1);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0 && !(fds[1].revents & POLLIN);
     }
 
     void run()
