@@ -42,7 +42,7 @@ public:
         QByteArray bytes = CodePage::ToAnsi(text);
         // A byte below space, or DEL, would start a command or move the head: the channel
         // counted it as one column, so it prints as one "?". No byte of a double-byte GBK
-        // character is below 0x40 or 0x7F.
+        // character is below 0x40 or equal to 0x7F.
         std::replace_if(
             bytes.begin(), bytes.end(),
             [](char b) { return static_cast<unsigned char>(b) < 0x20 || b == 0x7f; }, '?');
