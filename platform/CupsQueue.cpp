@@ -22,6 +22,7 @@ namespace {
 const QString NotReadyMessage = u"The printer \"%1\" is not ready: %2"_s;
 const QString JobRefusedMessage = u"The printer \"%1\" did not accept the job: %2"_s;
 const QString JobsUnknownMessage = u"The jobs of the printer \"%1\" could not be listed: %2"_s;
+const QString UnknownReason = u"unknown error"_s; // when CUPS gives no text
 
 // What cupsd calls a queue that was set up without a driver (lpadmin -m raw).
 constexpr const char *RawMakeAndModel = "Local Raw Printer";
@@ -41,7 +42,8 @@ using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 
 QString lastCupsError()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    const QString text = QString::fromUtf8(cupsLastErrorString());
+    return text.isEmpty() ? UnknownReason : text;
 }
 
 QString option(const cups_dest_t *dest, const char *name)
@@ -119,6 +121,7 @@ int SendRawJob(const QString &queue, const QByteArray &bytes, const QString &tit
 
     // From here on a failure leaves a job without its document: it is cancelled, so that
     // nothing half-sent waits in the queue.
+    bool sent = false;
     QString reason;
     if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), jobId, jobTitle,
                               CUPS_FORMAT_RAW, 0, nullptr, 1)
@@ -131,12 +134,15 @@ int SendRawJob(const QString &queue, const QByteArray &bytes, const QString &tit
         if (!written)
             reason = lastCupsError();
         // Read the answer either way, so that the connection is ready for the next request.
-        if (failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get())) && written)
+        const bool finished
+            = !failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get()));
+        if (written && !finished)
             reason = lastCupsError();
+        sent = written && finished;
     }
-    if (!reason.isNull()) {
+    if (!sent) {
         cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest.get(), jobId);
-        refuse(queue, reason.isEmpty() ? u"unknown error"_s : reason);
+        refuse(queue, reason);
     }
     return jobId;
 }
