@@ -221,7 +221,7 @@ void TForm_main::Button4Click()
     if (picked->colour)
         font.colour = FromQColor(*picked->colour);
     setPrintFont(font);
-    m_unreadFont.reset(); // the stored string the load could not read is replaced now
+    m_unshown.unreadFont.reset(); // the stored string the load could not read is replaced now
 }
 
 void TForm_main::setPrintFont(const FontRecord &font)
@@ -237,7 +237,7 @@ void TForm_main::setPrintFont(const FontRecord &font)
 
 WindowSettings TForm_main::currentSettings() const
 {
-    WindowSettings s;
+    WindowSettings s = m_unshown;
     s.products = m_catalogue.entries();
     s.operators = itemsOf(ui->ComboBox3);
     s.font = m_printFont;
@@ -248,8 +248,6 @@ WindowSettings TForm_main::currentSettings() const
     s.closing = ui->edt2->text();
     s.address = ui->Edit5->text();
     s.merchantName = ui->Edit6->text();
-    s.unreadProducts = m_unreadProducts;
-    s.unreadFont = m_unreadFont;
     return s;
 }
 
@@ -271,8 +269,9 @@ void TForm_main::applySettings(const WindowSettings &s)
     ui->edt2->setText(s.closing);
     ui->Edit5->setText(s.address);
     ui->Edit6->setText(s.merchantName);
-    m_unreadProducts = s.unreadProducts;
-    m_unreadFont = s.unreadFont;
+    m_unshown = s;
+    m_unshown.products.clear(); // held by the catalogue and the lists
+    m_unshown.operators.clear();
 }
 
 void TForm_main::LoadSettings()
@@ -313,5 +312,9 @@ void TForm_main::PrintReceipt()
     input.address = ui->Edit5->text();
     input.phone = ui->edt1->text();
     input.closing = ui->edt2->text();
-    PrintText(ComposeReceipt(input), m_printFont);
+    EscPosOptions escpos;
+    escpos.columns = m_unshown.escposColumns;
+    escpos.cut = m_unshown.escposCut != 0;
+    escpos.drawer = m_unshown.escposDrawer != 0;
+    PrintReceiptText(ComposeReceipt(input), m_printFont, escpos);
 }

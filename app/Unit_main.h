@@ -67,8 +67,8 @@ private:
     ProductCatalogue m_catalogue;
     FontRecord m_printFont;
     SettingsFiles m_settingsFiles;
-    // What the load could not read; written back unchanged until repaired or replaced.
-    QStringList m_unreadProducts;
-    std::optional<QString> m_unreadFont;
+    // What the settings file holds that no control shows: the entries the load could not read
+    // (written back unchanged until repaired or replaced) and the receipt printer's settings.
+    WindowSettings m_unshown;
     bool m_centred = false;
 };

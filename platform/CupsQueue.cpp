@@ -16,13 +16,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every message this file shows; %1 is the queue, %2 what CUPS said.
-// For a queue that cupsreject stopped taking jobs CUPS keeps printer-state-reasons at
-// "none" (the reject reason goes to printer-state-message), so the message ends in "none";
-// cupsdisable gives "paused".
-const QString NotReadyMessage = u"The printer \"%1\" is not ready: %2"_s;
-const QString JobRefusedMessage = u"The printer \"%1\" did not accept the job: %2"_s;
-const QString JobsUnknownMessage = u"The jobs of the printer \"%1\" could not be listed: %2"_s;
-const QString UnknownReason = u"unknown error"_s; // when CUPS gives no text
+constexpr QStringView NotReadyMessage = u"The printer \"%1\" is not ready: %2";
+constexpr QStringView JobRefusedMessage = u"The printer \"%1\" did not accept the job: %2";
+constexpr QStringView JobsUnknownMessage
+    = u"The jobs of the printer \"%1\" could not be listed: %2";
+constexpr QStringView UnknownReason = u"unknown error"; // when CUPS gives no text
+// cupsreject leaves printer-state-reasons at "none" and says nothing a user would read.
+constexpr QStringView NotAcceptingReason = u"not accepting jobs";
 
 // What cupsd calls a queue that was set up without a driver (lpadmin -m raw).
 constexpr const char *RawMakeAndModel = "Local Raw Printer";
@@ -43,7 +43,7 @@ using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 QString lastCupsError()
 {
     const QString text = QString::fromUtf8(cupsLastErrorString());
-    return text.isEmpty() ? UnknownReason : text;
+    return text.isEmpty() ? UnknownReason.toString() : text;
 }
 
 QString option(const cups_dest_t *dest, const char *name)
@@ -69,7 +69,7 @@ bool isRawQueue(const cups_dest_t *dest)
 
 [[noreturn]] void refuse(const QString &queue, const QString &reason)
 {
-    throw XpError(JobRefusedMessage.arg(queue, reason));
+    throw XpError(CupsQueue::JobRefusedText(queue, reason));
 }
 
 bool failed(ipp_status_t status)
@@ -97,8 +97,26 @@ CupsQueueFacts DefaultQueue()
 
 void CheckReady(const CupsQueueFacts &queue)
 {
-    if (queue.stopped || !queue.acceptingJobs)
-        throw XpError(NotReadyMessage.arg(queue.name, queue.stateReasons));
+    if (!queue.stopped && queue.acceptingJobs)
+        return;
+    QStringList reasons;
+    for (const QString &reason : queue.stateReasons.split(u',', Qt::SkipEmptyParts)) {
+        if (reason.trimmed() != u"none")
+            reasons.append(reason.trimmed());
+    }
+    if (!queue.acceptingJobs)
+        reasons.append(NotAcceptingReason.toString());
+    throw XpError(NotReadyMessage.toString().arg(queue.name, reasons.join(u", ")));
+}
+
+QString JobRefusedText(const QString &queue, const QString &reason)
+{
+    return JobRefusedMessage.toString().arg(queue, reason);
+}
+
+QString LastError()
+{
+    return lastCupsError();
 }
 
 int SendRawJob(const QString &queue, const QByteArray &bytes, const QString &title)
@@ -153,7 +171,7 @@ int NewestJobId(const QString &queue)
     const int count
         = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
     if (count < 0)
-        throw XpError(JobsUnknownMessage.arg(queue, lastCupsError()));
+        throw XpError(JobsUnknownMessage.toString().arg(queue, lastCupsError()));
     int newest = 0;
     for (int i = 0; i < count; ++i)
         newest = std::max(newest, jobs[i].id);

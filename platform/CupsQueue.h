@@ -21,8 +21,15 @@ namespace CupsQueue {
 CupsQueueFacts DefaultQueue();
 
 // Throws XpError `The printer "<name>" is not ready: <reasons>` when the queue is stopped or
-// does not accept jobs.
+// does not accept jobs: CUPS's state reasons ("paused" for cupsdisable), and "not accepting
+// jobs" after cupsreject, for which CUPS gives no reason of its own.
 void CheckReady(const CupsQueueFacts &queue);
+
+// `The printer "<name>" did not accept the job: <reason>`.
+QString JobRefusedText(const QString &queue, const QString &reason);
+
+// What CUPS said about the last call of this thread ("unknown error" when nothing).
+QString LastError();
 
 // Sends `bytes` to the queue as one raw job (application/vnd.cups-raw: no filter touches
 // them) and returns its job id. Any refusal throws XpError

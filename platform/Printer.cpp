@@ -1,7 +1,8 @@
 #include "Printer.h"
 
-#include "base/Error.h"
 #include "FontMapping.h"
+
+#include "base/Error.h"
 
 #include "receipt/TextChannel.h"
 
@@ -60,19 +61,23 @@ private:
     QPainter &m_painter;
 };
 
+// QPrinter starts on A4 whatever the queue says; a receipt goes on the queue's own paper (a
+// roll of 80 mm, a Letter sheet), so that it wraps at that paper's printable width.
+void useDefaultPaper(QPrinter &printer, const QPrinterInfo &target)
+{
+    const QPageSize paper = target.defaultPageSize();
+    if (paper.isValid())
+        printer.setPageSize(paper);
+}
+
 } // namespace
 
-void PrintText(const QString &text, const FontRecord &font)
+void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
 {
-    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull())
-        throw XpError(NoDefaultPrinterMessage.toString());
-
-    QPrinter printer(target, QPrinter::HighResolution);
     QPainter painter;
     if (!painter.begin(&printer)) {
         throw XpError(u"The print job could not be started on the printer \"%1\""_s.arg(
-            target.printerName()));
+            printer.printerName()));
     }
     JobCloser closer(painter);
 
@@ -84,4 +89,52 @@ void PrintText(const QString &text, const FontRecord &font)
     TextChannel channel(canvas);
     channel.write(text);
     channel.flush();
+}
+
+void PrintText(const QString &text, const FontRecord &font)
+{
+    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull())
+        throw XpError(NoDefaultPrinterMessage.toString());
+    QPrinter printer(target, QPrinter::HighResolution);
+    useDefaultPaper(printer, target);
+    DrawText(printer, text, font);
+}
+
+PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
+                        const EscPosOptions &escpos)
+{
+    PrintedJob job{queue.name, 0, queue.raw};
+    if (queue.raw) {
+        EscPosOptions options = escpos;
+        options.bold = font.bold;
+        options.underline = font.underline;
+        job.jobId = CupsQueue::SendRawJob(queue.name, EncodeEscPos(text, options));
+        return job;
+    }
+
+    const QPrinterInfo target = QPrinterInfo::printerInfo(queue.name);
+    if (target.isNull())
+        throw XpError(CupsQueue::JobRefusedText(queue.name, u"no such printer"_s));
+    const int before = CupsQueue::NewestJobId(queue.name);
+    {
+        QPrinter printer(target, QPrinter::HighResolution);
+        useDefaultPaper(printer, target);
+        DrawText(printer, text, font);
+    }
+    // Qt hands the job to CUPS when the painter ends and drops CUPS's answer: the job counts as
+    // printed only when CUPS now holds a newer job of ours on that queue.
+    const QString reason = CupsQueue::LastError();
+    job.jobId = CupsQueue::NewestJobId(queue.name);
+    if (job.jobId <= before)
+        throw XpError(CupsQueue::JobRefusedText(queue.name, reason));
+    return job;
+}
+
+PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
+                            const EscPosOptions &escpos)
+{
+    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+    CupsQueue::CheckReady(queue);
+    return PrintOnQueue(queue, text, font, escpos);
 }

@@ -12,7 +12,7 @@ namespace {
 // Every key of the file the program uses, read by the load and written by the save, in the
 // order a save writes them. The section and key names are the file's own; the fields are the
 // window's.
-enum class Kind { Products, Operators, Font, Text };
+enum class Kind { Products, Operators, Font, Text, Number };
 enum class Use { ReadAndWrite, ReadOnly, WriteOnly };
 
 struct Key
@@ -24,7 +24,23 @@ struct Key
     Use use = Use::ReadAndWrite;
     // What a missing key gives; null: the field keeps what it holds (the window's text).
     const char16_t *fallback = nullptr;
+    // A whole number from `low` to `high`; anything else reads as `standard`.
+    int WindowSettings::*number = nullptr;
+    int low = 0;
+    int high = 0;
+    int standard = 0;
 };
+
+constexpr Key NumberKey(QStringView section, QStringView key, int WindowSettings::*field, int low,
+                        int high, int standard)
+{
+    Key k{Kind::Number, section, key};
+    k.number = field;
+    k.low = low;
+    k.high = high;
+    k.standard = standard;
+    return k;
+}
 
 constexpr Key Keys[] = {
     {Kind::Products, u"sp", {}},
@@ -41,7 +57,20 @@ constexpr Key Keys[] = {
     {Kind::Text, u"user", u"dw", &WindowSettings::merchantName, Use::ReadAndWrite, u""},
     {Kind::Text, u"user", u"dh", &WindowSettings::phone, Use::WriteOnly},
     {Kind::Text, u"user", u"jsy", &WindowSettings::closing, Use::WriteOnly},
+    // Keys of this program only, in a section of their own: files of the old program keep
+    // reading as they did.
+    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, 48),
+    NumberKey(u"escpos", u"cut", &WindowSettings::escposCut, 0, 1, 1),
+    NumberKey(u"escpos", u"drawer", &WindowSettings::escposDrawer, 0, 1, 0),
 };
+
+int readNumber(const IniFile &ini, const Key &k)
+{
+    bool ok = false;
+    const int value
+        = ini.readString(k.section.toString(), k.key.toString(), QString()).trimmed().toInt(&ok);
+    return ok && value >= k.low && value <= k.high ? value : k.standard;
+}
 
 // A product entry is "name|price". The price text never holds "|", so splitting at the last
 // one keeps a name that does.
@@ -117,10 +146,14 @@ QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
         case Kind::Font:
             readFont(ini, k, s, problems);
             break;
-        case Kind::Text:
+        case Kind::Text: {
             QString &field = s.*k.text;
             field = ini.readString(k.section.toString(), k.key.toString(),
                                    k.fallback ? QString::fromUtf16(k.fallback) : field);
+            break;
+        }
+        case Kind::Number:
+            s.*k.number = readNumber(ini, k);
             break;
         }
     }
@@ -156,6 +189,9 @@ void SaveSettingsFile(const QString &path, const WindowSettings &s, const QStrin
             break;
         case Kind::Text:
             ini.writeString(section, k.key.toString(), s.*k.text);
+            break;
+        case Kind::Number:
+            ini.writeString(section, k.key.toString(), QString::number(s.*k.number));
             break;
         }
     }

@@ -22,6 +22,13 @@ struct WindowSettings
     QString address;       // Edit5
     QString merchantName;  // Edit6
 
+    // A thermal receipt printer on a raw queue (ESC/POS): columns of its paper (48 on 80 mm,
+    // 32 on 58 mm), whether it cuts the paper and whether it opens the cash drawer (0 or 1).
+    // Not in the window; a value the program does not know reads as the default.
+    int escposColumns = 48;
+    int escposCut = 1;
+    int escposDrawer = 0;
+
     // Entries the load could not read. They are written back unchanged at every save, so the
     // file loses nothing, and the load reports them again until someone repairs them by hand.
     QStringList unreadProducts;        // raw "name|price" values whose price does not convert

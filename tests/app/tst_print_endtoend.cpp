@@ -1,4 +1,6 @@
 #include "common/CupsJobs.h"
+#include "common/EscPosStream.h"
+#include "common/ReceiptPrinter.h"
 
 #include "WindowFixture.h"
 
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -222,6 +225,46 @@ private slots:
         QVERIFY(ini.load());
         QCOMPARE(ini.value(u"print"_s, u"font"_s),
                  std::optional<QString>(u"FF000008FFFFFFF0000C006000100002宋体"_s));
+    }
+
+    // A thermal receipt printer on a raw queue: the window's print sends ESC/POS, the printer
+    // gets the receipt's lines in GBK and one cut, and the question follows.
+    void receiptPrinterOnARawQueue()
+    {
+        EmulatedReceiptPrinter printer;
+        QVERIFY(printer.port() != 0);
+        const QString queue = u"xiaopiao-window-%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
+        const auto restore = qScopeGuard([&] {
+            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
+            RawQueues::Delete(queue);
+        });
+        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+
+        WindowFixture f(fixture() + "[escpos]\ncols=48\ncut=1\ndrawer=1\n");
+        f.desktop.answers = {true};
+        f.open();
+        keyInCoffee(f);
+        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QVERIFY(goodsEmpty(f));
+
+        QVERIFY2(printer.waitForJobs(1, std::chrono::milliseconds(JobTimeoutMs)),
+                 "the printer got nothing");
+        const QByteArray bytes = printer.jobs().first();
+        QVERIFY(bytes.startsWith("\x1b\x40"));
+        QVERIFY(!bytes.contains("%PDF"));
+        const EscPosStream::Stream paper = EscPosStream::Parse(bytes);
+        QCOMPARE(paper.shape, (QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS V 66 0"_s,
+                                           u"ESC p 0 25 250"_s}));
+        QStringList printed;
+        for (const QString &line : paper.lines) {
+            if (!line.trimmed().isEmpty())
+                printed.append(line);
+        }
+        QCOMPARE(printed, expectedLines());
+        QCOMPARE(printer.jobs().size(), 1);
     }
 
     void chosenFontPrintsAndIsSaved()

@@ -36,6 +36,7 @@ struct SpooledJob
     int id = 0;
     QList<Word> words;
     int pages = 0;
+    double pageWidth = 0; // points, of the first page
     QString title;
     QString path;
 };
@@ -102,7 +103,8 @@ inline bool readJob(int id, SpooledJob *job, QString *error)
         if (reader.name() == u"title") {
             job->title = reader.readElementText();
         } else if (reader.name() == u"page") {
-            ++job->pages;
+            if (++job->pages == 1)
+                job->pageWidth = reader.attributes().value(QStringLiteral("width")).toDouble();
         } else if (reader.name() == u"word") {
             const auto attrs = reader.attributes();
             Word w;

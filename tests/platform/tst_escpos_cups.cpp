@@ -2,6 +2,8 @@
 #include "common/EscPosStream.h"
 #include "common/ReceiptPrinter.h"
 #include "platform/CupsQueue.h"
+#include "platform/Printer.h"
+#include "base/CodePage.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
@@ -42,12 +44,11 @@ ReceiptInput coffeeReceipt()
     return in;
 }
 
-// What the print command does with a receipt printer: check the default queue, then send.
-int printOnDefaultQueue(const QByteArray &bytes)
+// The print command's printing of a composed receipt on the default queue.
+int printOnDefaultQueue(const QString &receipt, const FontRecord &font = {},
+                        const EscPosOptions &options = {})
 {
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
-    return CupsQueue::SendRawJob(queue.name, bytes);
+    return PrintReceiptText(receipt, font, options).jobId;
 }
 
 } // namespace
@@ -131,7 +132,7 @@ private slots:
         const QSet<int> before = CupsJobs::jobIds(m_queue, u"all"_s);
         const int received = m_printer->jobs().size();
 
-        const int id = printOnDefaultQueue(bytes);
+        const int id = printOnDefaultQueue(receipt);
         QVERIFY(id > 0);
         QCOMPARE(CupsQueue::NewestJobId(m_queue), id);
         QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s) - before, QSet<int>{id});
@@ -155,14 +156,70 @@ private slots:
         QCOMPARE(got, bytes); // CUPS changed nothing
     }
 
+    // The printer's settings and the print font reach the printer: 58 mm paper wraps the
+    // goods line at 32 bytes and never inside 咖, the drawer opens after the cut, a bold font
+    // prints bold.
+    void settingsReachThePrinter_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("leadingSpaces");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QStringList>("goods"); // the goods line as the paper shows it
+        QTest::addColumn<QStringList>("shape");
+        const QString text = u"<text>"_s;
+        const QString whole = u"一二三四五六七八九咖  12.00   2.00  24.00"_s; // 41 bytes
+        // 13 spaces and nine characters fill 31 bytes: 咖 would take bytes 32 and 33.
+        QTest::addRow("58 mm") << 32 << u"13"_s << false << false
+                               << QStringList{QString(13, u' ') + u"一二三四五六七八九"_s,
+                                              u"咖  12.00   2.00  24.00"_s}
+                               << QStringList{u"ESC @"_s, u"FS &"_s, text, u"GS V 66 0"_s};
+        QTest::addRow("drawer") << 48 << u"0"_s << true << false << QStringList{whole}
+                                << QStringList{u"ESC @"_s, u"FS &"_s, text, u"GS V 66 0"_s,
+                                               u"ESC p 0 25 250"_s};
+        QTest::addRow("bold") << 48 << u"0"_s << false << true << QStringList{whole}
+                              << QStringList{u"ESC @"_s, u"FS &"_s, u"ESC E 1"_s, text,
+                                             u"GS V 66 0"_s};
+    }
+    void settingsReachThePrinter()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, leadingSpaces);
+        QFETCH(bool, drawer);
+        QFETCH(bool, bold);
+        QFETCH(QStringList, goods);
+        QFETCH(QStringList, shape);
+        ReceiptInput in = coffeeReceipt();
+        in.leadingSpaces = leadingSpaces;
+        in.lines[0] = {u"一二三四五六七八九咖"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+        FontRecord font;
+        font.bold = bold;
+        EscPosOptions options;
+        options.columns = columns;
+        options.drawer = drawer;
+        const int received = m_printer->jobs().size();
+        QVERIFY(printOnDefaultQueue(ComposeReceipt(in), font, options) > 0);
+        QVERIFY2(m_printer->waitForJobs(received + 1, std::chrono::milliseconds(JobTimeoutMs)),
+                 "the printer got nothing");
+        const Stream s = Parse(m_printer->jobs().last());
+        QCOMPARE(s.shape, shape);
+        const qsizetype first = s.lines.indexOf(goods.first());
+        QVERIFY2(first >= 0, qPrintable(s.lines.join(u'|')));
+        QCOMPARE(s.lines.mid(first, goods.size()), goods);
+        for (const QString &line : s.lines)
+            QVERIFY2(CodePage::AnsiLength(line) <= columns, qPrintable(line));
+    }
+
     void notReady_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("stopped");
         QTest::addColumn<bool>("accepting");
         QTest::addColumn<QString>("reasons");
-        QTest::addRow("disabled") << u"cupsdisable"_s << true << true << u"paused"_s;
-        QTest::addRow("rejecting jobs") << u"cupsreject"_s << false << false << u"none"_s;
+        QTest::addColumn<QString>("shown"); // the reasons as the message gives them
+        QTest::addRow("disabled") << u"cupsdisable"_s << true << true << u"paused"_s << u"paused"_s;
+        QTest::addRow("rejecting jobs")
+            << u"cupsreject"_s << false << false << u"none"_s << u"not accepting jobs"_s;
     }
     void notReady()
     {
@@ -170,6 +227,7 @@ private slots:
         QFETCH(bool, stopped);
         QFETCH(bool, accepting);
         QFETCH(QString, reasons);
+        QFETCH(QString, shown);
         QVERIFY(RawQueues::Run(command, {m_queue}));
 
         const CupsQueueFacts queue = CupsQueue::DefaultQueue();
@@ -180,10 +238,10 @@ private slots:
         const QSet<int> before = CupsJobs::jobIds(m_queue, u"all"_s);
         const int connections = m_printer->connections();
         try {
-            printOnDefaultQueue(EncodeEscPos(ComposeReceipt(coffeeReceipt())));
+            printOnDefaultQueue(ComposeReceipt(coffeeReceipt()));
             QFAIL("no error");
         } catch (const XpError &e) {
-            QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, reasons));
+            QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, shown));
         }
         QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s), before);
         QCOMPARE(m_printer->connections(), connections);
@@ -208,7 +266,7 @@ private slots:
         const int connections = m_printer->connections();
         const QString prefix = u"The printer \"%1\" did not accept the job: "_s.arg(m_queue);
         try {
-            CupsQueue::SendRawJob(queue.name, EncodeEscPos(ComposeReceipt(coffeeReceipt())));
+            PrintOnQueue(queue, ComposeReceipt(coffeeReceipt()), FontRecord{}, EscPosOptions{});
             QFAIL("no error");
         } catch (const XpError &e) {
             QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));

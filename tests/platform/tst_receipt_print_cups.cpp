@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -70,6 +72,47 @@ class TestReceiptPrintCups : public QObject
 private:
     QString m_queue;
     FontRecord m_font;
+
+    static constexpr double RollWidthPt = 226.77; // 80 mm
+
+    static bool runTool(const QString &tool, const QStringList &args)
+    {
+        bool ok = false;
+        run(tool, args, &ok);
+        return ok;
+    }
+    void restoreQueue()
+    {
+        runTool(u"cupsenable"_s, {m_queue});
+        runTool(u"cupsaccept"_s, {m_queue});
+    }
+    // The cups-pdf PPD with an 80 x 200 mm roll as its only default paper.
+    static bool writeRollPpd(const QString &path)
+    {
+        QFile in(u"/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"_s);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        QString text = QString::fromLatin1(in.readAll());
+        const QString size = u"226.77 566.93"_s;
+        for (const char *key : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"}) {
+            const QString name = QString::fromLatin1(key);
+            const QRegularExpression defaultLine(u"^\\*Default"_s + name + u": .*$"_s,
+                                                 QRegularExpression::MultilineOption);
+            if (!text.contains(defaultLine))
+                return false;
+            QString entry;
+            if (name == u"PageSize" || name == u"PageRegion")
+                entry = u"*%1 Roll80/80 x 200 mm: \"<</PageSize[%2]/ImagingBBox null>>"
+                        u"setpagedevice\""_s.arg(name, size);
+            else if (name == u"ImageableArea")
+                entry = u"*ImageableArea Roll80/80 x 200 mm: \"0 0 %1\""_s.arg(size);
+            else
+                entry = u"*PaperDimension Roll80/80 x 200 mm: \"%1\""_s.arg(size);
+            text.replace(defaultLine, u"*Default"_s + name + u": Roll80\n"_s + entry);
+        }
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(text.toLatin1()) > 0;
+    }
 
 private slots:
     void initTestCase()
@@ -144,6 +187,87 @@ private slots:
             actual << u"%1: %2"_s.arg(slot).arg(lineText(line, area.left(), pitch));
         }
         QCOMPARE(actual, expected);
+    }
+
+    // The print command checks the queue first: a stopped queue or one that takes no jobs
+    // prints nothing and says why.
+    void notReadyPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reasons");
+        QTest::addRow("disabled") << u"cupsdisable"_s << u"paused"_s;
+        QTest::addRow("rejecting") << u"cupsreject"_s << u"not accepting jobs"_s;
+    }
+    void notReadyPrintsNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, reasons);
+        const auto restore = qScopeGuard([this] { restoreQueue(); });
+        QVERIFY(runTool(command, {m_queue}));
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        try {
+            PrintReceiptText(ComposeReceipt(sampleReceipt(u"店"_s)), m_font, EscPosOptions{});
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, reasons));
+        }
+        QCOMPARE(jobIds(m_queue, u"all"_s), before);
+    }
+
+    // Qt does not say whether CUPS took its job: a queue that stops taking jobs after the check
+    // must not count as printed.
+    void jobRefusedAfterTheCheck()
+    {
+        const auto restore = qScopeGuard([this] { restoreQueue(); });
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        CupsQueue::CheckReady(queue);
+        QVERIFY(!queue.raw);
+        QVERIFY(runTool(u"cupsreject"_s, {m_queue}));
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        const QString prefix = u"The printer \"%1\" did not accept the job: "_s.arg(m_queue);
+        try {
+            PrintOnQueue(queue, ComposeReceipt(sampleReceipt(u"店"_s)), m_font, EscPosOptions{});
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QVERIFY2(e.message().startsWith(prefix) && e.message().size() > prefix.size(),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(jobIds(m_queue, u"all"_s), before);
+    }
+
+    // A driver queue whose paper is an 80 mm roll: the receipt stays inside the printable
+    // width, wrapping there as the text channel wraps at the right edge.
+    void narrowRollPaper()
+    {
+        const QString roll = u"xiaopiao-roll-%1"_s.arg(QCoreApplication::applicationPid());
+        QTemporaryDir dir;
+        const QString ppd = dir.filePath(u"roll.ppd"_s);
+        QVERIFY2(writeRollPpd(ppd), "cannot make a roll-paper PPD from the cups-pdf one");
+        QVERIFY(runTool(u"lpadmin"_s,
+                        {u"-p"_s, roll, u"-E"_s, u"-v"_s, u"cups-pdf:/"_s, u"-P"_s, ppd}));
+        const auto remove = qScopeGuard([&] { runTool(u"lpadmin"_s, {u"-x"_s, roll}); });
+
+        const QString marker = u"卷纸%1"_s.arg(QCoreApplication::applicationPid());
+        const CupsQueueFacts queue{roll, false, false, true, u"none"_s};
+        FontRecord font = m_font;
+        font.setSize(12);
+        const PrintedJob printed
+            = PrintOnQueue(queue, ComposeReceipt(sampleReceipt(marker)), font, EscPosOptions{});
+        QTRY_VERIFY_WITH_TIMEOUT(jobIds(roll, u"completed"_s).contains(printed.jobId),
+                                 JobTimeoutMs);
+        SpooledJob job;
+        QString error;
+        QVERIFY2(findJob({printed.jobId}, marker, &job, &error) > 0, qPrintable(error));
+        QVERIFY2(std::abs(job.pageWidth - RollWidthPt) < 1,
+                 qPrintable(QString::number(job.pageWidth)));
+        double widest = 0;
+        for (const Word &w : std::as_const(job.words))
+            widest = std::max(widest, w.right);
+        QVERIFY2(widest <= job.pageWidth, qPrintable(u"a word ends at %1 pt"_s.arg(widest)));
+        // The 42 stars of a rule do not fit 80 mm at 12 pt: the rule wraps.
+        const QString stars(42, u'*');
+        QVERIFY(std::none_of(job.words.cbegin(), job.words.cend(),
+                             [&](const Word &w) { return w.text == stars; }));
     }
 
     void badTotalPrintsNothing()

@@ -290,7 +290,8 @@ private slots:
             u"[kp]\n0=张三\n1=李四\n\n\n"
             u"[print]\nfont=FF000008FFFFFFF0000C006008610002宋体\nqk=1\nhk=5\nqkg=0\n\n\n"
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
-            u"谢谢惠顾，欢迎下次光临！\n");
+            u"谢谢惠顾，欢迎下次光临！\n\n\n"
+            u"[escpos]\ncols=48\ncut=1\ndrawer=0\n");
         QCOMPARE(QString::fromUtf8(readBytes()), expected);
     }
 
@@ -541,6 +542,38 @@ private slots:
             expected.append(name);
         QCOMPARE(AddOperatorIfNew(list, name), added);
         QCOMPARE(list, expected);
+    }
+
+    // The receipt printer's keys live in a section of their own; a value the program does not
+    // know reads as the default, with no message.
+    void receiptPrinterKeys_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QList<int>>("values"); // columns, cut, drawer
+        QTest::addRow("missing") << "" << QList<int>{48, 1, 0};
+        QTest::addRow("58 mm paper, no cut, drawer") << "[escpos]\ncols=32\ncut=0\ndrawer=1\n"
+                                                     << QList<int>{32, 0, 1};
+        QTest::addRow("blanks around") << "[escpos]\ncols= 42 \n" << QList<int>{42, 1, 0};
+        QTest::addRow("unknown values") << "[escpos]\ncols=wide\ncut=2\ndrawer=-1\n"
+                                        << QList<int>{48, 1, 0};
+        QTest::addRow("too few columns") << "[escpos]\ncols=8\n" << QList<int>{48, 1, 0};
+        QTest::addRow("empty values") << "[escpos]\ncols=\ncut=\n" << QList<int>{48, 1, 0};
+    }
+    void receiptPrinterKeys()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QList<int>, values);
+        writeText(ini);
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE((QList<int>{s.escposColumns, s.escposCut, s.escposDrawer}), values);
+        // Every save writes what is in use.
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"escpos"_s, u"cols"_s),
+                 std::optional<QString>(QString::number(values[0])));
+        QCOMPARE(stored(u"escpos"_s, u"cut"_s), std::optional<QString>(QString::number(values[1])));
+        QCOMPARE(stored(u"escpos"_s, u"drawer"_s),
+                 std::optional<QString>(QString::number(values[2])));
     }
 
     void decode_data()
