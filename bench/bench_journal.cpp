@@ -261,6 +261,23 @@ void BM_RecordReceipt(benchmark::State &state)
 }
 BENCHMARK(BM_RecordReceipt)->Unit(benchmark::kMillisecond);
 
+// A month's receipts for a spreadsheet: 31,000 receipts, about 93,000 rows.
+void BM_ExportCsvMonth(benchmark::State &state)
+{
+    if (bigJournal().isEmpty())
+        return state.SkipWithError("no journal");
+    Journal journal(bigJournal());
+    const QDate from = FirstDay.addDays(400);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray csv = journal.exportCsv(from, from.addDays(30));
+        bytes = csv.size();
+        benchmark::DoNotOptimize(csv);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ExportCsvMonth)->Unit(benchmark::kMillisecond);
+
 // Opening the file: connection, pragmas, the version check.
 void BM_OpenJournal(benchmark::State &state)
 {

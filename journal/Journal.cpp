@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QtDebug>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <utility>
@@ -80,26 +81,32 @@ QString errorText(const QString &path, const QSqlError &error, Access access)
 std::atomic<quint64> connectionCount{0};
 
 // RFC 4180: a field with a comma, quote or line break goes in quotes, its quotes doubled.
-void appendCsvField(QString &line, const QString &field)
+void appendCsvField(QByteArray &csv, const QString &field)
 {
-    if (field.contains(u',') || field.contains(u'"') || field.contains(u'\n')
-        || field.contains(u'\r')) {
-        QString quoted = field;
-        quoted.replace(u'"', u"\"\""_s);
-        line += u'"' + quoted + u'"';
-    } else {
-        line += field;
+    const QByteArray utf8 = field.toUtf8();
+    // Bytes below 0x80 never occur inside a multi-byte UTF-8 sequence.
+    if (std::none_of(utf8.begin(), utf8.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; })) {
+        csv += utf8;
+        return;
     }
+    csv += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            csv += '"';
+        csv += c;
+    }
+    csv += '"';
 }
 
-void appendCsvRow(QString &csv, const QStringList &fields)
+void appendCsvRow(QByteArray &csv, const QStringList &fields)
 {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            csv += u',';
+            csv += ',';
         appendCsvField(csv, fields[i]);
     }
-    csv += u"\r\n"_s;
+    csv += "\r\n";
 }
 
 } // namespace
@@ -374,7 +381,8 @@ void Journal::loadDay(QSqlQueryModel &model, QDate day) const
     try {
         QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
                                   uR"(SELECT number, time, operator, line_count, total
-                                      FROM receipts WHERE day = ? ORDER BY number)"_s);
+                                      FROM receipts WHERE day = ? ORDER BY number)"_s,
+                                  /*forwardOnly*/ false);
         Run(query, {dayText(day)});
         model.setQuery(std::move(query));
         // A query left part-read would keep its snapshot of the file open, and the next
@@ -422,7 +430,7 @@ DaySummary Journal::summary(QDate day) const
 
 QByteArray Journal::exportCsv(QDate from, QDate to) const
 {
-    QString csv = u"\uFEFF"_s;
+    QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
     appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
                        u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s});
     try {
@@ -444,5 +452,5 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
     } catch (const SqlFailure &failure) {
         throw XpError(errorText(m_path, failure.error, Access::Read));
     }
-    return csv.toUtf8();
+    return csv;
 }

@@ -16,10 +16,12 @@ struct SqlFailure
     QSqlError error;
 };
 
-// A statement prepared on `db`, its values bound in order.
-inline QSqlQuery Prepare(const QSqlDatabase &db, const QString &sql)
+// A statement prepared on `db`. Forward only unless a model is to browse its rows: the driver
+// then keeps no copy of the rows read.
+inline QSqlQuery Prepare(const QSqlDatabase &db, const QString &sql, bool forwardOnly = true)
 {
     QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
         throw SqlFailure{query.lastError()};
     return query;
