@@ -162,13 +162,9 @@ Journal::Journal(const QString &path)
         Exec(db, u"PRAGMA busy_timeout = %1"_s.arg(BusyTimeoutMs));
         Exec(db, u"PRAGMA foreign_keys = ON"_s);
 
-        // Read before anything is written: a newer file is left exactly as it is.
-        int version = SingleValue(db, u"PRAGMA user_version"_s).toInt();
-        if (version > JournalSchema::LatestVersion)
-            throw XpError(
-                JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
-        if (version == 0 && SingleValue(db, u"SELECT COUNT(*) FROM sqlite_master"_s).toInt() > 0)
-            throw XpError(JournalErrors::NotAJournal(m_path));
+        // Read before anything is written: a file the journal cannot use is left exactly as
+        // it is.
+        int version = usableVersion(db);
 
         // Readers never wait for the writer, and a commit is one append to the log.
         const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
@@ -182,10 +178,7 @@ Journal::Journal(const QString &path)
         while (version < JournalSchema::LatestVersion) {
             beginWrite();
             try {
-                version = SingleValue(db, u"PRAGMA user_version"_s).toInt();
-                if (version > JournalSchema::LatestVersion)
-                    throw XpError(
-                        JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
+                version = usableVersion(db);
                 if (version < JournalSchema::LatestVersion)
                     JournalSchema::MigrateTo(db, ++version);
             } catch (...) {
@@ -203,6 +196,24 @@ Journal::Journal(const QString &path)
         QSqlDatabase::removeDatabase(m_connectionName);
         throw;
     }
+}
+
+// The file's schema version; throws XpError for a file of a newer version or a database of
+// another kind (version 0 with tables in it). One statement, so both are read from the same
+// state of the file, whatever another copy of the program is doing to it.
+int Journal::usableVersion(const QSqlDatabase &db) const
+{
+    QSqlQuery query = Prepare(db, u"SELECT (SELECT user_version FROM pragma_user_version), "
+                                  u"(SELECT COUNT(*) FROM sqlite_master)"_s);
+    Run(query);
+    if (!query.next())
+        throw SqlFailure{query.lastError()};
+    const int version = query.value(0).toInt();
+    if (version > JournalSchema::LatestVersion)
+        throw XpError(JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
+    if (version == 0 && query.value(1).toInt() > 0)
+        throw XpError(JournalErrors::NotAJournal(m_path));
+    return version;
 }
 
 Journal::~Journal()

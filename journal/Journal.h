@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QSqlDatabase;
 class QSqlQueryModel;
 class Journal;
 
@@ -149,6 +150,7 @@ public:
 private:
     friend class PendingRecord;
 
+    int usableVersion(const QSqlDatabase &db) const;
     void beginWrite();
     void endWrite(bool commit);
     void abandonWrite() noexcept;
