@@ -7,9 +7,11 @@
 #include "platform/Error.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQueryModel>
 #include <QStringList>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
@@ -57,11 +59,44 @@ void checkTime(const QDateTime &when)
         throw std::invalid_argument("the receipt journal needs a valid local time");
 }
 
-QString errorText(const QString &path, const QSqlError &error, Access access)
+// The primary result code (extended codes carry it in their low byte), or -1.
+int sqliteCode(const QSqlError &error)
 {
     bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric) & 0xff;
-    if (numeric) {
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric ? code & 0xff : -1;
+}
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == SqliteBusy || code == SqliteLocked;
+}
+
+// Two programs opening a new file at once both switch it to WAL; SQLite answers the one that
+// comes second with "busy" at once, without waiting, so the wait is done here.
+void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
+            if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+                throw XpError(JournalErrors::UnableToWrite(path));
+            return;
+        } catch (const SqlFailure &failure) {
+            if (!isBusy(failure.error) || waited.elapsed() >= timeoutMs)
+                throw;
+        }
+        QThread::msleep(10);
+    }
+}
+
+QString errorText(const QString &path, const QSqlError &error, Access access)
+{
+    const int code = sqliteCode(error);
+    if (code >= 0) {
         switch (code) {
         case SqliteBusy:
         case SqliteLocked:
@@ -167,9 +202,7 @@ Journal::Journal(const QString &path)
         int version = usableVersion(db);
 
         // Readers never wait for the writer, and a commit is one append to the log.
-        const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
-        if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
-            throw XpError(JournalErrors::UnableToWrite(m_path));
+        switchToWal(db, m_path, BusyTimeoutMs);
         // A committed receipt was printed: it must survive a power cut too.
         Exec(db, u"PRAGMA synchronous = FULL"_s);
 

@@ -126,7 +126,8 @@ public:
     const QString &path() const { return m_path; }
 
     // Takes the write lock and writes the receipt under the next number. One pending record
-    // at a time per Journal.
+    // at a time per Journal. The time must be valid, with a four-digit year
+    // (std::invalid_argument otherwise).
     PendingRecord beginReceipt(const ReceiptRecord &record);
     // Takes the write lock and writes a reprint of receipt `number`, which must exist.
     PendingRecord beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue);
