@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "platform/ClassicGroupBoxStyle.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -9,7 +11,8 @@
 
 void SetUpApplication()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(
+        new ClassicGroupBoxStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QCoreApplication::setApplicationName(QStringLiteral("xiaopiao"));
     // XP_APP_ID (packaging/CMakeLists.txt) names the installed desktop entry and icon, so the
     // desktop matches the window to its launcher.

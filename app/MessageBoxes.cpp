@@ -1,7 +1,7 @@
 #include "MessageBoxes.h"
 
 #include "app/PrintFontDialog.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString NoticeTitle = QStringLiteral(u"提示");
+constexpr QStringView NoticeTitle = u"提示";
 
 // A Yes/No question answered only by its buttons: Escape and the title bar's close do nothing,
 // as with a system Yes/No box.
@@ -53,10 +53,7 @@ public:
         return box->exec() == QMessageBox::Yes;
     }
     void showInfo(const QString &text) override { MakeMessageBox(BoxKind::Info, text)->exec(); }
-    void showError(const QString &text) override
-    {
-        MakeMessageBox(BoxKind::Error, text)->exec();
-    }
+    void showError(const QString &text) override { MakeMessageBox(BoxKind::Error, text)->exec(); }
     bool openUrl(const QString &target) override
     {
         return QDesktopServices::openUrl(QUrl::fromUserInput(target));
@@ -109,7 +106,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
     switch (kind) {
     case BoxKind::YesNoTopmost:
     case BoxKind::YesNo: {
-        box = std::make_unique<YesNoBox>(QMessageBox::Question, NoticeTitle, text,
+        box = std::make_unique<YesNoBox>(QMessageBox::Question, NoticeTitle.toString(), text,
                                          QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
         // QMessageBox resets the window flags when its modality is set: modality first.
@@ -121,7 +118,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
         break;
     }
     case BoxKind::Info:
-        box = std::make_unique<QMessageBox>(QMessageBox::Information, NoticeTitle, text,
+        box = std::make_unique<QMessageBox>(QMessageBox::Information, NoticeTitle.toString(), text,
                                             QMessageBox::Ok);
         box->setWindowModality(Qt::ApplicationModal);
         box->setDefaultButton(QMessageBox::Ok);

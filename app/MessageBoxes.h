@@ -10,8 +10,6 @@
 
 class QMessageBox;
 
-// What the program asks of the desktop: questions, notices, the error box, the font chooser,
-// opening a web address and the start-up draw. The real one shows Qt dialogs; tests install a scripted one.
 // A confirmed font choice; colour is set only when the user picked one.
 struct PickedFont
 {
@@ -19,6 +17,9 @@ struct PickedFont
     std::optional<QColor> colour;
 };
 
+// What the program asks of the desktop: questions, notices, the error box, the font chooser,
+// opening a web address and the start-up draw. The real one shows Qt dialogs; tests install a
+// scripted one.
 class Desktop
 {
 public:

@@ -3,13 +3,13 @@
 
 #include "app/MessageBoxes.h"
 #include "entry/GoodsEntry.h"
-#include "platform/Conversions.h"
+#include "base/Conversions.h"
 #include "platform/FontMapping.h"
+#include "platform/KeyboardHabits.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
-#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
@@ -20,9 +20,9 @@
 
 namespace {
 
-const QString StartUpQuestion = QStringLiteral(u"您想到墨梭软件工作室官网下载最新软件吗？");
-const QString GridFullMessage = QStringLiteral(u"数量超过最大量");
-const QString ClearQuestion = QStringLiteral(u"是否清除数据？");
+constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
+constexpr QStringView GridFullMessage = u"数量超过最大量";
+constexpr QStringView ClearQuestion = u"是否清除数据？";
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -48,35 +48,47 @@ void appendItems(QComboBox *box, const QStringList &items)
     }
 }
 
-// Suggests listed names that contain what is typed, in a list below the box, without changing
-// the typed text: a name that is part of a listed one stays what the user typed.
-void offerMatches(QComboBox *box)
-{
-    auto *completer = new QCompleter(box->model(), box);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setCaseSensitivity(Qt::CaseSensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    box->setCompleter(completer);
-}
-
 } // namespace
 
 TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
+    : TForm_main(SettingsFiles{settingsPath, settingsPath}, parent)
+{}
+
+TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm_main>())
-    , m_settingsPath(settingsPath)
+    , m_settingsFiles(files)
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle());
     ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->Edit7->setFont(font());
+    // The boxes offer their own drop-down list only: a completer's pop-up would stay open
+    // after typing, take the next click and could change the typed name.
     for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
-        offerMatches(box);
-    // A line edit cuts its text at 32767 characters by default; a longer text from the settings
-    // file would come back cut at the next save.
-    for (QLineEdit *box :
-         {ui->Edit5, ui->Edit6, ui->edt1, ui->edt2, ui->Edit8, ui->Edit9, ui->Edit10})
+        box->setCompleter(nullptr);
+    const QList<QLineEdit *> oneLineBoxes = {ui->ComboBox1->lineEdit(),
+                                             ui->ComboBox3->lineEdit(),
+                                             ui->Edit1,
+                                             ui->Edit2,
+                                             ui->Edit3,
+                                             ui->Edit4,
+                                             ui->Edit5,
+                                             ui->Edit6,
+                                             ui->edt1,
+                                             ui->edt2,
+                                             ui->Edit7,
+                                             ui->Edit8,
+                                             ui->Edit9,
+                                             ui->Edit10};
+    for (QLineEdit *box : oneLineBoxes) {
+        KeepFirstLineOnPaste(box);
+        // A line edit cuts its text at 32767 characters by default; a longer text from the
+        // settings file would come back cut at the next save.
         box->setMaxLength(std::numeric_limits<int>::max());
+    }
+    for (QAbstractButton *button : {ui->Button1, ui->Button2, ui->Button3, ui->Button4})
+        ClickOnEnter(button);
 
     auto guard = [this](void (TForm_main::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
@@ -84,13 +96,14 @@ TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
     connect(ui->Button3, &QPushButton::clicked, this, guard(&TForm_main::Button3Click));
     connect(ui->Button2, &QPushButton::clicked, this, guard(&TForm_main::Button2Click));
     connect(ui->Button4, &QPushButton::clicked, this, guard(&TForm_main::Button4Click));
-    connect(ui->ComboBox1, &QComboBox::editTextChanged, this,
-            guard(&TForm_main::ComboBox1Change));
+    connect(ui->ComboBox1, &QComboBox::editTextChanged, this, guard(&TForm_main::ComboBox1Change));
     connect(ui->Edit2, &QLineEdit::textChanged, this, guard(&TForm_main::Edit2Change));
     connect(ui->Edit3, &QLineEdit::textChanged, this, guard(&TForm_main::Edit3Change));
     connect(ui->Button1, &QPushButton::clicked, this, guard(&TForm_main::Button1Click));
 
     RunGuarded([this] { FormCreate(); });
+    // Typing before the first click goes to the goods grid, where it changes nothing printed.
+    ui->AdvStringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm_main::showEvent(QShowEvent *event)
@@ -113,23 +126,23 @@ TForm_main::~TForm_main()
         child->disconnect(this);
 }
 
-QString TForm_main::DefaultSettingsPath()
+SettingsFiles TForm_main::DefaultSettingsFiles()
 {
-    return ChooseSettingsPath(QCoreApplication::applicationDirPath(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    return ChooseSettingsFiles(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
 void TForm_main::FormCreate()
 {
-    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion))
-        ShellOpen(WebsiteAddress);
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))
+        ShellOpen(WebsiteAddress.toString());
 
     for (QLineEdit *box : {ui->Edit5, ui->Edit6}) {
         box->setEnabled(true);
         box->setReadOnly(false);
     }
-    for (int row = 1; row <= GoodsEntry::MaxLines; ++row)
-        ui->AdvStringGrid1->setCell(0, row, QString::number(row));
+    for (int line = 1; line <= GoodsLineCount; ++line)
+        ui->AdvStringGrid1->setCell(0, line, QString::number(line));
 
     LoadSettings();
 
@@ -156,8 +169,7 @@ void TForm_main::Edit3Change()
 {
     if (!ui->Edit3->hasFocus())
         return;
-    if (const auto quantity = GoodsEntry::QuantityFromAmount(ui->Edit3->text(),
-                                                             ui->Edit1->text()))
+    if (const auto quantity = GoodsEntry::QuantityFromAmount(ui->Edit3->text(), ui->Edit1->text()))
         ui->Edit2->setText(*quantity);
 }
 
@@ -167,20 +179,16 @@ void TForm_main::Button1Click()
                                      ui->Edit2->text(), ui->Edit3->text(), ui->Edit4->text()};
     if (GoodsEntry::NothingToAdd(input))
         return;
-    GoodsGrid *grid = ui->AdvStringGrid1;
-    int row = 1;
-    while (row <= GoodsEntry::MaxLines && !grid->cell(1, row).isEmpty())
-        ++row;
-    if (row > GoodsEntry::MaxLines) {
-        ShowInfo(GridFullMessage);
+    const std::optional<int> free = GoodsEntry::FirstFreeLine(ui->AdvStringGrid1->lines());
+    if (!free) {
+        ShowInfo(GridFullMessage.toString());
         return;
     }
 
-    const GoodsEntry::AddLine line = GoodsEntry::PrepareAdd(input);
-    ui->Edit4->setText(line.total);
-    for (int c = 0; c < 4; ++c)
-        grid->setCell(c + 1, row, line.cells[c]);
-    if (GoodsEntry::RememberProduct(m_catalogue, input.name, line.price))
+    const GoodsEntry::AddLine add = GoodsEntry::PrepareAdd(input);
+    ui->Edit4->setText(add.total);
+    ui->AdvStringGrid1->setLine(*free, add.line);
+    if (GoodsEntry::RememberProduct(m_catalogue, input.name, add.price))
         appendItems(ui->ComboBox1, {input.name});
     ui->Edit2->clear();
     ui->Edit3->clear();
@@ -198,14 +206,14 @@ void TForm_main::Button2Click()
 {
     SaveSettings();
     PrintReceipt();
-    if (AskYesNo(ClearQuestion))
+    if (AskYesNo(ClearQuestion.toString()))
         ui->Button3->click();
 }
 
 void TForm_main::Button4Click()
 {
-    const auto picked = CurrentDesktop().chooseFont(ToQFont(m_printFont),
-                                                    ToQColor(m_printFont.colour));
+    const auto picked
+        = CurrentDesktop().chooseFont(ToQFont(m_printFont), ToQColor(m_printFont.colour));
     if (!picked)
         return;
     FontRecord font = m_printFont;
@@ -213,6 +221,7 @@ void TForm_main::Button4Click()
     if (picked->colour)
         font.colour = FromQColor(*picked->colour);
     setPrintFont(font);
+    m_unreadFont.reset(); // the stored string the load could not read is replaced now
 }
 
 void TForm_main::setPrintFont(const FontRecord &font)
@@ -232,13 +241,15 @@ WindowSettings TForm_main::currentSettings() const
     s.products = m_catalogue.entries();
     s.operators = itemsOf(ui->ComboBox3);
     s.font = m_printFont;
-    s.qkg = ui->Edit10->text();
-    s.qk = ui->Edit8->text();
-    s.hk = ui->Edit9->text();
+    s.leadingSpaces = ui->Edit10->text();
+    s.blankBefore = ui->Edit8->text();
+    s.blankAfter = ui->Edit9->text();
     s.phone = ui->edt1->text();
     s.closing = ui->edt2->text();
     s.address = ui->Edit5->text();
-    s.merchant = ui->Edit6->text();
+    s.merchantName = ui->Edit6->text();
+    s.unreadProducts = m_unreadProducts;
+    s.unreadFont = m_unreadFont;
     return s;
 }
 
@@ -253,13 +264,15 @@ void TForm_main::applySettings(const WindowSettings &s)
     appendItems(ui->ComboBox1, names);
     appendItems(ui->ComboBox3, s.operators);
     setPrintFont(s.font);
-    ui->Edit10->setText(s.qkg);
-    ui->Edit8->setText(s.qk);
-    ui->Edit9->setText(s.hk);
+    ui->Edit10->setText(s.leadingSpaces);
+    ui->Edit8->setText(s.blankBefore);
+    ui->Edit9->setText(s.blankAfter);
     ui->edt1->setText(s.phone);
     ui->edt2->setText(s.closing);
     ui->Edit5->setText(s.address);
-    ui->Edit6->setText(s.merchant);
+    ui->Edit6->setText(s.merchantName);
+    m_unreadProducts = s.unreadProducts;
+    m_unreadFont = s.unreadFont;
 }
 
 void TForm_main::LoadSettings()
@@ -268,17 +281,11 @@ void TForm_main::LoadSettings()
     WindowSettings s = currentSettings();
     s.products.clear();
     s.operators.clear();
-    SettingsPart reached = SettingsPart::Complete;
-    try {
-        LoadSettingsFile(m_settingsPath, s, &reached);
-    } catch (...) {
-        // What was read before the error is kept; the rest keeps the layout's texts.
-        m_loaded = reached;
-        applySettings(s);
-        throw;
-    }
-    m_loaded = SettingsPart::Complete;
+    const QStringList problems = LoadSettingsFile(m_settingsFiles.readFrom, s);
     applySettings(s);
+    // One message for the first entry that could not be read; the rest of the file is loaded.
+    if (!problems.isEmpty())
+        ShowStandardError(problems.first());
 }
 
 void TForm_main::SaveSettings()
@@ -287,7 +294,7 @@ void TForm_main::SaveSettings()
     const QString typed = ui->ComboBox3->currentText();
     if (AddOperatorIfNew(operators, typed))
         appendItems(ui->ComboBox3, {typed});
-    SaveSettingsFile(m_settingsPath, currentSettings(), m_loaded);
+    SaveSettingsFile(m_settingsFiles.saveTo, currentSettings(), m_settingsFiles.readFrom);
 }
 
 // ---- Receipt ------------------------------------------------------------------------------
@@ -301,9 +308,7 @@ void TForm_main::PrintReceipt()
     input.merchantName = ui->Edit6->text();
     input.date = ui->DateTimePicker1->date();
     input.operatorName = ui->ComboBox3->currentText();
-    for (int r = 0; r < GoodsEntry::MaxLines; ++r)
-        for (int c = 0; c < 4; ++c)
-            input.rows[r][c] = ui->AdvStringGrid1->cell(c + 1, r + 1);
+    input.lines = ui->AdvStringGrid1->lines();
     input.total = ui->Edit4->text();
     input.address = ui->Edit5->text();
     input.phone = ui->edt1->text();

@@ -13,6 +13,7 @@
 #include "entry/ProductCatalogue.h"
 #include "settings/FontString.h"
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 
 #include <QWidget>
 
@@ -27,16 +28,18 @@ class TForm_main : public QWidget
     Q_OBJECT
 
 public:
-    // settingsPath: the settings file; by default printerset.ini beside the executable.
-    explicit TForm_main(const QString &settingsPath = DefaultSettingsPath(),
+    // files: where printerset.ini is read from and saved to (see ChooseSettingsFiles).
+    explicit TForm_main(const SettingsFiles &files = DefaultSettingsFiles(),
                         QWidget *parent = nullptr);
+    // One settings file, read and saved in place.
+    explicit TForm_main(const QString &settingsPath, QWidget *parent = nullptr);
     ~TForm_main() override;
 
-    static QString DefaultSettingsPath();
+    static SettingsFiles DefaultSettingsFiles();
 
     const ProductCatalogue &catalogue() const { return m_catalogue; }
     const FontRecord &printFont() const { return m_printFont; }
-    QString settingsPath() const { return m_settingsPath; }
+    const SettingsFiles &settingsFiles() const { return m_settingsFiles; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,7 +66,9 @@ private:
     std::unique_ptr<Ui::TForm_main> ui;
     ProductCatalogue m_catalogue;
     FontRecord m_printFont;
-    QString m_settingsPath;
-    SettingsPart m_loaded = SettingsPart::Complete;
+    SettingsFiles m_settingsFiles;
+    // What the load could not read; written back unchanged until repaired or replaced.
+    QStringList m_unreadProducts;
+    std::optional<QString> m_unreadFont;
     bool m_centred = false;
 };

@@ -122,8 +122,13 @@ void BM_RememberNewIndexGrows(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RememberNewIndexGrows)
-    ->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(100'000)
-    ->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+    ->Arg(1 << 10)
+    ->Arg(1 << 14)
+    ->Arg(1 << 17)
+    ->Arg(100'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(30);
 
 GoodsEntry::AddInput TypicalAdd(const QString &name)
 {
@@ -151,8 +156,8 @@ void BM_AddCommand(benchmark::State &state)
     qsizetype i = 0;
     for (auto _ : state) {
         const GoodsEntry::AddLine line = GoodsEntry::PrepareAdd(inputs[i]);
-        benchmark::DoNotOptimize(GoodsEntry::RememberProduct(catalogue, inputs[i].name,
-                                                             line.price));
+        benchmark::DoNotOptimize(
+            GoodsEntry::RememberProduct(catalogue, inputs[i].name, line.price));
         i = (i + 1) % inputs.size();
     }
 }

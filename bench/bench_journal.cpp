@@ -8,7 +8,7 @@
 #include "BenchData.h"
 
 #include "journal/Journal.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "receipt/Receipt.h"
 
 #include <benchmark/benchmark.h>
@@ -58,7 +58,7 @@ ReceiptRecord generatedReceipt(qint64 number)
     in.merchantName = u"墨梭便利店"_s;
     in.date = day;
     in.operatorName = operators[int((number * 7) % operators.size())];
-    in.rows = {};
+    in.lines = {};
     ReceiptRecord r;
     r.printedAt = QDateTime(day, time);
     r.queue = u"XP-58"_s;
@@ -71,7 +71,7 @@ ReceiptRecord generatedReceipt(qint64 number)
         const qint64 quantity = 1 + (number + i) % 3;
         const GoodsLine line{BenchData::ProductName(product), money(price), money(quantity * 100),
                              money(price * quantity)};
-        in.rows[i] = {line.product, line.unitPrice, line.quantity, line.amount};
+        in.lines[i] = line;
         r.lines.append(line);
         r.totalFen += price * quantity;
     }
@@ -135,10 +135,8 @@ bool generate(const QString &path)
             for (qsizetype i = 0; ok && i < r.lines.size(); ++i) {
                 line.addBindValue(number);
                 line.addBindValue(qint64(i));
-                line.addBindValue(r.lines[i].product);
-                line.addBindValue(r.lines[i].unitPrice);
-                line.addBindValue(r.lines[i].quantity);
-                line.addBindValue(r.lines[i].amount);
+                for (const QString &cell : r.lines[i].cells)
+                    line.addBindValue(cell);
                 ok = exec(line);
             }
             if (number % 100'000 == 0)

@@ -98,10 +98,10 @@ void BM_PrintCommand(benchmark::State &state)
     WindowSettings settings;
     for (int i = 0; i < 1000; ++i)
         settings.products.append({u"商品%1"_s.arg(i), 1.5 + i});
-    settings.merchant = u"星光咖啡馆"_s;
-    settings.qkg = u"2"_s;
-    settings.qk = u"3"_s;
-    settings.hk = u"3"_s;
+    settings.merchantName = u"星光咖啡馆"_s;
+    settings.leadingSpaces = u"2"_s;
+    settings.blankBefore = u"3"_s;
+    settings.blankAfter = u"3"_s;
     SaveSettingsFile(path, settings);
 
     TForm_main window(path);

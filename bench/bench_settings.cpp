@@ -29,8 +29,7 @@ void BM_LoadSettingsFile(benchmark::State &state)
     const QString path = FileWith(dir, int(state.range(0)));
     for (auto _ : state) {
         WindowSettings s;
-        SettingsPart reached = SettingsPart::Complete;
-        LoadSettingsFile(path, s, &reached);
+        LoadSettingsFile(path, s);
         if (s.products.size() != state.range(0))
             state.SkipWithError("products lost");
         benchmark::DoNotOptimize(s);

@@ -1,7 +1,7 @@
 #include "GoodsEntry.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <cmath>
 
@@ -35,6 +35,15 @@ std::optional<QString> QuantityFromAmount(const QString &amount, const QString &
     return FormatMoney(quantity);
 }
 
+std::optional<int> FirstFreeLine(const GoodsLines &lines)
+{
+    for (int i = 0; i < GoodsLineCount; ++i) {
+        if (lines[i].isFree())
+            return i;
+    }
+    return std::nullopt;
+}
+
 bool NothingToAdd(const AddInput &input)
 {
     return input.name.isEmpty() || input.price.isEmpty() || input.quantity.isEmpty()
@@ -50,13 +59,18 @@ AddLine PrepareAdd(const AddInput &input)
 
     // A sum past the largest double would print as "inf" and block every later add.
     if (!std::isfinite(total + amount))
-        throw XpError(FloatErrorText(input.amount));
+        throw XpError(TotalTooLargeText(input.total, input.amount));
 
     AddLine line;
     line.total = FormatMoney(total + amount);
-    line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
+    line.line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
     line.price = price;
     return line;
+}
+
+QString TotalTooLargeText(const QString &total, const QString &amount)
+{
+    return QStringLiteral("The total %1 plus the amount %2 is too large").arg(total, amount);
 }
 
 bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GoodsLine.h"
 #include "entry/ProductCatalogue.h"
 
 #include <QString>
@@ -9,8 +10,6 @@
 
 // The goods-entry rules of the main window, on the boxes' texts.
 namespace GoodsEntry {
-
-inline constexpr int MaxLines = 5;
 
 // Amount = unit price x quantity as the amount box shows it; nullopt when either box does
 // not convert (the box then keeps its text).
@@ -30,13 +29,16 @@ struct AddInput
     QString total;
 };
 
-// What an add writes: the new total text, the goods line's four cells, the price remembered.
+// What an add writes: the new total text, the goods line, the price remembered.
 struct AddLine
 {
     QString total;
-    std::array<QString, 4> cells; // name, unit price, quantity, amount
+    GoodsLine line;
     double price = 0;
 };
+
+// The place an add fills: the first free line, or nothing when all are taken.
+std::optional<int> FirstFreeLine(const GoodsLines &lines);
 
 // True when the add has nothing to do: an empty product, price, quantity or amount box.
 bool NothingToAdd(const AddInput &input);
@@ -44,6 +46,9 @@ bool NothingToAdd(const AddInput &input);
 // Converts every box first (total when not empty, amount, unit price, quantity) so that a
 // failing box changes nothing; throws XpError naming the first box that fails.
 AddLine PrepareAdd(const AddInput &input);
+
+// The refusal of an add whose new total is past the largest number.
+QString TotalTooLargeText(const QString &total, const QString &amount);
 
 // Remembers the price of a product: every entry of that name takes it, or a new entry is
 // appended. Returns true when the product is new (the product list must grow with it).

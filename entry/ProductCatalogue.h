@@ -1,19 +1,12 @@
 #pragma once
 
+#include "base/Product.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-// One known product: its name and the unit price it was last added at.
-struct Fsp
-{
-    QString pm; // product name, compared exactly
-    double dj = 0; // unit price
-};
-
-using Fsps = QList<Fsp>;
 
 // Every product the shop has sold, in the order first added. A hash index beside the ordered
 // array keeps look-ups flat in the catalogue's size; a name may stand more than once when a

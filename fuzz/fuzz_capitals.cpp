@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "receipt/Capitals.h"
 
 #include <cmath>

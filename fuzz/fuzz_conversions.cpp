@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <QLocale>
 

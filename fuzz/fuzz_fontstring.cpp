@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/FontString.h"
 
 namespace {

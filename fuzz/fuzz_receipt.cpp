@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/CodePage.h"
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/CodePage.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 #include "receipt/Capitals.h"
 #include "receipt/Receipt.h"
 
@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     r.address = text(in, 64);
     r.phone = text(in, 32);
     r.closing = text(in, 64);
-    for (auto &row : r.rows) {
-        for (QString &cell : row)
+    for (GoodsLine &line : r.lines) {
+        for (QString &cell : line.cells)
             cell = text(in, 32);
     }
 
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(out.startsWith(head), "the receipt does not start with the blank units and the merchant",
           boxes);
     const QString prefix(std::clamp(spaces, 0, 41), u' ');
-    const QString tail
-        = prefix + WebsiteAddress + u'\n' + BlankUnit.repeated(std::clamp(after, 0, MaxBlankUnits));
+    const QString tail = prefix + WebsiteAddress.toString() + u'\n'
+                         + BlankUnit.repeated(std::clamp(after, 0, MaxBlankUnits));
     Check(out.endsWith(tail), "the receipt does not end with the web site and the blank units",
           boxes);
     Check(out.contains(prefix + QStringLiteral(u"合计大写:") + capitals + QStringLiteral(u"整\n")),
@@ -91,10 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(out.contains(prefix + QStringLiteral(u"合计小写:") + r.total + u'\n'),
           "the figures line is missing", boxes);
     // A goods line pads its name in the receipt's code page, which turns what it lacks into "?".
-    for (const auto &row : r.rows) {
-        const QString name = CodePage::FromAnsi(CodePage::ToAnsi(row[0]));
-        if (!row[0].isEmpty())
-            Check(out.contains(prefix + name), "a goods line is missing", {Escaped(row[0])});
+    for (const GoodsLine &line : r.lines) {
+        const QString &cell = line.cells[GoodsLine::Name];
+        if (!line.isFree())
+            Check(out.contains(prefix + CodePage::FromAnsi(CodePage::ToAnsi(cell))),
+                  "a goods line is missing", {Escaped(cell)});
     }
     return 0;
 }

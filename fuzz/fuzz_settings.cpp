@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 #include "settings/FontString.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -20,31 +20,26 @@ namespace {
 WindowSettings startState()
 {
     WindowSettings s;
-    s.qkg = QStringLiteral("2");
-    s.qk = QStringLiteral("2");
-    s.hk = QStringLiteral("3");
+    s.leadingSpaces = QStringLiteral("2");
+    s.blankBefore = QStringLiteral("2");
+    s.blankAfter = QStringLiteral("3");
     s.phone = QStringLiteral(u"（010）1234567");
     s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
     s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchant = QStringLiteral(u"               XXX会所");
+    s.merchantName = QStringLiteral(u"               XXX会所");
     return s;
 }
 
 struct Loaded
 {
     WindowSettings settings = startState();
-    SettingsPart reached = SettingsPart::Products;
-    QString error;
+    QStringList problems;
 };
 
 Loaded load(const QString &path)
 {
     Loaded result;
-    try {
-        LoadSettingsFile(path, result.settings, &result.reached);
-    } catch (const XpError &e) {
-        result.error = e.message();
-    }
+    result.problems = LoadSettingsFile(path, result.settings);
     return result;
 }
 
@@ -73,14 +68,21 @@ QString describeFont(const FontRecord &font, bool withSize)
 QStringList describe(const Loaded &l, bool fontWithSize)
 {
     const WindowSettings &s = l.settings;
-    QStringList lines{QStringLiteral("reached part %1").arg(int(l.reached))};
+    QStringList lines;
+    for (const QString &problem : l.problems)
+        lines.append(QStringLiteral("problem ") + Escaped(problem));
     for (const Fsp &p : s.products)
         lines.append(
             QStringLiteral("product %1 = %2").arg(Escaped(p.pm), Conversions::FormatGeneral(p.dj)));
+    for (const QString &raw : s.unreadProducts)
+        lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)
         lines.append(QStringLiteral("operator ") + Escaped(op));
+    if (s.unreadFont)
+        lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
-    for (const QString &text : {s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant})
+    for (const QString &text : {s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
+                                s.address, s.merchantName})
         lines.append(QStringLiteral("text ") + Escaped(text));
     return lines;
 }
@@ -127,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const Loaded first = load(path);
     try {
-        SaveSettingsFile(path, first.settings, first.reached);
+        SaveSettingsFile(path, first.settings);
     } catch (const XpError &e) {
         Fail("saving what was loaded failed", {e.message()});
     }
@@ -139,9 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool fontWithSize = first.settings.font.pixelsPerInch == 96;
     const QStringList before = describe(first, fontWithSize);
     const QStringList after = describe(second, fontWithSize);
-    if (before != after || first.error != second.error) {
-        QStringList report{QStringLiteral("first load error: ") + Escaped(first.error),
-                           QStringLiteral("second load error: ") + Escaped(second.error)};
+    if (before != after) {
+        QStringList report;
         for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
             const QString a = before.value(i), b = after.value(i);
             report.append((a == b ? QStringLiteral("  ") : QStringLiteral("! ")) + a

@@ -4,7 +4,7 @@
 #include "JournalSchema.h"
 #include "SqlSupport.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -311,9 +311,10 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
         QSqlQuery line = Prepare(db, uR"(INSERT INTO goods_lines (receipt, position, product,
             unit_price, quantity, amount) VALUES (?, ?, ?, ?, ?, ?))"_s);
         for (qsizetype i = 0; i < record.lines.size(); ++i) {
-            const GoodsLine &g = record.lines[i];
-            Run(line, {number, qint64(i), Text(g.product), Text(g.unitPrice), Text(g.quantity),
-                       Text(g.amount)});
+            const auto &cells = record.lines[i].cells;
+            Run(line,
+                {number, qint64(i), Text(cells[GoodsLine::Name]), Text(cells[GoodsLine::UnitPrice]),
+                 Text(cells[GoodsLine::Quantity]), Text(cells[GoodsLine::Amount])});
         }
         return PendingRecord(this, number);
     } catch (const SqlFailure &failure) {
@@ -374,12 +375,14 @@ std::optional<StoredReceipt> Journal::receipt(qint64 number) const
         r.printedText = head.value(7).toString();
         head.finish();
 
+        // The columns in the order of GoodsLine's cells.
         QSqlQuery lines = Prepare(db, uR"(SELECT product, unit_price, quantity, amount
             FROM goods_lines WHERE receipt = ? ORDER BY position)"_s);
         Run(lines, {number});
         while (lines.next()) {
-            r.lines.append({lines.value(0).toString(), lines.value(1).toString(),
-                            lines.value(2).toString(), lines.value(3).toString()});
+            GoodsLine &line = r.lines.emplace_back();
+            for (int cell = 0; cell < GoodsLine::CellCount; ++cell)
+                line.cells[cell] = lines.value(cell).toString();
         }
         if (lines.lastError().isValid())
             throw SqlFailure{lines.lastError()};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/GoodsLine.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -12,17 +14,6 @@ class QSqlDatabase;
 class QSqlQueryModel;
 class Journal;
 
-// One goods line as the receipt printed it.
-struct GoodsLine
-{
-    QString product;
-    QString unitPrice;
-    QString quantity;
-    QString amount;
-
-    bool operator==(const GoodsLine &) const = default;
-};
-
 // A printed receipt as the journal keeps it. The time is local and kept to the second.
 struct ReceiptRecord
 {
@@ -30,20 +21,16 @@ struct ReceiptRecord
     QString queue; // the print queue it went to
     QString operatorName;
     QString merchantName;
-    QList<GoodsLine> lines;
-    QString total;     // as printed
-    qint64 totalFen{}; // the same in fen, for exact sums
+    QList<GoodsLine> lines; // the goods lines printed, in order
+    QString total;          // as printed
+    qint64 totalFen{};      // the same in fen, for exact sums
     QString printedText;
-
-    bool operator==(const ReceiptRecord &) const = default;
 };
 
 struct StoredReceipt
 {
     qint64 number{};
     ReceiptRecord record;
-
-    bool operator==(const StoredReceipt &) const = default;
 };
 
 // A receipt printed again; it is not a new receipt and adds nothing to a day's totals.

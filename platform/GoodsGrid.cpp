@@ -46,9 +46,9 @@ GoodsGrid::GoodsGrid(QWidget *parent)
             setItem(r, c, item);
         }
     }
-    static const QString headings[ColumnCount] = {
-        QStringLiteral(u"序号"), QStringLiteral(u"品名"), QStringLiteral(u"单价"),
-        QStringLiteral(u"数量"), QStringLiteral(u"金额")};
+    static const QString headings[ColumnCount]
+        = {QStringLiteral(u"序号"), QStringLiteral(u"品名"), QStringLiteral(u"单价"),
+           QStringLiteral(u"数量"), QStringLiteral(u"金额")};
     for (int c = 0; c < ColumnCount; ++c)
         setCell(c, 0, headings[c]);
 }
@@ -63,6 +63,21 @@ void GoodsGrid::setCell(int column, int row, const QString &text)
 {
     if (QTableWidgetItem *it = item(row, column))
         it->setText(text);
+}
+
+GoodsLines GoodsGrid::lines() const
+{
+    GoodsLines result;
+    for (int i = 0; i < GoodsLineCount; ++i)
+        for (int c = 0; c < GoodsLine::CellCount; ++c)
+            result[i].cells[c] = cell(c + 1, i + 1);
+    return result;
+}
+
+void GoodsGrid::setLine(int index, const GoodsLine &line)
+{
+    for (int c = 0; c < GoodsLine::CellCount; ++c)
+        setCell(c + 1, index + 1, line.cells[c]);
 }
 
 void GoodsGrid::clearNormalCells()

@@ -1,6 +1,6 @@
 #include "Printer.h"
 
-#include "Error.h"
+#include "base/Error.h"
 #include "FontMapping.h"
 
 #include "receipt/TextChannel.h"
@@ -11,8 +11,6 @@
 #include <QPrinterInfo>
 
 using namespace Qt::StringLiterals;
-
-const QString NoDefaultPrinterMessage = u"There is no default printer currently selected"_s;
 
 namespace {
 
@@ -68,7 +66,7 @@ void PrintText(const QString &text, const FontRecord &font)
 {
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull())
-        throw XpError(NoDefaultPrinterMessage);
+        throw XpError(NoDefaultPrinterMessage.toString());
 
     QPrinter printer(target, QPrinter::HighResolution);
     QPainter painter;

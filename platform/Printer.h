@@ -5,7 +5,8 @@
 #include <QString>
 
 // The message shown when printing finds no default printer.
-extern const QString NoDefaultPrinterMessage;
+inline constexpr QStringView NoDefaultPrinterMessage
+    = u"There is no default printer currently selected";
 
 // Prints `text` as one job on the default printer, in `font` at its point size, through the
 // text channel (line feeds, carriage returns, page breaks, wrapping at the right edge). No

@@ -1,6 +1,7 @@
 #include "Capitals.h"
 
-#include "platform/Error.h"
+#include "base/Concat.h"
+#include "base/Error.h"
 
 #include <array>
 #include <cmath>
@@ -10,20 +11,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const std::array<QString, 10> CapitalDigits = {
-    u"零"_s, u"壹"_s, u"贰"_s, u"叁"_s, u"肆"_s, u"伍"_s, u"陆"_s, u"柒"_s, u"捌"_s, u"玖"_s,
+constexpr std::array<QStringView, 10> CapitalDigits = {
+    u"零", u"壹", u"贰", u"叁", u"肆", u"伍", u"陆", u"柒", u"捌", u"玖",
 };
 
 // Units inside a four-digit section, by position modulo 4.
-const std::array<QString, 4> SectionPlaceUnits = {QString(), u"拾"_s, u"佰"_s, u"仟"_s};
+constexpr std::array<QStringView, 4> SectionPlaceUnits = {QStringView(), u"拾", u"佰", u"仟"};
 
-const QString Wan = u"万"_s;
-const QString Yi = u"亿"_s;
-const QString Ling = u"零"_s;
-const QString Yuan = u"元"_s;
-const QString Jiao = u"角"_s;
-const QString Fen = u"分"_s;
-const QString Negative = u"负"_s;
+constexpr QStringView Wan = u"万";
+constexpr QStringView Yi = u"亿";
+constexpr QStringView Ling = u"零";
+constexpr QStringView Yuan = u"元";
+constexpr QStringView Jiao = u"角";
+constexpr QStringView Fen = u"分";
+constexpr QStringView Negative = u"负";
 
 constexpr quint64 YuanLimit = 100'000'000'000'000'000ull; // 10^17
 
@@ -32,7 +33,7 @@ static_assert(std::numeric_limits<long double>::digits >= 60,
               "rounding to cents relies on an extended long double");
 
 // Position 4, 12, ... carry 万; 8, 16 carry 亿, so 10^12 is 万亿 and 10^16 亿亿.
-const QString &unitAt(int position)
+QStringView unitAt(int position)
 {
     if (position % 4 != 0)
         return SectionPlaceUnits[position % 4];
@@ -100,15 +101,15 @@ QString AmountInCapitals(double amount)
 
     QString result;
     if (amount < 0 && totalCents != 0)
-        result = Negative;
+        result += Negative;
 
     if (yuan == 0 && totalCents == 0)
-        return result + CapitalDigits[0] + Yuan;
+        return Concat({result, CapitalDigits[0], Yuan});
     if (yuan != 0)
-        result += yuanText(yuan) + Yuan;
+        result += Concat({yuanText(yuan), Yuan});
     if (jiao != 0)
-        result += CapitalDigits[jiao] + Jiao;
+        result += Concat({CapitalDigits[jiao], Jiao});
     if (fen != 0)
-        result += CapitalDigits[fen] + Fen;
+        result += Concat({CapitalDigits[fen], Fen});
     return result;
 }

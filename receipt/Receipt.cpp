@@ -3,38 +3,36 @@
 #include "Capitals.h"
 #include "TextWidth.h"
 
-#include "platform/Conversions.h"
+#include "base/Concat.h"
+#include "base/Conversions.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-const QString WebsiteAddress = u"http://www.mosuosoft.com"_s;
-
 namespace {
 
 // The receipt's fixed texts. Labels use ASCII colons.
-const QString DateLabel = u"开票日期:"_s;
-const QString OperatorLabel = u"开票员:"_s;
-const QString TotalFiguresLabel = u"合计小写:"_s;
-const QString TotalCapitalsLabel = u"合计大写:"_s;
-const QString WholeMark = u"整"_s;
-const QString AddressLabel = u"地点:"_s;
-const QString PhoneLabel = u"电话:"_s;
-const QString CreditLine = u"本小票由墨梭软件工作室设计"_s;
+constexpr QStringView DateLabel = u"开票日期:";
+constexpr QStringView OperatorLabel = u"开票员:";
+constexpr QStringView TotalFiguresLabel = u"合计小写:";
+constexpr QStringView TotalCapitalsLabel = u"合计大写:";
+constexpr QStringView WholeMark = u"整";
+constexpr QStringView AddressLabel = u"地点:";
+constexpr QStringView PhoneLabel = u"电话:";
+constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";
 // Each heading is 4 bytes; 单价, 数量 and 金额 end where their right-aligned columns end.
-const QString ColumnHeadings = u"品名"_s + QString(19, u' ') + u"单价"_s + QString(3, u' ')
-                               + u"数量"_s + QString(3, u' ') + u"金额"_s;
-const QString RuleStars = QString(42, u'*');
+constexpr QStringView ColumnHeadings = u"品名                   单价   数量   金额";
+constexpr QStringView RuleStars = u"******************************************"; // 42
 
 constexpr int MaxPrefix = 41;
 // The whole receipt is built in memory before it prints: a count of billions would ask for
 // gigabytes. A thousand blank units (two thousand line advances) is more than any paper takes.
 constexpr int MaxBlankUnits = 1000;
-const QChar LineBreak = u'\n';
+constexpr QStringView LineBreak = u"\n";
 // A space, CR and LF, then the line break: two line advances on paper.
-const QString BlankUnit = u" \r\n\n"_s;
-const QString SpaceLine = u" \n"_s;
+constexpr QStringView BlankUnit = u" \r\n\n";
+constexpr QStringView SpaceLine = u" \n";
 
 constexpr int NameWidth = 20;
 constexpr int FigureWidth = 7;
@@ -59,17 +57,17 @@ QChar localeDateSeparator(const QLocale &locale)
 
 QString blankUnits(int count)
 {
-    return count > 0 ? BlankUnit.repeated(std::min(count, MaxBlankUnits)) : QString();
+    return count > 0 ? BlankUnit.toString().repeated(std::min(count, MaxBlankUnits)) : QString();
 }
 
-QString goodsElement(const QString &prefix, const std::array<QString, 4> &row)
+QString goodsElement(const QString &prefix, const GoodsLine &line)
 {
-    if (row[0].isEmpty())
-        return BlankUnit;
-    return prefix + PadToWidth(row[0], NameWidth, u' ', true)
-           + PadToWidth(row[1], FigureWidth, u' ', false)
-           + PadToWidth(row[2], FigureWidth, u' ', false)
-           + PadToWidth(row[3], FigureWidth, u' ', false) + LineBreak;
+    if (line.isFree())
+        return BlankUnit.toString();
+    return Concat({prefix, PadToWidth(line.cells[GoodsLine::Name], NameWidth, u' ', true),
+                   PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', false),
+                   PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', false),
+                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false), LineBreak});
 }
 
 } // namespace
@@ -93,31 +91,31 @@ QString ComposeReceipt(const ReceiptInput &input)
     const int blankAfter = Conversions::StrToInt(input.blankAfter);
 
     const QString prefix(std::clamp(leadingSpaces, 0, MaxPrefix), u' ');
-    const QString rule = prefix + RuleStars + LineBreak;
+    const QString rule = Concat({prefix, RuleStars, LineBreak});
 
     QString out;
     out.reserve(2048);
     out += blankUnits(blankBefore);
-    out += input.merchantName + LineBreak;
+    out += Concat({input.merchantName, LineBreak});
     out += SpaceLine;
-    out += prefix + DateLabel + FormatInvoiceDate(input.date) + u"  "_s + OperatorLabel
-           + input.operatorName + LineBreak;
+    out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
+                   input.operatorName, LineBreak});
     out += SpaceLine;
     out += rule;
-    out += prefix + ColumnHeadings + LineBreak;
-    for (const auto &row : input.rows)
-        out += goodsElement(prefix, row);
+    out += Concat({prefix, ColumnHeadings, LineBreak});
+    for (const GoodsLine &line : input.lines)
+        out += goodsElement(prefix, line);
     out += rule;
-    out += prefix + TotalFiguresLabel + input.total + LineBreak;
-    out += prefix + TotalCapitalsLabel + capitals + WholeMark + LineBreak;
+    out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
+    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
     out += rule;
     out += SpaceLine;
-    out += prefix + AddressLabel + input.address + LineBreak;
-    out += prefix + PhoneLabel + input.phone + LineBreak;
-    out += prefix + input.closing + LineBreak;
+    out += Concat({prefix, AddressLabel, input.address, LineBreak});
+    out += Concat({prefix, PhoneLabel, input.phone, LineBreak});
+    out += Concat({prefix, input.closing, LineBreak});
     out += SpaceLine;
-    out += prefix + CreditLine + LineBreak;
-    out += prefix + WebsiteAddress + LineBreak;
+    out += Concat({prefix, CreditLine, LineBreak});
+    out += Concat({prefix, WebsiteAddress, LineBreak});
     out += blankUnits(blankAfter);
     return out;
 }

@@ -1,29 +1,29 @@
 #pragma once
 
+#include "base/GoodsLine.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
-
-#include <array>
 
 // Everything a receipt is made of, as the window's boxes hold it (texts unconverted).
 struct ReceiptInput
 {
     QString leadingSpaces; // Edit10
-    QString blankBefore; // Edit8
-    QString blankAfter; // Edit9
-    QString merchantName; // Edit6
-    QDate date; // DateTimePicker1
-    QString operatorName; // ComboBox3
-    std::array<std::array<QString, 4>, 5> rows; // goods grid rows 1-5: name, price, qty, amount
-    QString total; // Edit4
-    QString address; // Edit5
-    QString phone; // edt1
-    QString closing; // edt2
+    QString blankBefore;   // Edit8
+    QString blankAfter;    // Edit9
+    QString merchantName;  // Edit6
+    QDate date;            // DateTimePicker1
+    QString operatorName;  // ComboBox3
+    GoodsLines lines;      // the goods grid's lines, cells as shown
+    QString total;         // Edit4
+    QString address;       // Edit5
+    QString phone;         // edt1
+    QString closing;       // edt2
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.
-extern const QString WebsiteAddress;
+inline constexpr QStringView WebsiteAddress = u"http://www.mosuosoft.com";
 
 // "yyyy/mm/dd" with the locale's date separator, every "-" then turned into "/".
 QString FormatInvoiceDate(const QDate &date, const QLocale &locale = QLocale());

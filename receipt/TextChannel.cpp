@@ -1,6 +1,6 @@
 #include "TextChannel.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <algorithm>
 

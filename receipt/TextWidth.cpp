@@ -1,6 +1,6 @@
 #include "TextWidth.h"
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight)
 {

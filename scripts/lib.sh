@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
     libgl-dev libsimpleini-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite"
-TEST_PACKAGES="xvfb xauth libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
+TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
     poppler-utils desktop-file-utils dpkg-dev"
 # bench/run only: Google Benchmark, whole-process timing and peak memory.
 BENCH_PACKAGES="libbenchmark-dev hyperfine time"

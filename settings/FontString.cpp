@@ -1,7 +1,7 @@
 #include "FontString.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +81,12 @@ QString closeOpenSectionLines(const QString &text)
     return result;
 }
 
+void refuseLineBreak(const QString &section, const QString &key, const QString &value)
+{
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throw XpError(LineBreakInValueText(section, key));
+}
+
 // A numbered key is the decimal text of a position: digits only, no leading zero. Its length is
 // returned, 0 for any other key.
 std::size_t numberedKeyLength(const char *key)
@@ -141,9 +147,9 @@ IniFile::IniFile(QString path)
 
 IniFile::~IniFile() = default;
 
-bool IniFile::load()
+bool IniFile::loadFrom(const QString &path)
 {
-    QFile file(m_path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
@@ -172,6 +178,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    refuseLineBreak(section, key, value);
     const std::string k = utf8(key);
     if (m_data->ini.SetValue(utf8(section).c_str(), k.c_str(), utf8(quoted(value)).c_str()) < 0)
         throw XpError(UnableToWriteText(m_path));
@@ -195,6 +202,8 @@ QStringList IniFile::numberedValues(const QString &section) const
 
 void IniFile::writeNumbered(const QString &section, const QStringList &values)
 {
+    for (qsizetype i = 0; i < values.size(); ++i)
+        refuseLineBreak(section, QString::number(i), values[i]);
     const std::string s = utf8(section);
     // The keys from the count on go first; their names are copied, since deleting a key frees
     // its text.
@@ -223,6 +232,7 @@ void IniFile::save() const
     // The user's configuration folder may not exist before the first print.
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         throw XpError(UnableToWriteText(m_path));
@@ -257,4 +267,11 @@ QString DecodeIniText(const QByteArray &bytes)
 QString UnableToWriteText(const QString &path)
 {
     return QStringLiteral("Unable to write to %1").arg(QFileInfo(path).absoluteFilePath());
+}
+
+QString LineBreakInValueText(const QString &section, const QString &key)
+{
+    return QStringLiteral("The value of the key \"%2\" in [%1] holds a line break and cannot be "
+                          "written")
+        .arg(section, key);
 }

@@ -22,11 +22,15 @@ public:
     const QString &path() const { return m_path; }
 
     // Reads the file. A missing or unreadable file leaves the object empty and returns false.
-    bool load();
+    bool load() { return loadFrom(m_path); }
+    // Reads another file as the starting point of this one (saved to path()).
+    bool loadFrom(const QString &file);
 
     // The stored value, also when it is empty; nothing when the section or key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key, const QString &def) const;
+    // A value holding CR or LF would split its line and could add or move keys, so it is
+    // refused: XpError naming the key, nothing changed.
     void writeString(const QString &section, const QString &key, const QString &value);
 
     // Sections that hold a list under numbered keys: "0", "1", ... the decimal text of each
@@ -38,7 +42,8 @@ public:
     void writeNumbered(const QString &section, const QStringList &values);
 
     // Writes the whole file as UTF-8 through a temporary file that replaces the old one, so
-    // the old file stays as it was when anything fails.
+    // the old file stays as it was when anything fails. Where the folder allows no temporary
+    // file (a writable file in a folder the user cannot write), the file is written in place.
     // Throws XpError("Unable to write to <path>").
     void save() const;
 
@@ -54,3 +59,6 @@ QString DecodeIniText(const QByteArray &bytes);
 
 // Writes the full path of the file into the error the window shows.
 QString UnableToWriteText(const QString &path);
+
+// The error for a value that holds a line break.
+QString LineBreakInValueText(const QString &section, const QString &key);

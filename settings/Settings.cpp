@@ -2,17 +2,46 @@
 
 #include "IniFile.h"
 
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <QFileInfo>
 
 namespace {
 
-const QString Products = QStringLiteral("sp");
-const QString Operators = QStringLiteral("kp");
-const QString Print = QStringLiteral("print");
-const QString User = QStringLiteral("user");
+// Every key of the file the program uses, read by the load and written by the save, in the
+// order a save writes them. The section and key names are the file's own; the fields are the
+// window's.
+enum class Kind { Products, Operators, Font, Text };
+enum class Use { ReadAndWrite, ReadOnly, WriteOnly };
+
+struct Key
+{
+    Kind kind;
+    QStringView section;
+    QStringView key; // empty for the numbered lists
+    QString WindowSettings::*text = nullptr;
+    Use use = Use::ReadAndWrite;
+    // What a missing key gives; null: the field keeps what it holds (the window's text).
+    const char16_t *fallback = nullptr;
+};
+
+constexpr Key Keys[] = {
+    {Kind::Products, u"sp", {}},
+    {Kind::Operators, u"kp", {}},
+    {Kind::Font, u"print", u"font"},
+    {Kind::Text, u"print", u"qk", &WindowSettings::blankBefore, Use::ReadAndWrite, u"3"},
+    {Kind::Text, u"print", u"hk", &WindowSettings::blankAfter, Use::ReadAndWrite, u"3"},
+    {Kind::Text, u"print", u"qkg", &WindowSettings::leadingSpaces, Use::ReadAndWrite, u"4"},
+    // The phone and closing words are read from "print" and copied to "user" at every save;
+    // "print" dh and jsy are the user's to edit and are never written.
+    {Kind::Text, u"print", u"dh", &WindowSettings::phone, Use::ReadOnly},
+    {Kind::Text, u"print", u"jsy", &WindowSettings::closing, Use::ReadOnly},
+    {Kind::Text, u"user", u"dd", &WindowSettings::address, Use::ReadAndWrite, u""},
+    {Kind::Text, u"user", u"dw", &WindowSettings::merchantName, Use::ReadAndWrite, u""},
+    {Kind::Text, u"user", u"dh", &WindowSettings::phone, Use::WriteOnly},
+    {Kind::Text, u"user", u"jsy", &WindowSettings::closing, Use::WriteOnly},
+};
 
 // A product entry is "name|price". The price text never holds "|", so splitting at the last
 // one keeps a name that does.
@@ -29,96 +58,107 @@ QString WriteProduct(const Fsp &product)
     return product.pm + u'|' + Conversions::FormatGeneral(product.dj);
 }
 
+void readProducts(const IniFile &ini, const Key &k, WindowSettings &s, QStringList &problems)
+{
+    const QStringList values = ini.numberedValues(k.section.toString());
+    s.products.reserve(values.size());
+    for (const QString &value : values) {
+        if (value.isEmpty())
+            continue;
+        try {
+            s.products.append(ReadProduct(value));
+        } catch (const XpError &e) {
+            problems.append(e.message());
+            s.unreadProducts.append(value);
+        }
+    }
+}
+
+void readFont(const IniFile &ini, const Key &k, WindowSettings &s, QStringList &problems)
+{
+    // Without a stored font the current one is passed through its own description, which
+    // settles its height on the rounded size. A string that does not decode leaves the font
+    // untouched: no half-applied fields.
+    const std::optional<QString> stored = ini.value(k.section.toString(), k.key.toString());
+    FontRecord font = s.font;
+    try {
+        StringToFont(stored.value_or(FontToString(s.font)), font);
+        s.font = font;
+    } catch (const XpError &e) {
+        problems.append(e.message());
+        s.unreadFont = stored;
+    }
+}
+
 } // namespace
 
-void LoadSettingsFile(const QString &path, WindowSettings &s, SettingsPart *reached)
+QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
 {
-    // The part being read, so that a caller who catches an error knows what was applied.
-    const auto enter = [reached](SettingsPart part) {
-        if (reached)
-            *reached = part;
-    };
-    enter(SettingsPart::Products);
-
+    QStringList problems;
     s.products.clear();
+    s.unreadProducts.clear();
+    s.unreadFont.reset();
     IniFile ini(path);
     ini.load(); // a missing or unreadable file gives every default
 
-    const QStringList productValues = ini.numberedValues(Products);
-    s.products.reserve(productValues.size());
-    for (const QString &value : productValues) {
-        if (!value.isEmpty())
-            s.products.append(ReadProduct(value));
+    for (const Key &k : Keys) {
+        if (k.use == Use::WriteOnly)
+            continue;
+        switch (k.kind) {
+        case Kind::Products:
+            readProducts(ini, k, s, problems);
+            break;
+        case Kind::Operators:
+            for (const QString &value : ini.numberedValues(k.section.toString())) {
+                if (!value.isEmpty())
+                    s.operators.append(value);
+            }
+            break;
+        case Kind::Font:
+            readFont(ini, k, s, problems);
+            break;
+        case Kind::Text:
+            QString &field = s.*k.text;
+            field = ini.readString(k.section.toString(), k.key.toString(),
+                                   k.fallback ? QString::fromUtf16(k.fallback) : field);
+            break;
+        }
     }
-
-    enter(SettingsPart::Operators);
-    for (const QString &value : ini.numberedValues(Operators)) {
-        if (!value.isEmpty())
-            s.operators.append(value);
-    }
-
-    enter(SettingsPart::Font);
-    // Without a stored font the current one is passed through its own description, which
-    // settles its height on the rounded size.
-    StringToFont(ini.readString(Print, QStringLiteral("font"), FontToString(s.font)), s.font);
-
-    enter(SettingsPart::PrintSettings);
-    s.qkg = ini.readString(Print, QStringLiteral("qkg"), QStringLiteral("4"));
-    s.qk = ini.readString(Print, QStringLiteral("qk"), QStringLiteral("3"));
-    s.hk = ini.readString(Print, QStringLiteral("hk"), QStringLiteral("3"));
-
-    enter(SettingsPart::PhoneAndClosing);
-    s.phone = ini.readString(Print, QStringLiteral("dh"), s.phone);
-    s.closing = ini.readString(Print, QStringLiteral("jsy"), s.closing);
-
-    enter(SettingsPart::Merchant);
-    s.address = ini.readString(User, QStringLiteral("dd"), QString());
-    s.merchant = ini.readString(User, QStringLiteral("dw"), QString());
-
-    enter(SettingsPart::Complete);
+    return problems;
 }
 
-void SaveSettingsFile(const QString &path, const WindowSettings &s, SettingsPart loaded)
+void SaveSettingsFile(const QString &path, const WindowSettings &s, const QString &basePath)
 {
-    const auto wasLoaded = [&](SettingsPart part) { return part < loaded; };
-    // A load that stopped among the products left nothing this save may write.
-    if (!wasLoaded(SettingsPart::Products))
-        return;
-
     IniFile ini(path);
+    const QString base = basePath.isEmpty() || QFileInfo::exists(path) ? path : basePath;
     // Writing over a file that exists but cannot be read would lose everything in it.
-    if (!ini.load() && QFileInfo::exists(path))
+    if (!ini.loadFrom(base) && QFileInfo::exists(base))
         throw XpError(UnableToWriteText(path));
 
-    QStringList entries;
-    entries.reserve(s.products.size());
-    for (const Fsp &product : s.products)
-        entries.append(WriteProduct(product));
-    ini.writeNumbered(Products, entries);
-
-    if (wasLoaded(SettingsPart::Operators))
-        ini.writeNumbered(Operators, s.operators);
-
-    if (wasLoaded(SettingsPart::Font))
-        ini.writeString(Print, QStringLiteral("font"), FontToString(s.font));
-
-    if (wasLoaded(SettingsPart::PrintSettings)) {
-        ini.writeString(Print, QStringLiteral("qk"), s.qk);
-        ini.writeString(Print, QStringLiteral("hk"), s.hk);
-        ini.writeString(Print, QStringLiteral("qkg"), s.qkg);
+    for (const Key &k : Keys) {
+        if (k.use == Use::ReadOnly)
+            continue;
+        const QString section = k.section.toString();
+        switch (k.kind) {
+        case Kind::Products: {
+            QStringList entries;
+            entries.reserve(s.products.size() + s.unreadProducts.size());
+            for (const Fsp &product : s.products)
+                entries.append(WriteProduct(product));
+            ini.writeNumbered(section, entries + s.unreadProducts);
+            break;
+        }
+        case Kind::Operators:
+            ini.writeNumbered(section, s.operators);
+            break;
+        case Kind::Font:
+            ini.writeString(section, k.key.toString(), s.unreadFont.value_or(FontToString(s.font)));
+            break;
+        case Kind::Text:
+            ini.writeString(section, k.key.toString(), s.*k.text);
+            break;
+        }
     }
-
-    // The phone and closing words are read from "print" but copied to "user"; "print" dh and
-    // jsy are the user's to edit and are never written.
-    if (wasLoaded(SettingsPart::Merchant)) {
-        ini.writeString(User, QStringLiteral("dd"), s.address);
-        ini.writeString(User, QStringLiteral("dw"), s.merchant);
-    }
-    if (wasLoaded(SettingsPart::PhoneAndClosing)) {
-        ini.writeString(User, QStringLiteral("dh"), s.phone);
-        ini.writeString(User, QStringLiteral("jsy"), s.closing);
-    }
-
     ini.save();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "entry/ProductCatalogue.h"
+#include "base/Product.h"
 #include "settings/FontString.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the settings file carries from one run to the next, as the window holds it.
 struct WindowSettings
@@ -12,38 +14,35 @@ struct WindowSettings
     Fsps products;         // ProductCatalogue, in order
     QStringList operators; // operator list of ComboBox3
     FontRecord font;       // the print font
-    QString qkg;           // Edit10, leading spaces
-    QString qk;            // Edit8, blank lines before
-    QString hk;            // Edit9, blank lines after
+    QString leadingSpaces; // Edit10
+    QString blankBefore;   // Edit8
+    QString blankAfter;    // Edit9
     QString phone;         // edt1
     QString closing;       // edt2
     QString address;       // Edit5
-    QString merchant;      // Edit6
+    QString merchantName;  // Edit6
+
+    // Entries the load could not read. They are written back unchanged at every save, so the
+    // file loses nothing, and the load reports them again until someone repairs them by hand.
+    QStringList unreadProducts;        // raw "name|price" values whose price does not convert
+    std::optional<QString> unreadFont; // the stored font string, until the user picks a font
 };
 
-// The parts of the file in the order they are read. A load that stops on an error leaves
-// `reached` at the part it failed in; a save writes only the parts before it, so what the
-// load never read is never overwritten.
-enum class SettingsPart {
-    Products,
-    Operators,
-    Font,
-    PrintSettings,
-    PhoneAndClosing,
-    Merchant,
-    Complete
-};
+// Reads the file at `path` into `s`. A missing file or key leaves the defaults: the caller fills
+// `s` with the window's current state first; the phone and closing words keep it, the other
+// texts take the defaults of the settings table (Settings.cpp). An entry that cannot be read (a
+// price that does not convert, a font string that does not decode) is skipped and kept in
+// `s.unread*`; the load goes on with the rest. Returns the message of each such entry, in the order
+// they were met.
+QStringList LoadSettingsFile(const QString &path, WindowSettings &s);
 
-// Reads the file at `path` into `s`, part by part. A missing file or key leaves the defaults:
-// the caller fills `s` with the window's current state first, and qkg/qk/hk/address/merchant
-// take "4"/"3"/"3"/""/"" when missing. Throws XpError on a bad price or font string; `*reached`
-// then names the part that failed, and the parts before it have been applied to `s`.
-void LoadSettingsFile(const QString &path, WindowSettings &s, SettingsPart *reached);
-
-// Writes `s` to `path` all or nothing, leaving unknown sections and keys as they were.
-// Only parts before `loaded` are written. Throws XpError("Unable to write to <path>").
+// Writes `s` all or nothing, leaving unknown sections and keys as they were. `path` is where the
+// file goes; `basePath`, when given and `path` does not exist yet, is the file whose other
+// sections and keys the new file starts from (a read-only file beside the program).
+// Throws XpError("Unable to write to <path>"), or an XpError naming a key whose value holds a
+// line break; nothing is written then.
 void SaveSettingsFile(const QString &path, const WindowSettings &s,
-                      SettingsPart loaded = SettingsPart::Complete);
+                      const QString &basePath = QString());
 
 // Adds a typed operator to the list unless it is empty or an item equals it exactly.
 bool AddOperatorIfNew(QStringList &operators, const QString &name);

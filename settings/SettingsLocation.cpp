@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 
-QString ChooseSettingsPath(const QString &executableDir, const QString &configDir)
+SettingsFiles ChooseSettingsFiles(const QString &executableDir, const QString &configDir)
 {
-    const QString besideProgram = QDir(executableDir).filePath(SettingsFileName);
+    const QString besideProgram = QDir(executableDir).filePath(SettingsFileName.toString());
     const QFileInfo folder(executableDir);
-    const QFileInfo file(besideProgram);
-    if ((folder.isDir() && folder.isWritable()) || (file.isFile() && file.isWritable()))
-        return besideProgram;
-    return QDir(configDir).filePath(SettingsFileName);
+    const QFileInfo beside(besideProgram);
+    if ((folder.isDir() && folder.isWritable()) || (beside.isFile() && beside.isWritable()))
+        return {besideProgram, besideProgram};
+    const QString inConfig = QDir(configDir).filePath(SettingsFileName.toString());
+    if (!QFileInfo::exists(inConfig) && beside.isFile())
+        return {besideProgram, inConfig};
+    return {inConfig, inConfig};
 }

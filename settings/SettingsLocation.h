@@ -2,9 +2,17 @@
 
 #include <QString>
 
-// Where printerset.ini lives: beside the executable, as it always has, when that folder can
-// be written or the file there exists and can be written; otherwise (an installed program in a
-// system folder) in the user's configuration folder, so that printing never fails on it.
-QString ChooseSettingsPath(const QString &executableDir, const QString &configDir);
+inline constexpr QStringView SettingsFileName = u"printerset.ini";
 
-inline const QString SettingsFileName = QStringLiteral("printerset.ini");
+// Where printerset.ini is read from and saved to.
+struct SettingsFiles
+{
+    QString readFrom;
+    QString saveTo;
+};
+
+// Beside the executable, as it always was, when that file or its folder can be written (a
+// writable file in a folder that is not is written in place). Otherwise the user's
+// configuration folder: its file when it exists; else a file beside the executable is read, as
+// the starting point, and every save goes to the configuration folder.
+SettingsFiles ChooseSettingsFiles(const QString &executableDir, const QString &configDir);

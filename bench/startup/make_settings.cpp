@@ -4,7 +4,7 @@
 
 #include "BenchData.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/Settings.h"
 
 #include <cstdio>

@@ -22,8 +22,8 @@ int main(int argc, char *argv[])
     int width = 0;
     int height = 0;
     const bool text = argc == 3 && std::strcmp(argv[2], "--text") == 0;
-    if ((argc != 2 && !text) || std::sscanf(argv[1], "%dx%d", &width, &height) != 2
-        || width <= 0 || height <= 0) {
+    if ((argc != 2 && !text) || std::sscanf(argv[1], "%dx%d", &width, &height) != 2 || width <= 0
+        || height <= 0) {
         std::fputs("usage: startup_bare WIDTHxHEIGHT [--text]\n", stderr);
         return 2;
     }

@@ -85,7 +85,7 @@ public:
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
-        (void) QTest::qWaitForWindowActive(window.get());
+        (void)QTest::qWaitForWindowActive(window.get());
         return *window;
     }
 

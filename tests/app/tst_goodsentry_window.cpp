@@ -53,10 +53,18 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("amount");
-        QTest::addRow("2.5 x 3") << "2.5" << "3" << "7.50";
-        QTest::addRow("price 0") << "0" << "3" << "0.00";
-        QTest::addRow("empty price keeps amount") << "" << "3" << "old";
-        QTest::addRow("letters keep amount") << "2" << "x" << "old";
+        QTest::addRow("2.5 x 3") << "2.5"
+                                 << "3"
+                                 << "7.50";
+        QTest::addRow("price 0") << "0"
+                                 << "3"
+                                 << "0.00";
+        QTest::addRow("empty price keeps amount") << ""
+                                                  << "3"
+                                                  << "old";
+        QTest::addRow("letters keep amount") << "2"
+                                             << "x"
+                                             << "old";
     }
     void amountFollowsQuantity()
     {
@@ -77,9 +85,15 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("quantity");
-        QTest::addRow("10 / 4") << "4" << "10" << "2.50";
-        QTest::addRow("price 0 keeps quantity") << "0" << "10" << "old";
-        QTest::addRow("empty price keeps quantity") << "" << "10" << "old";
+        QTest::addRow("10 / 4") << "4"
+                                << "10"
+                                << "2.50";
+        QTest::addRow("price 0 keeps quantity") << "0"
+                                                << "10"
+                                                << "old";
+        QTest::addRow("empty price keeps quantity") << ""
+                                                    << "10"
+                                                    << "old";
     }
     void quantityFollowsAmount()
     {
@@ -262,10 +276,14 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::addRow("total") << "Edit4" << "abc";
-        QTest::addRow("amount") << "Edit3" << "x1";
-        QTest::addRow("unit price") << "Edit1" << "p";
-        QTest::addRow("quantity") << "Edit2" << "q";
+        QTest::addRow("total") << "Edit4"
+                               << "abc";
+        QTest::addRow("amount") << "Edit3"
+                                << "x1";
+        QTest::addRow("unit price") << "Edit1"
+                                    << "p";
+        QTest::addRow("quantity") << "Edit2"
+                                  << "q";
     }
     void failedAddChangesNothing()
     {

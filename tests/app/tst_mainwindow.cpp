@@ -10,12 +10,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QStyleOptionGroupBox>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ControlSpec
+struct ExpectedControl
 {
     const char *name;
     const char *className;
@@ -30,7 +32,7 @@ const QString LayoutName = u"               XXX会所"_s;
 
 } // namespace
 
-Q_DECLARE_METATYPE(ControlSpec)
+Q_DECLARE_METATYPE(ExpectedControl)
 
 class TestMainWindow : public QObject
 {
@@ -42,13 +44,19 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<ControlSpec>("spec");
+        QTest::addColumn<ExpectedControl>("expected");
         const QString none;
-        const ControlSpec specs[] = {
+        const ExpectedControl controls[] = {
             {"Label6", "QLabel", "", {16, 14, 64, 16}, u"开票日期"_s, none, false},
             {"DateTimePicker1", "DatePicker", "", {94, 10, 123, 24}, none, none, false},
             {"Label8", "QLabel", "", {223, 14, 48, 16}, u"开票员"_s, none, false},
-            {"ComboBox3", "QComboBox", "", {275, 10, 146, 24}, u""_s, u"选择或输入开票人员姓名"_s, false},
+            {"ComboBox3",
+             "QComboBox",
+             "",
+             {275, 10, 146, 24},
+             u""_s,
+             u"选择或输入开票人员姓名"_s,
+             false},
             {"Label9", "QLabel", "", {16, 46, 64, 16}, u"商家名称"_s, none, false},
             {"Edit6", "QLineEdit", "", {94, 42, 330, 24}, none, none, false},
             {"Label10", "QLabel", "", {16, 84, 64, 16}, u"商家地址"_s, none, false},
@@ -56,53 +64,105 @@ private slots:
             {"lbl1", "QLabel", "", {16, 120, 64, 16}, u"商家电话"_s, none, false},
             {"edt1", "QLineEdit", "", {94, 117, 330, 24}, u"（010）1234567"_s, none, true},
             {"lbl2", "QLabel", "", {16, 160, 48, 16}, u"结束语"_s, none, false},
-            {"edt2", "QLineEdit", "", {94, 157, 330, 24}, u"谢谢惠顾，欢迎下次光临！"_s, none, true},
+            {"edt2",
+             "QLineEdit",
+             "",
+             {94, 157, 330, 24},
+             u"谢谢惠顾，欢迎下次光临！"_s,
+             none,
+             true},
             {"GroupBox1", "QGroupBox", "", {24, 199, 466, 142}, u"添加商品"_s, none, false},
             {"Label1", "QLabel", "GroupBox1", {70, 22, 32, 16}, u"品名"_s, none, false},
-            {"ComboBox1", "QComboBox", "GroupBox1", {108, 18, 97, 24}, u""_s, u"选择或输入品名，自动保存。"_s, false},
+            {"ComboBox1",
+             "QComboBox",
+             "GroupBox1",
+             {108, 18, 97, 24},
+             u""_s,
+             u"选择或输入品名，自动保存。"_s,
+             false},
             {"Label2", "QLabel", "GroupBox1", {209, 22, 32, 16}, u"单价"_s, none, false},
             {"Edit1", "QLineEdit", "GroupBox1", {246, 18, 101, 24}, u""_s, none, false},
             {"Label3", "QLabel", "GroupBox1", {71, 59, 32, 16}, u"数量"_s, none, false},
             {"Edit2", "QLineEdit", "GroupBox1", {109, 55, 94, 24}, u""_s, none, false},
             {"Label4", "QLabel", "GroupBox1", {209, 59, 32, 16}, u"金额"_s, none, false},
             {"Edit3", "QLineEdit", "GroupBox1", {246, 55, 101, 24}, u""_s, none, false},
-            {"Button1", "QPushButton", "GroupBox1", {186, 95, 100, 42}, u"添加"_s, u"添加一个商品"_s, false},
+            {"Button1",
+             "QPushButton",
+             "GroupBox1",
+             {186, 95, 100, 42},
+             u"添加"_s,
+             u"添加一个商品"_s,
+             false},
             {"Button2", "QPushButton", "", {200, 388, 100, 42}, u"打印"_s, u"开始打印"_s, false},
-            {"Button3", "QPushButton", "", {199, 452, 100, 42}, u"清除"_s, u"清除添加的所有商品"_s, false},
+            {"Button3",
+             "QPushButton",
+             "",
+             {199, 452, 100, 42},
+             u"清除"_s,
+             u"清除添加的所有商品"_s,
+             false},
             {"Label5", "QLabel", "", {26, 478, 32, 16}, u"合计"_s, none, false},
             {"Edit4", "QLineEdit", "", {64, 475, 83, 24}, u""_s, none, false},
             {"GroupBox2", "QGroupBox", "", {320, 347, 170, 152}, u"打印设置"_s, none, false},
-            {"Edit7", "QLineEdit", "GroupBox2", {8, 22, 86, 24}, u"样字"_s, u"这里显示的字体就是打印的字体"_s, false},
-            {"Button4", "QPushButton", "GroupBox2", {99, 17, 52, 33}, u"字体"_s, u"设置打印字体"_s, false},
+            {"Edit7",
+             "QLineEdit",
+             "GroupBox2",
+             {8, 22, 86, 24},
+             u"样字"_s,
+             u"这里显示的字体就是打印的字体"_s,
+             false},
+            {"Button4",
+             "QPushButton",
+             "GroupBox2",
+             {99, 17, 52, 33},
+             u"字体"_s,
+             u"设置打印字体"_s,
+             false},
             {"Label11", "QLabel", "GroupBox2", {7, 64, 64, 16}, u"前空行数"_s, none, false},
-            {"Edit8", "QLineEdit", "GroupBox2", {77, 59, 67, 24}, none,
-             u"确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。"_s, false},
+            {"Edit8",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 59, 67, 24},
+             none,
+             u"确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。"_s,
+             false},
             {"Label12", "QLabel", "GroupBox2", {7, 97, 64, 16}, u"后空行数"_s, none, false},
-            {"Edit9", "QLineEdit", "GroupBox2", {77, 91, 67, 24}, none,
-             u"如果需要自动换页，这里设置打印后还需要打印几行空行。"_s, false},
+            {"Edit9",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 91, 67, 24},
+             none,
+             u"如果需要自动换页，这里设置打印后还需要打印几行空行。"_s,
+             false},
             {"Label13", "QLabel", "GroupBox2", {7, 131, 64, 16}, u"行首空格"_s, none, false},
-            {"Edit10", "QLineEdit", "GroupBox2", {77, 124, 67, 24}, none,
-             u"每行前面打印几个空格，空格越多，字越往右移。"_s, false},
+            {"Edit10",
+             "QLineEdit",
+             "GroupBox2",
+             {77, 124, 67, 24},
+             none,
+             u"每行前面打印几个空格，空格越多，字越往右移。"_s,
+             false},
             {"AdvStringGrid1", "GoodsGrid", "", {24, 516, 439, 138}, none, none, false},
         };
-        for (const ControlSpec &spec : specs)
-            QTest::addRow("%s", spec.name) << spec;
+        for (const ExpectedControl &control : controls)
+            QTest::addRow("%s", control.name) << control;
     }
     void layout()
     {
-        QFETCH(ControlSpec, spec);
+        QFETCH(ExpectedControl, expected);
         WindowFixture f;
         f.open();
-        QWidget *w = f.child<QWidget>(spec.name);
+        QWidget *w = f.child<QWidget>(expected.name);
         QVERIFY(w);
-        QCOMPARE(w->metaObject()->className(), spec.className);
-        const QString parentName = QString::fromLatin1(spec.parent);
-        QCOMPARE(w->parentWidget()->objectName(), parentName.isEmpty() ? u"TForm_main"_s : parentName);
-        QCOMPARE(w->geometry(), spec.geometry);
-        QCOMPARE(w->toolTip(), spec.hint);
+        QCOMPARE(w->metaObject()->className(), expected.className);
+        const QString parentName = QString::fromLatin1(expected.parent);
+        QCOMPARE(w->parentWidget()->objectName(),
+                 parentName.isEmpty() ? u"TForm_main"_s : parentName);
+        QCOMPARE(w->geometry(), expected.geometry);
+        QCOMPARE(w->toolTip(), expected.hint);
         QVERIFY(w->isVisible());
         QVERIFY(w->isEnabled());
-        if (!spec.text.isNull()) {
+        if (!expected.text.isNull()) {
             QString text;
             if (auto *l = qobject_cast<QLabel *>(w))
                 text = l->text();
@@ -114,10 +174,38 @@ private slots:
                 text = g->title();
             else if (auto *c = qobject_cast<QComboBox *>(w))
                 text = c->currentText();
-            QCOMPARE(text, spec.text);
+            QCOMPARE(text, expected.text);
         }
         if (auto *e = qobject_cast<QLineEdit *>(w))
-            QCOMPARE(e->isReadOnly(), spec.readOnly);
+            QCOMPARE(e->isReadOnly(), expected.readOnly);
+    }
+
+    // The frame of a group runs through the middle of its title, so no control placed near a
+    // group's top sits across the frame's line.
+    void noControlCrossesAGroupFrame_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addRow("添加商品") << "GroupBox1";
+        QTest::addRow("打印设置") << "GroupBox2";
+    }
+    void noControlCrossesAGroupFrame()
+    {
+        QFETCH(QString, group);
+        WindowFixture f;
+        f.open();
+        auto *box = f.child<QGroupBox>(qPrintable(group));
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxFrame, box);
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, box);
+        QVERIFY(frame.top() > title.top() && frame.top() < title.bottom());
+        for (QWidget *child : box->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(child->geometry().top() > frame.top() + 1, qPrintable(child->objectName()));
     }
 
     void window()
@@ -138,10 +226,11 @@ private slots:
         WindowFixture f;
         TForm_main &w = f.open();
         const QStringList expected = {
-            u"AdvStringGrid1"_s, u"Button2"_s, u"Button3"_s, u"Button1"_s, u"ComboBox1"_s,
-            u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Edit4"_s, u"DateTimePicker1"_s, u"Edit5"_s,
-            u"Edit6"_s, u"Edit7"_s, u"Button4"_s, u"Edit8"_s, u"Edit9"_s, u"Edit10"_s,
-            u"ComboBox3"_s, u"edt1"_s, u"edt2"_s, u"AdvStringGrid1"_s};
+            u"AdvStringGrid1"_s, u"Button2"_s, u"Button3"_s,   u"Button1"_s, u"ComboBox1"_s,
+            u"Edit1"_s,          u"Edit2"_s,   u"Edit3"_s,     u"Edit4"_s,   u"DateTimePicker1"_s,
+            u"Edit5"_s,          u"Edit6"_s,   u"Edit7"_s,     u"Button4"_s, u"Edit8"_s,
+            u"Edit9"_s,          u"Edit10"_s,  u"ComboBox3"_s, u"edt1"_s,    u"edt2"_s,
+            u"AdvStringGrid1"_s};
         f.child<QWidget>("AdvStringGrid1")->setFocus(Qt::TabFocusReason);
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
@@ -246,7 +335,7 @@ private slots:
         } else {
             QVERIFY(f.desktop.asked.isEmpty());
         }
-        QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress} : QStringList{});
+        QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress.toString()} : QStringList{});
         // The window comes up the same whatever happened.
         QVERIFY(f.desktop.errors.isEmpty());
         QVERIFY(f.desktop.infos.isEmpty());
@@ -275,38 +364,93 @@ private slots:
         QCOMPARE(probe.asked.size(), 1);
     }
 
-    void loadErrorIsShownAndTheWindowStillOpens()
+    // A bad entry is reported once and skipped; the rest of the file loads, the date is today,
+    // and a print writes the file back with nothing lost.
+    void badEntryDoesNotStopTheLoad()
     {
-        // A bad price stops the load: what came before is kept, the rest keeps layout texts.
-        WindowFixture f("[sp]\n0=Tea|3\n1=Cake|abc\n2=Pie|4\n[kp]\n0=Li\n[print]\nqk=9\n[user]\ndw=Shop\n");
+        WindowFixture f("[sp]\n0=a|1\n1=b|x\n2=c|3\n[kp]\n0=Li\n[print]\nqk=9\n"
+                        "[user]\ndw=Shop\ndd=Road\n");
         f.open();
-        QCOMPARE(f.desktop.errors, QStringList{u"'abc' is not a valid floating point value."_s});
-        QCOMPARE(f.combo("ComboBox1")->count(), 1);
-        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"Tea"_s);
-        QCOMPARE(f.window->catalogue().size(), 1);
-        QCOMPARE(f.combo("ComboBox3")->count(), 0);
-        QCOMPARE(f.edit("Edit8")->text(), u"2"_s);
-        QCOMPARE(f.edit("Edit9")->text(), u"3"_s);
-        QCOMPARE(f.edit("Edit10")->text(), u"2"_s);
-        QCOMPARE(f.edit("Edit6")->text(), LayoutName);
-        QCOMPARE(f.edit("Edit5")->text(), u"XX省XX市XX街道"_s);
+        QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});
+        QCOMPARE(f.combo("ComboBox1")->count(), 2);
+        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"a"_s);
+        QCOMPARE(f.combo("ComboBox1")->itemText(1), u"c"_s);
+        QCOMPARE(f.window->catalogue().size(), 2);
+        QCOMPARE(f.combo("ComboBox3")->count(), 1);
+        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
+        QCOMPARE(f.edit("Edit10")->text(), u"4"_s);
+        QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
+        QCOMPARE(f.edit("Edit5")->text(), u"Road"_s);
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
         QVERIFY(f.window->isVisible());
-        QVERIFY(!f.edit("Edit6")->isReadOnly()); // lifted before the load
+        QVERIFY(!f.edit("Edit6")->isReadOnly());
     }
 
-    void badFontStopsTheLoad()
+    // A font string that does not decode: the message, the layout's font in the window, and
+    // the rest of the file loaded.
+    void badFontKeepsTheLayoutFont()
     {
-        WindowFixture f("[kp]\n0=Li\n[print]\nfont=\nqk=9\n");
+        WindowFixture f(
+            u"[kp]\n0=Li\n[print]\nfont=0000FF00FFFFFFE0001800600G0100002宋体\nqk=9\n"_s.toUtf8());
         f.open();
-        QCOMPARE(f.desktop.errors, QStringList{u"Error Font Format String."_s});
+        QCOMPARE(f.desktop.errors, QStringList{u"''$G0'' is not a valid integer value."_s});
+        QCOMPARE(FontToString(f.window->printFont()), u"FF000008FFFFFFF0000C006000100002宋体"_s);
         QCOMPARE(f.combo("ComboBox3")->count(), 1);
-        QCOMPARE(f.edit("Edit8")->text(), u"2"_s);
+        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+    }
+
+    // Typing before the first click must not change the invoice date or any box that prints.
+    void focusStartsInTheGoodsGrid()
+    {
+        WindowFixture f;
+        f.open();
+        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("AdvStringGrid1"));
+        const QDate today = QDate::currentDate();
+        QTest::keyClicks(QApplication::focusWidget(), "1999");
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), today);
+        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4"})
+            QVERIFY(f.edit(name)->text().isEmpty());
+    }
+
+    // Enter on a focused button clicks it, as Space does; Enter in a box clicks nothing.
+    void enterClicksTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addRow("添加, Return") << "Button1" << int(Qt::Key_Return);
+        QTest::addRow("打印, Enter") << "Button2" << int(Qt::Key_Enter);
+        QTest::addRow("清除, Return") << "Button3" << int(Qt::Key_Return);
+        QTest::addRow("字体, Return") << "Button4" << int(Qt::Key_Return);
+    }
+    void enterClicksTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        WindowFixture f;
+        f.open();
+        auto *b = f.child<QPushButton>(qPrintable(button));
+        QObject::disconnect(b, nullptr, f.window.get(), nullptr); // count clicks, run nothing
+        QSignalSpy clicked(b, &QPushButton::clicked);
+        b->setFocus(Qt::TabFocusReason);
+        const auto modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        QTest::keyClick(b, Qt::Key(key), modifiers);
+        QCOMPARE(clicked.count(), 1);
+        // A held key clicks once.
+        QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
+        QApplication::sendEvent(b, &repeat);
+        QCOMPARE(clicked.count(), 1);
+        // Enter in a line edit clicks no button.
+        QSignalSpy add(f.child<QPushButton>("Button1"), &QPushButton::clicked);
+        QTest::keyClick(f.edit("Edit2"), Qt::Key(key), modifiers);
+        QCOMPARE(add.count(), 0);
     }
 
     void settingsFileIsLoaded()
     {
-        WindowFixture f(u"[sp]\n0=咖啡|12\n1=Tea|3.5\n[kp]\n0=王\n1=Li\n[print]\nqk=1\nhk=0\nqkg=2\n"
-                        "dh=555\njsy=Bye\n[user]\ndd=Road 1\ndw=\"               XXX会所\"\n"_s.toUtf8());
+        WindowFixture f(
+            u"[sp]\n0=咖啡|12\n1=Tea|3.5\n[kp]\n0=王\n1=Li\n[print]\nqk=1\nhk=0\nqkg=2\n"
+            "dh=555\njsy=Bye\n[user]\ndd=Road 1\ndw=\"               XXX会所\"\n"_s.toUtf8());
         f.open();
         QVERIFY(f.desktop.errors.isEmpty());
         QCOMPARE(f.combo("ComboBox1")->count(), 2);
@@ -342,9 +486,9 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<int>("buttons");
         QTest::addColumn<bool>("topmost");
-        QTest::addRow("AskYesNoTopmost") << int(BoxKind::YesNoTopmost) << u"提示"_s
-                                         << int(QMessageBox::Question)
-                                         << int(QMessageBox::Yes | QMessageBox::No) << true;
+        QTest::addRow("AskYesNoTopmost")
+            << int(BoxKind::YesNoTopmost) << u"提示"_s << int(QMessageBox::Question)
+            << int(QMessageBox::Yes | QMessageBox::No) << true;
         QTest::addRow("AskYesNo") << int(BoxKind::YesNo) << u"提示"_s << int(QMessageBox::Question)
                                   << int(QMessageBox::Yes | QMessageBox::No) << false;
         QTest::addRow("ShowInfo") << int(BoxKind::Info) << u"提示"_s
@@ -401,8 +545,8 @@ private slots:
         QTest::addRow("plain") << u"Unable to write to /x"_s << u"Unable to write to /x."_s;
         QTest::addRow("ends in full stop") << u"Done."_s << u"Done."_s;
         QTest::addRow("ends in quote") << u"'x'"_s << u"'x'"_s;
-        QTest::addRow("integer error") << u"''a'' is not a valid integer value"_s
-                                       << u"''a'' is not a valid integer value."_s;
+        QTest::addRow("integer error")
+            << u"''a'' is not a valid integer value"_s << u"''a'' is not a valid integer value."_s;
         QTest::addRow("ends in space") << u"a "_s << u"a "_s;
         QTest::addRow("ends in comma") << u"a,"_s << u"a,"_s;
         QTest::addRow("ends in slash") << u"a/"_s << u"a/."_s;

@@ -35,7 +35,8 @@ private slots:
     {
         SetUpApplication();
         if (qgetenv("XP_CUPS_RESTARTABLE") != "1")
-            QSKIP("Stops and starts the print server: only under scripts/test, which runs its own.");
+            QSKIP(
+                "Stops and starts the print server: only under scripts/test, which runs its own.");
         if (const QString reason = unavailableReason(); !reason.isEmpty())
             QSKIP(qPrintable(reason));
     }

@@ -5,7 +5,10 @@
 #include "platform/GoodsGrid.h"
 #include "receipt/Receipt.h"
 
+#include "settings/IniFile.h"
+
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -47,7 +50,7 @@ class TestPrintEndToEnd : public QObject
             u"  电话:0871-1234567"_s,
             u"  谢谢惠顾，欢迎再来！"_s,
             u"  本小票由墨梭软件工作室设计"_s,
-            u"  "_s + WebsiteAddress,
+            u"  "_s + WebsiteAddress.toString(),
         };
     }
 
@@ -72,8 +75,7 @@ class TestPrintEndToEnd : public QObject
         if (added.isEmpty())
             return job;
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added),
-                                     JobTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
             QString error;
             QVERIFY2(findJob(added, u"星光咖啡馆"_s + m_marker, &job, &error) > 0,
                      qPrintable(error));
@@ -119,15 +121,14 @@ private slots:
 
         // The settings file now holds the product, the new operator and the settings.
         WindowSettings saved;
-        SettingsPart reached = SettingsPart::Complete;
-        LoadSettingsFile(f.iniPath(), saved, &reached);
+        QCOMPARE(LoadSettingsFile(f.iniPath(), saved), QStringList());
         QCOMPARE(saved.products.size(), 1);
         QCOMPARE(saved.products[0].pm, u"咖啡"_s);
         QCOMPARE(saved.products[0].dj, 12.0);
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
-        QCOMPARE(saved.qk, u"1"_s);
-        QCOMPARE(saved.qkg, u"2"_s);
-        QCOMPARE(saved.merchant, u"星光咖啡馆"_s + m_marker);
+        QCOMPARE(saved.blankBefore, u"1"_s);
+        QCOMPARE(saved.leadingSpaces, u"2"_s);
+        QCOMPARE(saved.merchantName, u"星光咖啡馆"_s + m_marker);
         QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
         const QString text = QString::fromUtf8(f.iniBytes());
         QVERIFY(text.contains(u"jsy=谢谢惠顾，欢迎再来！"_s)); // copied under [user]
@@ -183,6 +184,44 @@ private slots:
         QVERIFY(desktop.asked.isEmpty());
         QCOMPARE(jobIds(m_queue, u"all"_s), before);
         QCOMPARE(box->text(), u"5.00"_s);
+    }
+
+    // A bad product entry and a bad font string: the rest of the file loads, a receipt prints,
+    // and the file keeps both entries as they were until they are repaired or replaced.
+    void unreadEntriesSurviveAPrint()
+    {
+        const QString badFont = u"FF000008FFFFFFF0000C0060001X0002宋体"_s;
+        WindowFixture f(
+            u"[sp]\n0=咖啡|12\n1=b|x\n2=c|3\n[kp]\n0=张三\n[print]\nfont=%1\nqk=1\n"
+            "hk=1\nqkg=2\n[user]\ndd=人民路1号\ndw=星光咖啡馆%2\n"_s.arg(badFont, m_marker)
+                .toUtf8());
+        f.desktop.answers = {true, true};
+        f.open();
+        QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+        keyInCoffee(f);
+        f.combo("ComboBox1")->setEditText(u"新品"_s);
+        f.edit("Edit1")->setText(u"5"_s);
+        typeInto(f.edit("Edit2"), u"1"_s);
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY(print(f).id > 0);
+
+        IniFile ini(f.iniPath());
+        QVERIFY(ini.load());
+        QCOMPARE(ini.numberedValues(u"sp"_s),
+                 (QStringList{u"咖啡|12"_s, u"c|3"_s, u"新品|5"_s, u"b|x"_s}));
+        QCOMPARE(ini.value(u"print"_s, u"font"_s), std::optional<QString>(badFont));
+        QCOMPARE(ini.value(u"print"_s, u"qk"_s), std::optional<QString>(u"1"_s));
+        QCOMPARE(ini.value(u"user"_s, u"dd"_s), std::optional<QString>(u"人民路1号"_s));
+
+        // A font chosen in the window replaces the string that could not be read.
+        f.desktop.fontChoice = PickedFont{QFont(u"宋体"_s, 12), std::nullopt};
+        QTest::mouseClick(f.child<QPushButton>("Button4"), Qt::LeftButton);
+        keyInCoffee(f);
+        QVERIFY(print(f).id > 0);
+        QVERIFY(ini.load());
+        QCOMPARE(ini.value(u"print"_s, u"font"_s),
+                 std::optional<QString>(u"FF000008FFFFFFF0000C006000100002宋体"_s));
     }
 
     void chosenFontPrintsAndIsSaved()

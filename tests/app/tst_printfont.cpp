@@ -59,16 +59,16 @@ private slots:
         QTest::addColumn<QColor>("colour"); // invalid: colour left alone
         QTest::addColumn<QString>("stored");
         QFont heiti(u"黑体"_s, 14);
-        QTest::addRow("face and size") << heiti << QColor()
-                                       << u"FF000008FFFFFFED000E006000100002黑体"_s;
+        QTest::addRow("face and size")
+            << heiti << QColor() << u"FF000008FFFFFFED000E006000100002黑体"_s;
         QFont effects(u"宋体"_s, 12);
         effects.setBold(true);
         effects.setUnderline(true);
         effects.setStrikeOut(true);
-        QTest::addRow("effects, colour picked") << effects << QColor(0x12, 0x34, 0x56)
-                                                << u"00563412FFFFFFF0000C0060001D0002宋体"_s;
-        QTest::addRow("same font again") << QFont(u"宋体"_s, 12) << QColor()
-                                         << u"FF000008FFFFFFF0000C006000100002宋体"_s;
+        QTest::addRow("effects, colour picked")
+            << effects << QColor(0x12, 0x34, 0x56) << u"00563412FFFFFFF0000C0060001D0002宋体"_s;
+        QTest::addRow("same font again")
+            << QFont(u"宋体"_s, 12) << QColor() << u"FF000008FFFFFFF0000C006000100002宋体"_s;
     }
     void confirmedChoiceBecomesThePrintFont()
     {

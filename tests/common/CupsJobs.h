@@ -4,7 +4,7 @@
 // (/var/spool/cups/d<id>-001, the PDF the program sent), and pdftotext -bbox gives its words
 // with their positions, so a test can rebuild the printed lines and their byte columns.
 
-#include "platform/CodePage.h"
+#include "base/CodePage.h"
 
 #include <QFile>
 #include <QList>
@@ -65,8 +65,8 @@ inline QString unavailableReason()
 inline QSet<int> jobIds(const QString &queue, const QString &which)
 {
     QSet<int> ids;
-    const QString out = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), which,
-                                                       QStringLiteral("-o"), queue});
+    const QString out
+        = run(QStringLiteral("lpstat"), {QStringLiteral("-W"), which, QStringLiteral("-o"), queue});
     const QRegularExpression line(u'^' + QRegularExpression::escape(queue)
                                       + QStringLiteral("-(\\d+)\\s"),
                                   QRegularExpression::MultilineOption);
@@ -120,8 +120,7 @@ inline bool readJob(int id, SpooledJob *job, QString *error)
 
 // The job among `ids` that printed a word equal to `marker`; 0 when none did. Fails (returns
 // -1) when a job cannot be read or two jobs carry the marker.
-inline int findJob(const QSet<int> &ids, const QString &marker, SpooledJob *found,
-                   QString *error)
+inline int findJob(const QSet<int> &ids, const QString &marker, SpooledJob *found, QString *error)
 {
     int result = 0;
     for (int id : ids) {

@@ -22,11 +22,11 @@ inline QStringList describe(const WindowSettings &s)
     return describe(s.products)
            + QStringList{QStringLiteral("operators: ") + s.operators.join(QStringLiteral(", ")),
                          QStringLiteral("font: ") + FontToString(s.font),
-                         QStringLiteral("qkg: ") + s.qkg,
-                         QStringLiteral("qk: ") + s.qk,
-                         QStringLiteral("hk: ") + s.hk,
+                         QStringLiteral("qkg: ") + s.leadingSpaces,
+                         QStringLiteral("qk: ") + s.blankBefore,
+                         QStringLiteral("hk: ") + s.blankAfter,
                          QStringLiteral("phone: ") + s.phone,
                          QStringLiteral("closing: ") + s.closing,
                          QStringLiteral("address: ") + s.address,
-                         QStringLiteral("merchant: ") + s.merchant};
+                         QStringLiteral("merchant: ") + s.merchantName};
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-// A folder made read-only for root too, for the tests of files that cannot be written.
-
-#include <QByteArray>
 #include <QString>
 
 #include <cerrno>

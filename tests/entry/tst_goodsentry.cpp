@@ -1,5 +1,5 @@
 #include "entry/GoodsEntry.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QLocale>
 #include <QTest>
@@ -22,14 +22,30 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("amount"); // empty: the amount box keeps its text
-        QTest::addRow("2.5 x 3") << "2.5" << "3" << "7.50";
-        QTest::addRow("price from lookup") << "12.00" << "2" << "24.00";
-        QTest::addRow("price 0") << "0" << "5" << "0.00";
-        QTest::addRow("fractional quantity") << "4" << "2.50" << "10.00";
-        QTest::addRow("empty price") << "" << "3" << "";
-        QTest::addRow("quantity deleted") << "2.5" << "" << "";
-        QTest::addRow("letters") << "2.5" << "x" << "";
-        QTest::addRow("product overflows") << "1e300" << "1e300" << "";
+        QTest::addRow("2.5 x 3") << "2.5"
+                                 << "3"
+                                 << "7.50";
+        QTest::addRow("price from lookup") << "12.00"
+                                           << "2"
+                                           << "24.00";
+        QTest::addRow("price 0") << "0"
+                                 << "5"
+                                 << "0.00";
+        QTest::addRow("fractional quantity") << "4"
+                                             << "2.50"
+                                             << "10.00";
+        QTest::addRow("empty price") << ""
+                                     << "3"
+                                     << "";
+        QTest::addRow("quantity deleted") << "2.5"
+                                          << ""
+                                          << "";
+        QTest::addRow("letters") << "2.5"
+                                 << "x"
+                                 << "";
+        QTest::addRow("product overflows") << "1e300"
+                                           << "1e300"
+                                           << "";
     }
     void amountFromQuantity()
     {
@@ -45,13 +61,27 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
-        QTest::addRow("10 / 4") << "10" << "4" << "2.50";
-        QTest::addRow("price 0") << "10" << "0" << "";
-        QTest::addRow("price 0.00") << "10" << "0.00" << "";
-        QTest::addRow("empty price") << "10" << "" << "";
-        QTest::addRow("empty amount") << "" << "4" << "";
-        QTest::addRow("letters") << "ab" << "4" << "";
-        QTest::addRow("tiny price overflows") << "1e300" << "1e-300" << "";
+        QTest::addRow("10 / 4") << "10"
+                                << "4"
+                                << "2.50";
+        QTest::addRow("price 0") << "10"
+                                 << "0"
+                                 << "";
+        QTest::addRow("price 0.00") << "10"
+                                    << "0.00"
+                                    << "";
+        QTest::addRow("empty price") << "10"
+                                     << ""
+                                     << "";
+        QTest::addRow("empty amount") << ""
+                                      << "4"
+                                      << "";
+        QTest::addRow("letters") << "ab"
+                                 << "4"
+                                 << "";
+        QTest::addRow("tiny price overflows") << "1e300"
+                                              << "1e-300"
+                                              << "";
     }
     void quantityFromAmount()
     {
@@ -88,8 +118,8 @@ private slots:
                                     << QStringList{u"咖啡"_s, "12.00", "2.00", "24.00"};
         QTest::addRow("total typed by hand") << AddInput{"A", "5", "1", "5", "100"} << "105.00"
                                              << QStringList{"A", "5.00", "1.00", "5.00"};
-        QTest::addRow("name kept as typed") << AddInput{"  a b ", "1", "3", "3", "1.50"}
-                                            << "4.50" << QStringList{"  a b ", "1.00", "3.00", "3.00"};
+        QTest::addRow("name kept as typed") << AddInput{"  a b ", "1", "3", "3", "1.50"} << "4.50"
+                                            << QStringList{"  a b ", "1.00", "3.00", "3.00"};
     }
     void prepareAdd()
     {
@@ -98,7 +128,7 @@ private slots:
         QFETCH(QStringList, cells);
         const AddLine line = PrepareAdd(input);
         QCOMPARE(line.total, total);
-        QCOMPARE(QStringList(line.cells.begin(), line.cells.end()), cells);
+        QCOMPARE(QStringList(line.line.cells.begin(), line.line.cells.end()), cells);
     }
 
     // The first failing box is named, in the order total, amount, unit price, quantity.
@@ -115,7 +145,10 @@ private slots:
         QTest::addRow("quantity") << AddInput{"A", "1", "q", "1", ""}
                                   << "'q' is not a valid floating point value";
         QTest::addRow("sum overflows") << AddInput{"A", "1", "1", "1e308", "1.7e308"}
-                                       << "'1e308' is not a valid floating point value";
+                                       << "The total 1.7e308 plus the amount 1e308 is too large";
+        QTest::addRow("sum overflows below zero")
+            << AddInput{"A", "1", "1", "-1e308", "-1e308"}
+            << "The total -1e308 plus the amount -1e308 is too large";
     }
     void prepareAddFailsOnFirstBadBox()
     {

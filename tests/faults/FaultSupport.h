@@ -18,11 +18,11 @@ inline WindowSettings GenerationSettings(int generation, int products)
     for (int i = 0; i < products; ++i)
         s.products.append({QStringLiteral(u"商品%1-%2").arg(tag).arg(i), generation + 0.5});
     s.operators = {QStringLiteral(u"开票员") + tag, QStringLiteral("op") + tag};
-    s.qkg = s.qk = s.hk = tag;
+    s.leadingSpaces = s.blankBefore = s.blankAfter = tag;
     s.phone = QStringLiteral(u"电话") + tag;
     s.closing = QStringLiteral(u"谢谢") + tag;
     s.address = QStringLiteral(u"地点") + tag;
-    s.merchant = QStringLiteral(u"商户") + tag;
+    s.merchantName = QStringLiteral(u"商户") + tag;
     return s;
 }
 

@@ -4,7 +4,7 @@
 
 #include "FaultSupport.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/FontString.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
@@ -26,14 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString load(const QString &path, WindowSettings &s, SettingsPart *reached = nullptr)
+// The messages of the entries a load could not read, joined; empty when it read them all.
+QString load(const QString &path, WindowSettings &s)
 {
-    try {
-        LoadSettingsFile(path, s, reached);
-    } catch (const XpError &e) {
-        return e.message();
-    }
-    return QString();
+    return LoadSettingsFile(path, s).join(u"; "_s);
 }
 
 QString save(const QString &path, const WindowSettings &s)
@@ -69,10 +65,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 // not compared: a save writes them where a load does not read them.
 int generationOf(const WindowSettings &s, int products)
 {
-    if (s.merchant.size() < 3 || !s.merchant.startsWith(u"商户"_s))
+    if (s.merchantName.size() < 3 || !s.merchantName.startsWith(u"商户"_s))
         return -1;
     bool ok = false;
-    const int generation = s.merchant.mid(2).toInt(&ok);
+    const int generation = s.merchantName.mid(2).toInt(&ok);
     if (!ok)
         return -1;
     WindowSettings expected = GenerationSettings(generation, products);
@@ -117,7 +113,7 @@ private slots:
         QCOMPARE(readBytes(m_path), OldFile);
         WindowSettings back;
         QCOMPARE(load(m_path, back), QString());
-        QCOMPARE(back.merchant, u"Old Shop"_s);
+        QCOMPARE(back.merchantName, u"Old Shop"_s);
     }
 
     // A small tmpfs filled up, with no room left or room for a part of the new file: the save
@@ -180,9 +176,7 @@ private slots:
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
             WindowSettings s;
-            SettingsPart reached = SettingsPart::Products;
-            QCOMPARE(load(m_path, s, &reached), QString());
-            QCOMPARE(reached, SettingsPart::Complete);
+            QCOMPARE(load(m_path, s), QString());
             QCOMPARE(s.products.size(), products);
             const int generation = generationOf(s, products);
             QVERIFY2(generation >= 0, qPrintable(u"the file mixes two saves: "_s
@@ -209,7 +203,7 @@ private slots:
         WindowSettings s = GenerationSettings(1, 3);
         switch (field) {
         case 0:
-            s.merchant = value;
+            s.merchantName = value;
             break;
         case 1:
             s.address = value;
@@ -268,14 +262,12 @@ private slots:
         QVERIFY(writeBytes(m_path, bytes));
 
         WindowSettings first;
-        SettingsPart reached = SettingsPart::Products;
-        QCOMPARE(load(m_path, first, &reached), QString());
-        QCOMPARE(reached, SettingsPart::Complete);
+        QCOMPARE(load(m_path, first), QString());
         QStringList loaded;
         for (const Fsp &p : first.products)
             loaded.append(p.pm + u" = "_s + QString::number(p.dj));
         QCOMPARE(loaded, products);
-        QCOMPARE(first.merchant, merchant);
+        QCOMPARE(first.merchantName, merchant);
 
         QCOMPARE(save(m_path, first), QString());
         WindowSettings second;

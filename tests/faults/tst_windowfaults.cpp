@@ -4,7 +4,7 @@
 #include "FaultSupport.h"
 
 #include "app/WindowFixture.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "settings/IniFile.h"
 
 #include <QPushButton>
@@ -27,7 +27,7 @@ QByteArray catalogueFile(int products, const QString &merchant)
 WindowSettings loadFile(const QString &path)
 {
     WindowSettings s;
-    LoadSettingsFile(path, s, nullptr);
+    LoadSettingsFile(path, s);
     return s;
 }
 
@@ -91,8 +91,8 @@ private slots:
 
         f.child<QPushButton>("Button2")->click();
         const WindowSettings saved = loadFile(f.iniPath());
-        QCOMPARE(saved.merchant.size(), value.size());
-        QVERIFY(saved.merchant == value);
+        QCOMPARE(saved.merchantName.size(), value.size());
+        QVERIFY(saved.merchantName == value);
         QVERIFY(saved.address == value);
     }
 };

@@ -48,8 +48,8 @@ inline ReceiptRecord ShopReceipt(const QDateTime &at, const QString &operatorNam
     r.printedText = QStringLiteral(u"  星光咖啡馆\n \r\n\n  开票日期:%1\n  开票员:%2\n")
                         .arg(at.date().toString(QStringLiteral("yyyy/MM/dd")), operatorName);
     for (const GoodsLine &g : r.lines)
-        r.printedText
-            += QStringLiteral("  %1 %2 %3 %4\n").arg(g.product, g.unitPrice, g.quantity, g.amount);
+        r.printedText += QStringLiteral("  ")
+                         + QStringList(g.cells.begin(), g.cells.end()).join(u' ') + u'\n';
     r.printedText += QStringLiteral(u"  合计小写:%1\n \r\n\n").arg(r.total);
     return r;
 }
@@ -65,8 +65,7 @@ inline QStringList Describe(const ReceiptRecord &r)
                   QStringLiteral("total fen: ") + QString::number(r.totalFen),
                   QStringLiteral("text: ") + r.printedText.toUtf8().toPercentEncoding(" ")};
     for (const GoodsLine &g : r.lines)
-        d.append(QStringLiteral("line: ")
-                 + QStringList{g.product, g.unitPrice, g.quantity, g.amount}.join(u'|'));
+        d.append(QStringLiteral("line: ") + QStringList(g.cells.begin(), g.cells.end()).join(u'|'));
     return d;
 }
 

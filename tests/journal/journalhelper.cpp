@@ -12,7 +12,7 @@
 
 #include "JournalFixtures.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,5 +1,5 @@
-#include "platform/CodePage.h"
-#include "platform/Error.h"
+#include "base/CodePage.h"
+#include "base/Error.h"
 #include "receipt/Receipt.h"
 
 #include <QTest>
@@ -44,7 +44,7 @@ ReceiptInput coffeeReceipt()
     in.merchantName = u"星光咖啡馆"_s;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;
-    in.rows[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
     in.total = u"24.00"_s;
     in.address = u"人民路1号"_s;
     in.phone = u"0871-1234567"_s;
@@ -97,7 +97,7 @@ private slots:
                                    u" \n"_s
                                    u"  本小票由墨梭软件工作室设计\n"_s
                                    u"  "_s
-                                 + WebsiteAddress + u"\n"_s + blank + blank;
+                                 + WebsiteAddress.toString() + u"\n"_s + blank + blank;
         QCOMPARE(ComposeReceipt(coffeeReceipt()), expected);
     }
 
@@ -144,7 +144,7 @@ private slots:
             p + u"谢谢惠顾，欢迎再来！"_s,
             u" "_s,
             p + u"本小票由墨梭软件工作室设计"_s,
-            p + WebsiteAddress,
+            p + WebsiteAddress.toString(),
         };
         QCOMPARE(elementsOf(ComposeReceipt(in)), expected);
     }
@@ -175,7 +175,7 @@ private slots:
         const QString receipt = ComposeReceipt(in);
         const QString unit = u" \r\n\n"_s;
         QVERIFY(receipt.startsWith(unit.repeated(unitsBefore) + u"星光咖啡馆\n"_s));
-        QVERIFY(receipt.endsWith(WebsiteAddress + u"\n"_s + unit.repeated(unitsAfter)));
+        QVERIFY(receipt.endsWith(WebsiteAddress.toString() + u"\n"_s + unit.repeated(unitsAfter)));
         const QStringList elements = elementsOf(receipt);
         QCOMPARE(elements.count(Blank), unitsBefore + 4 + unitsAfter);
     }
@@ -213,7 +213,7 @@ private slots:
         QFETCH(QString, line);
         ReceiptInput in = coffeeReceipt();
         in.leadingSpaces = u"3"_s;
-        in.rows[0] = {cells[0], cells[1], cells[2], cells[3]};
+        in.lines[0] = {cells[0], cells[1], cells[2], cells[3]};
         const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
         QCOMPARE(goods.value(0), u"   "_s + line);
     }
@@ -224,8 +224,8 @@ private slots:
         // price 4 bytes further right.
         ReceiptInput in = coffeeReceipt();
         in.leadingSpaces = u"0"_s;
-        in.rows[0] = {u"咖啡"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
-        in.rows[1] = {u"一二三四五六七八九十一二"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
+        in.lines[0] = {u"咖啡"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
+        in.lines[1] = {u"一二三四五六七八九十一二"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
         const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
         const QByteArray normal = CodePage::ToAnsi(goods[0]);
         const QByteArray wide = CodePage::ToAnsi(goods[1]);
@@ -254,10 +254,10 @@ private slots:
         QFETCH(QStringList, goods);
         ReceiptInput in = coffeeReceipt();
         in.leadingSpaces = u"0"_s;
-        for (auto &row : in.rows) // a row without a name is blank whatever else it holds
+        for (auto &row : in.lines) // a row without a name is blank whatever else it holds
             row = {QString(), u"9.00"_s, u"9.00"_s, u"9.00"_s};
         for (int r : filled)
-            in.rows[r - 1] = {u"品"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s};
+            in.lines[r - 1] = {u"品"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s};
         QCOMPARE(goodsOf(elementsOf(ComposeReceipt(in))), goods);
     }
 

@@ -1,6 +1,6 @@
 #include "common/DescribeSettings.h"
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 
@@ -18,7 +18,6 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WindowSettings)
-Q_DECLARE_METATYPE(SettingsPart)
 
 namespace {
 
@@ -30,13 +29,13 @@ const QString LayoutMerchant = QStringLiteral(u"               XXX会所");
 WindowSettings layoutState()
 {
     WindowSettings s;
-    s.qkg = QStringLiteral("2");
-    s.qk = QStringLiteral("2");
-    s.hk = QStringLiteral("3");
+    s.leadingSpaces = QStringLiteral("2");
+    s.blankBefore = QStringLiteral("2");
+    s.blankAfter = QStringLiteral("3");
     s.phone = LayoutPhone;
     s.closing = LayoutClosing;
     s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchant = LayoutMerchant;
+    s.merchantName = LayoutMerchant;
     return s;
 }
 
@@ -47,30 +46,24 @@ WindowSettings filledState()
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
     s.font.bold = true;
     s.font.charset = 134;
-    s.qk = QStringLiteral("1");
-    s.hk = QStringLiteral("5");
-    s.qkg = QStringLiteral("0");
+    s.blankBefore = QStringLiteral("1");
+    s.blankAfter = QStringLiteral("5");
+    s.leadingSpaces = QStringLiteral("0");
     s.address = QStringLiteral(u"杭州市西湖区");
-    s.merchant = QStringLiteral(u"墨梭茶社");
+    s.merchantName = QStringLiteral(u"墨梭茶社");
     return s;
 }
 
-// Runs a load and returns its error text, empty when there was none.
-QString load(const QString &path, WindowSettings &s, SettingsPart *reached = nullptr)
+// Runs a load and returns the messages of the entries it could not read, empty when none.
+QString load(const QString &path, WindowSettings &s)
 {
-    try {
-        LoadSettingsFile(path, s, reached);
-    } catch (const XpError &e) {
-        return e.message();
-    }
-    return QString();
+    return LoadSettingsFile(path, s).join(u"; "_s);
 }
 
-QString save(const QString &path, const WindowSettings &s,
-             SettingsPart loaded = SettingsPart::Complete)
+QString save(const QString &path, const WindowSettings &s)
 {
     try {
-        SaveSettingsFile(path, s, loaded);
+        SaveSettingsFile(path, s);
     } catch (const XpError &e) {
         return e.message();
     }
@@ -123,18 +116,16 @@ private slots:
     {
         WindowSettings s = layoutState();
         s.products = {{QStringLiteral("stale"), 1}};
-        SettingsPart reached = SettingsPart::Products;
-        QCOMPARE(load(m_path, s, &reached), QString());
+        QCOMPARE(load(m_path, s), QString());
 
         WindowSettings expected = layoutState();
-        expected.qkg = QStringLiteral("4");
-        expected.qk = QStringLiteral("3");
-        expected.hk = QStringLiteral("3");
+        expected.leadingSpaces = QStringLiteral("4");
+        expected.blankBefore = QStringLiteral("3");
+        expected.blankAfter = QStringLiteral("3");
         expected.address.clear();
-        expected.merchant.clear();
+        expected.merchantName.clear();
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, FontRecord{});
-        QCOMPARE(reached, SettingsPart::Complete);
         QVERIFY(!QFile::exists(m_path)); // loading never creates the file
     }
 
@@ -153,7 +144,7 @@ private slots:
         QVERIFY(QDir().mkdir(m_path)); // a folder in the file's place
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE(s.qkg, QStringLiteral("4"));
+        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
         QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
     }
 
@@ -163,9 +154,8 @@ private slots:
         QTest::addColumn<QStringList>("products");
         QTest::addColumn<QStringList>("operators");
         QTest::addColumn<QString>("error");
-        QTest::addColumn<SettingsPart>("reached");
-
-        const auto complete = SettingsPart::Complete;
+        QTest::addColumn<QStringList>("unread"); // product entries kept as they were
+        const QStringList complete;
         QTest::addRow("products and operators")
             << QStringLiteral(u"[sp]\n0=咖啡|12\n1=奶茶|8.5\n[kp]\n0=张三\n")
             << QStringList{u"咖啡 = 12"_s, u"奶茶 = 8.5"_s} << QStringList{u"张三"_s} << ""
@@ -201,20 +191,26 @@ private slots:
             << QStringLiteral("[SP]\n0=a|1\n[Kp]\n0=x\n") << QStringList{"a = 1"}
             << QStringList{"x"} << "" << complete;
 
-        QTest::addRow("bad price stops the load without a half entry")
-            << QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|2\n[kp]\n0=张三\n") << QStringList{"a = 1"}
-            << QStringList() << "'x' is not a valid floating point value" << SettingsPart::Products;
+        QTest::addRow("bad price is skipped, kept, and the load goes on")
+            << QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|2\n[kp]\n0=张三\n")
+            << QStringList{"a = 1", "c = 2"} << QStringList{u"张三"_s}
+            << "'x' is not a valid floating point value" << QStringList{"b|x"};
         QTest::addRow("empty price text")
             << QStringLiteral("[sp]\n0=b|\n") << QStringList() << QStringList()
-            << "'' is not a valid floating point value" << SettingsPart::Products;
-        QTest::addRow("empty font value stops after the operators")
+            << "'' is not a valid floating point value" << QStringList{"b|"};
+        QTest::addRow("two bad prices, both reported and kept")
+            << QStringLiteral("[sp]\n0=x|?\n1=a|1\n2=y|\n") << QStringList{"a = 1"} << QStringList()
+            << "'?' is not a valid floating point value; "
+               "'' is not a valid floating point value"
+            << QStringList{"x|?", "y|"};
+        QTest::addRow("empty font value")
             << QStringLiteral(u"[sp]\n0=a|1\n[kp]\n0=张三\n[print]\nfont=\nqk=9\n[user]\ndd=x\n")
             << QStringList{"a = 1"} << QStringList{u"张三"_s} << "Error Font Format String"
-            << SettingsPart::Font;
+            << complete;
         QTest::addRow("bad font field")
             << QStringLiteral(u"[print]\nfont=FF00000GFFFFFFF0000C006000100002宋体\nqk=9\n")
             << QStringList() << QStringList() << "''$FF00000G'' is not a valid integer value"
-            << SettingsPart::Font;
+            << complete;
     }
     void loadLists()
     {
@@ -222,20 +218,23 @@ private slots:
         QFETCH(QStringList, products);
         QFETCH(QStringList, operators);
         QFETCH(QString, error);
-        QFETCH(SettingsPart, reached);
+        QFETCH(QStringList, unread);
 
         writeText(ini);
         WindowSettings s = layoutState();
-        SettingsPart part = SettingsPart::Complete;
-        QCOMPARE(load(m_path, s, &part), error);
+        QCOMPARE(load(m_path, s), error);
         QCOMPARE(describe(s.products), products);
         QCOMPARE(s.operators, operators);
-        QCOMPARE(part, reached);
-        if (reached != SettingsPart::Complete) {
-            // What comes after the failing part keeps the window's texts.
-            QCOMPARE(s.qkg, QStringLiteral("2"));
-            QCOMPARE(s.qk, QStringLiteral("2"));
-            QCOMPARE(s.address, layoutState().address);
+        QCOMPARE(s.unreadProducts, unread);
+        // A bad entry stops nothing: the rest of the file is read.
+        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
+        QCOMPARE(s.blankBefore, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
+        // A font string that does not decode leaves the font as it was, no field applied.
+        if (error.contains(u"Font") || error.contains(u"integer")) {
+            QCOMPARE(s.font, layoutState().font);
+            QVERIFY(s.unreadFont.has_value());
+        } else {
+            QVERIFY(!s.unreadFont.has_value());
         }
     }
 
@@ -277,7 +276,8 @@ private slots:
         writeText(ini);
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE((QStringList{s.qkg, s.qk, s.hk, s.phone, s.closing, s.address, s.merchant}),
+        QCOMPARE((QStringList{s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
+                              s.address, s.merchantName}),
                  texts);
     }
 
@@ -303,10 +303,10 @@ private slots:
         QTest::addRow("filled state") << filledState() << filledState();
 
         WindowSettings awkward = layoutState();
-        awkward.merchant = QStringLiteral("\"quoted\"");
+        awkward.merchantName = QStringLiteral("\"quoted\"");
         awkward.address = QStringLiteral(" both ends ");
-        awkward.qk = QStringLiteral("abc");
-        awkward.hk = QString();
+        awkward.blankBefore = QStringLiteral("abc");
+        awkward.blankAfter = QString();
         awkward.operators = {QStringLiteral(" A "), QStringLiteral("\"B\""), QStringLiteral("\t"),
                              QStringLiteral("\"")};
         QTest::addRow("quotes, blanks and letters") << awkward << awkward;
@@ -329,7 +329,7 @@ private slots:
         WindowSettings zeroWidth = layoutState();
         zeroWidth.products = {{QStringLiteral(u"\uFEFF咖啡"), 3}};
         zeroWidth.operators = {QStringLiteral(u"\uFEFF")};
-        zeroWidth.merchant = QStringLiteral(u"\uFEFF墨梭");
+        zeroWidth.merchantName = QStringLiteral(u"\uFEFF墨梭");
         QTest::addRow("values that start with U+FEFF") << zeroWidth << zeroWidth;
     }
     void roundTrip()
@@ -403,82 +403,117 @@ private slots:
         QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
     }
 
-    // After a load that stopped, a save writes only what the load had read.
-    void saveAfterStoppedLoad_data()
+    // What a load could not read goes back into the file unchanged, after the good entries,
+    // so nothing in the file is lost and the next start reports it again.
+    void unreadEntriesAreWrittenBack()
     {
-        QTest::addColumn<SettingsPart>("loaded");
-        // Which of sp, kp, font, qk, hk, qkg, dd, dw, dh, jsy a save overwrites.
-        QTest::addColumn<QList<bool>>("written");
-        QTest::addRow("stopped among products") << SettingsPart::Products << QList<bool>(10, false);
-        QTest::addRow("stopped among operators")
-            << SettingsPart::Operators
-            << QList<bool>{true, false, false, false, false, false, false, false, false, false};
-        QTest::addRow("stopped at the font")
-            << SettingsPart::Font
-            << QList<bool>{true, true, false, false, false, false, false, false, false, false};
-        QTest::addRow("stopped at the print settings")
-            << SettingsPart::PrintSettings
-            << QList<bool>{true, true, true, false, false, false, false, false, false, false};
-        QTest::addRow("stopped at phone and closing words")
-            << SettingsPart::PhoneAndClosing
-            << QList<bool>{true, true, true, true, true, true, false, false, false, false};
-        QTest::addRow("stopped at the merchant")
-            << SettingsPart::Merchant
-            << QList<bool>{true, true, true, true, true, true, false, false, true, true};
-        QTest::addRow("complete") << SettingsPart::Complete << QList<bool>(10, true);
-    }
-    void saveAfterStoppedLoad()
-    {
-        QFETCH(SettingsPart, loaded);
-        QFETCH(QList<bool>, written);
-        const QByteArray old = QByteArrayLiteral("[sp]\n0=old|1\n1=old|2\n[kp]\n0=old\n1=old\n"
-                                                 "[print]\nfont=old\nqk=old\nhk=old\nqkg=old\n"
-                                                 "dh=old\n[user]\ndd=old\ndw=old\ndh=old\n"
-                                                 "jsy=old\n");
-        writeBytes(old);
-        WindowSettings s;
-        s.products = {{QStringLiteral("new"), 1}};
-        s.operators = {QStringLiteral("new")};
-        s.qk = s.hk = s.qkg = s.phone = s.closing = s.address = s.merchant = u"new"_s;
-        QCOMPARE(save(m_path, s, loaded), QString());
-
-        if (loaded == SettingsPart::Products) {
-            QCOMPARE(readBytes(), old);
-            return;
-        }
-        const QList<std::pair<QString, QString>> keys = {
-            {"sp", "0"},      {"kp", "0"},    {"print", "font"}, {"print", "qk"}, {"print", "hk"},
-            {"print", "qkg"}, {"user", "dd"}, {"user", "dw"},    {"user", "dh"},  {"user", "jsy"}};
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            const QString value = stored(keys[i].first, keys[i].second).value_or(u"missing"_s);
-            const bool isNew = value != u"old"_s && value != u"old|1";
-            QVERIFY2(isNew == written[i],
-                     qPrintable(keys[i].first + u' ' + keys[i].second + u": "_s + value));
-        }
-        // Keys from the count on go only with the section that is written.
-        QCOMPARE(stored(u"sp"_s, u"1"_s).has_value(), !written[0]);
-        QCOMPARE(stored(u"kp"_s, u"1"_s).has_value(), !written[1]);
-        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"old"_s));
-    }
-
-    // The load and the save together, as a start with a broken font and a print would run them.
-    void brokenFontSurvivesAPrint()
-    {
-        writeText(QStringLiteral(u"[sp]\n0=a|1\n[kp]\n0=张三\n[print]\nfont=\nqk=9\n"
-                                 u"[user]\ndw=店名\n"));
+        writeText(QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|3\n[kp]\n0=张三\n"
+                                 u"[print]\nfont=FF00000GFFFFFFF0000C006000100002宋体\nqk=9\n"
+                                 u"hk=1\nqkg=0\ndh=555\n[user]\ndd=路\ndw=店名\n"));
         WindowSettings s = layoutState();
-        SettingsPart reached = SettingsPart::Complete;
-        QCOMPARE(load(m_path, s, &reached), u"Error Font Format String"_s);
-        s.products.append({QStringLiteral("b"), 2});
+        QCOMPARE(load(m_path, s), u"'x' is not a valid floating point value; "
+                                  u"''$FF00000G'' is not a valid integer value"_s);
+        s.products.append({QStringLiteral("new"), 2});
         QVERIFY(AddOperatorIfNew(s.operators, QStringLiteral(u"李四")));
-        QCOMPARE(save(m_path, s, reached), QString());
+        QCOMPARE(save(m_path, s), QString());
+
+        const QList<std::pair<QString, QString>> expected
+            = {{"sp/0", "a|1"},
+               {"sp/1", "c|3"},
+               {"sp/2", "new|2"},
+               {"sp/3", "b|x"},
+               {"kp/0", u"张三"_s},
+               {"kp/1", u"李四"_s},
+               {"print/font", u"FF00000GFFFFFFF0000C006000100002宋体"_s},
+               {"print/qk", "9"},
+               {"print/hk", "1"},
+               {"print/qkg", "0"},
+               {"print/dh", "555"},
+               {"user/dd", u"路"_s},
+               {"user/dw", u"店名"_s},
+               {"user/dh", "555"}};
+        for (const auto &[key, value] : expected) {
+            const QStringList parts = key.split(u'/');
+            QCOMPARE(stored(parts[0], parts[1]).value_or(u"(missing)"_s), value);
+        }
+        QCOMPARE(stored(u"sp"_s, u"4"_s), std::nullopt);
 
         WindowSettings again = layoutState();
-        QCOMPARE(load(m_path, again), u"Error Font Format String"_s);
-        QCOMPARE(describe(again.products), (QStringList{"a = 1", "b = 2"}));
-        QCOMPARE(again.operators, (QStringList{u"张三"_s, u"李四"_s}));
-        QCOMPARE(stored(u"print"_s, u"qk"_s), std::optional<QString>(u"9"_s));
-        QCOMPARE(stored(u"user"_s, u"dw"_s), std::optional<QString>(u"店名"_s));
+        QCOMPARE(load(m_path, again), u"'x' is not a valid floating point value; "
+                                      u"''$FF00000G'' is not a valid integer value"_s);
+        QCOMPARE(describe(again.products), (QStringList{"a = 1", "c = 3", "new = 2"}));
+        QCOMPARE(again.unreadProducts, QStringList{u"b|x"_s});
+    }
+
+    // A font picked by the user replaces the stored string the load could not read.
+    void pickedFontReplacesAnUnreadOne()
+    {
+        writeText(QStringLiteral("[print]\nfont=\n"));
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), u"Error Font Format String"_s);
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"print"_s, u"font"_s), std::optional<QString>(QString()));
+        s.unreadFont.reset();
+        s.font.bold = true;
+        QCOMPARE(save(m_path, s), QString());
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), QString());
+        QVERIFY(again.font.bold);
+    }
+
+    // A value that would split its line is refused whole: nothing is written.
+    void lineBreakInAValueIsRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("merchant, LF")
+            << "merchant"
+            << "The value of the key \"dw\" in [user] holds a line break and cannot be written";
+        QTest::addRow("product, CR")
+            << "product"
+            << "The value of the key \"0\" in [sp] holds a line break and cannot be written";
+        QTest::addRow("operator, CRLF")
+            << "operator"
+            << "The value of the key \"2\" in [kp] holds a line break and cannot be written";
+    }
+    void lineBreakInAValueIsRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, error);
+        const QByteArray old = QByteArrayLiteral("[user]\ndw=Shop\n");
+        writeBytes(old);
+        WindowSettings s = filledState();
+        const QString injection = u"line1\n[sp]\n0=evil|9"_s;
+        if (field == u"merchant")
+            s.merchantName = injection;
+        else if (field == u"product")
+            s.products[0].pm = u"tea\r"_s;
+        else
+            s.operators.append(u"x\r\ny"_s);
+        QCOMPARE(save(m_path, s), error);
+        QCOMPARE(readBytes(), old);
+    }
+
+    // A file that cannot be written in its folder starts the new one in another place, keeping
+    // what the old one held.
+    void saveElsewhereStartsFromTheOldFile()
+    {
+        writeText(QStringLiteral(u"[sp]\n0=a|1\n[other]\nkeep=1\n"));
+        const QString elsewhere = m_dir->filePath(u"config/printerset.ini"_s);
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        s.merchantName = u"店"_s;
+        SaveSettingsFile(elsewhere, s, m_path);
+        IniFile ini(elsewhere);
+        QVERIFY(ini.load());
+        QCOMPARE(ini.value(u"other"_s, u"keep"_s), std::optional<QString>(u"1"_s));
+        QCOMPARE(ini.value(u"user"_s, u"dw"_s), std::optional<QString>(u"店"_s));
+        // Once it exists the new file is its own starting point.
+        s.merchantName = u"店2"_s;
+        writeText(QStringLiteral("[other]\nkeep=old\n"));
+        SaveSettingsFile(elsewhere, s, m_path);
+        QVERIFY(ini.load());
+        QCOMPARE(ini.value(u"other"_s, u"keep"_s), std::optional<QString>(u"1"_s));
     }
 
     void addOperatorIfNew_data()
@@ -548,12 +583,12 @@ private slots:
         expected.products = {{QStringLiteral(u"咖啡"), 12}, {QStringLiteral(u"奶茶"), 8.5}};
         expected.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
         expected.font.charset = 134;
-        expected.qk = QStringLiteral("2");
-        expected.hk = QStringLiteral("5");
-        expected.qkg = QStringLiteral("6");
+        expected.blankBefore = QStringLiteral("2");
+        expected.blankAfter = QStringLiteral("5");
+        expected.leadingSpaces = QStringLiteral("6");
         expected.phone = QStringLiteral(u"（0571）88886666");
         expected.address = QStringLiteral(u"杭州市西湖区");
-        expected.merchant = QStringLiteral(u"墨梭茶社");
+        expected.merchantName = QStringLiteral(u"墨梭茶社");
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, expected.font);
 

@@ -1,6 +1,6 @@
 #include "common/CupsJobs.h"
-#include "platform/CodePage.h"
-#include "platform/Error.h"
+#include "base/CodePage.h"
+#include "base/Error.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
 
@@ -51,9 +51,9 @@ ReceiptInput sampleReceipt(const QString &merchant)
     in.merchantName = merchant;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;
-    in.rows[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
-    in.rows[1] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s}; // 24 bytes
-    in.rows[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
+    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+    in.lines[1] = {u"特浓意式咖啡双份加奶泡糖"_s, u"36.00"_s, u"1.00"_s, u"36.00"_s}; // 24 bytes
+    in.lines[3] = {u"Cola可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s};
     in.total = u"63.00"_s;
     in.address = u"人民路1号"_s;
     in.phone = u"0871-1234567"_s;

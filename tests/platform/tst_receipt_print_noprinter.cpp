@@ -1,5 +1,5 @@
 #include "platform/Printer.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 #include "receipt/Receipt.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ private slots:
         in.blankAfter = u"1"_s;
         in.merchantName = u"星光咖啡馆"_s;
         in.date = QDate(2013, 7, 24);
-        in.rows[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+        in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
         in.total = u"24.00"_s;
         try {
             PrintText(ComposeReceipt(in), FontRecord());

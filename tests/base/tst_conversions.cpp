@@ -1,5 +1,5 @@
-#include "platform/Conversions.h"
-#include "platform/Error.h"
+#include "base/Conversions.h"
+#include "base/Error.h"
 
 #include <QLocale>
 #include <QTest>
@@ -122,7 +122,8 @@ private slots:
             StrToFloat(text);
             QFAIL("accepted");
         } catch (const XpError &e) {
-            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            QCOMPARE(e.message(),
+                     QStringLiteral("'%1' is not a valid floating point value").arg(text));
         }
     }
 

@@ -1,0 +1,212 @@
+// The window on a real X server (the Xvfb of scripts/test), driven as a person drives it: mouse
+// and keyboard through xdotool (XTEST), the clipboard of another program through xclip. These
+// show what offscreen events miss: pop-ups that take a click, where the focus is, what Enter
+// and a paste do.
+
+#include "WindowFixture.h"
+
+#include "common/CupsJobs.h"
+
+#include "platform/GoodsGrid.h"
+#include "receipt/Receipt.h"
+
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+class TestRealInput : public QObject
+{
+    Q_OBJECT
+
+    // Runs xdotool and lets the window take the events it sent.
+    static bool xdo(const QStringList &args)
+    {
+        const bool ok = QProcess::execute(u"xdotool"_s, args) == 0;
+        QTest::qWait(150);
+        return ok;
+    }
+    static QStringList moveTo(QWidget *w)
+    {
+        const QPoint p = w->mapToGlobal(w->rect().center());
+        return {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
+    }
+    static bool clickOn(QWidget *w) { return xdo(moveTo(w) + QStringList{u"click"_s, u"1"_s}); }
+    // The pointer over a label of the window, so that keys reach it, without a click.
+    static bool pointAtWindow(const WindowFixture &f)
+    {
+        return xdo(moveTo(f.child<QWidget>("Label6")));
+    }
+    static bool type(const QString &text) { return xdo({u"type"_s, u"--delay"_s, u"40"_s, text}); }
+    static bool key(const QString &keys) { return xdo({u"key"_s, keys}); }
+
+    static QStringList goodsRow(const WindowFixture &f, int row)
+    {
+        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        QStringList cells;
+        for (int c = 1; c <= 4; ++c)
+            cells << grid->cell(c, row);
+        return cells;
+    }
+
+    std::unique_ptr<QProcess> m_clipboard;
+
+    // Another program owns the clipboard with `text`, as after a copy in a browser.
+    void copyElsewhere(const QString &text)
+    {
+        m_clipboard = std::make_unique<QProcess>();
+        m_clipboard->start(u"xclip"_s, {u"-quiet"_s, u"-selection"_s, u"clipboard"_s, u"-i"_s});
+        QVERIFY(m_clipboard->waitForStarted());
+        m_clipboard->write(text.toUtf8());
+        m_clipboard->closeWriteChannel();
+        QTest::qWait(300);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUpApplication();
+        if (QGuiApplication::platformName() != u"xcb") {
+            const char *why = "needs an X server (QT_QPA_PLATFORM=xcb and DISPLAY, as scripts/test "
+                              "sets them)";
+            if (qEnvironmentVariableIsSet("XP_REQUIRE_X"))
+                QFAIL(why);
+            QSKIP(why);
+        }
+        for (const QString &tool : {u"xdotool"_s, u"xclip"_s})
+            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool));
+    }
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void cleanup()
+    {
+        if (m_clipboard) {
+            m_clipboard->kill();
+            m_clipboard->waitForFinished();
+            m_clipboard.reset();
+        }
+    }
+
+    // A name typed into 品名 stays as typed: nothing pops up to take the next click, so the
+    // click on 单价 moves the focus there and the next digit lands in 单价.
+    void clickAfterTypingANameGoesWhereItPoints()
+    {
+        WindowFixture f("[sp]\n0=ABC|3\n1=ABD|4\n[kp]\n0=ABE\n");
+        f.open();
+        QVERIFY(clickOn(f.combo("ComboBox1")->lineEdit()));
+        QVERIFY(type(u"AB"_s));
+        QVERIFY(clickOn(f.edit("Edit1")));
+        QVERIFY(type(u"2"_s));
+        QTRY_COMPARE(f.edit("Edit1")->text(), u"2"_s);
+        QCOMPARE(f.combo("ComboBox1")->currentText(), u"AB"_s);
+        QVERIFY(clickOn(f.edit("Edit2")));
+        QVERIFY(type(u"3"_s));
+        QTRY_COMPARE(f.edit("Edit3")->text(), u"6.00"_s);
+        QVERIFY(clickOn(f.child<QPushButton>("Button1")));
+        QTRY_COMPARE(goodsRow(f, 1), (QStringList{u"AB"_s, u"2.00"_s, u"3.00"_s, u"6.00"_s}));
+
+        // The operator box behaves the same.
+        QVERIFY(clickOn(f.combo("ComboBox3")->lineEdit()));
+        QVERIFY(type(u"AB"_s));
+        QVERIFY(clickOn(f.edit("Edit4")));
+        QVERIFY(type(u"9"_s));
+        QTRY_COMPARE(f.edit("Edit4")->text(), u"6.009"_s);
+        QCOMPARE(f.combo("ComboBox3")->currentText(), u"AB"_s);
+    }
+
+    // Keys pressed before any click go to the goods grid and change nothing that prints.
+    void typingAtStartChangesNothing()
+    {
+        WindowFixture f;
+        f.open();
+        QVERIFY(pointAtWindow(f));
+        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("AdvStringGrid1"));
+        const QDate today = QDate::currentDate();
+        QVERIFY(type(u"1999"_s));
+        QVERIFY(key(u"Up"_s));
+        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), today);
+        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit6"})
+            QVERIFY2(f.edit(name)->text().isEmpty(), name);
+    }
+
+    // Tab twice from the grid reaches 清除; Enter clicks it.
+    void enterClicksTheFocusedButton()
+    {
+        WindowFixture f;
+        f.open();
+        QVERIFY(pointAtWindow(f));
+        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        grid->setCell(1, 1, u"Tea"_s);
+        f.edit("Edit4")->setText(u"3.00"_s);
+        grid->setFocus(Qt::OtherFocusReason);
+        QVERIFY(key(u"Tab"_s));
+        QVERIFY(key(u"Tab"_s));
+        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("Button3"));
+        QVERIFY(key(u"Return"_s));
+        QTRY_VERIFY(grid->cell(1, 1).isEmpty());
+        QVERIFY(f.edit("Edit4")->text().isEmpty());
+    }
+
+    // A text with line breaks pasted into a one-line box keeps its first line only, so it can
+    // reach neither the receipt nor printerset.ini; a print and a restart bring back every entry.
+    void pastedLineBreaksStayOut()
+    {
+        WindowFixture f("[sp]\n0=Tea|3\n[kp]\n0=Li\n[user]\ndw=Shop\n");
+        f.open();
+        copyElsewhere(u"line1\n[sp]\n0=evil|9"_s);
+        QVERIFY(clickOn(f.edit("Edit6")));
+        QVERIFY(key(u"ctrl+a"_s));
+        QVERIFY(key(u"ctrl+v"_s));
+        QTRY_COMPARE(f.edit("Edit6")->text(), u"line1"_s);
+
+        // Into the middle of a product name: the rest of the box stays.
+        QVERIFY(clickOn(f.combo("ComboBox1")->lineEdit()));
+        QVERIFY(type(u"ab"_s));
+        QVERIFY(key(u"Left"_s));
+        QVERIFY(key(u"ctrl+v"_s));
+        QTRY_COMPARE(f.combo("ComboBox1")->currentText(), u"aline1b"_s);
+    }
+
+    // The same paste, then a print and a restart: every entry of the file is as it was, and
+    // the pasted lines added no product and moved no key.
+    void pasteThenPrintThenRestart()
+    {
+        if (const QString reason = CupsJobs::unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        WindowFixture f("[sp]\n0=Tea|3\n[kp]\n0=Li\n[print]\nqk=1\n[user]\ndw=Shop\ndd=Road\n");
+        f.desktop.answers = {false};
+        f.open();
+        copyElsewhere(u"line1\n[sp]\n0=evil|9"_s);
+        for (const char *box : {"Edit6", "Edit5"}) {
+            QVERIFY(clickOn(f.edit(box)));
+            QVERIFY(key(u"ctrl+a"_s));
+            QVERIFY(key(u"ctrl+v"_s));
+            QTRY_COMPARE(f.edit(box)->text(), u"line1"_s);
+        }
+        QVERIFY(clickOn(f.combo("ComboBox3")->lineEdit()));
+        QVERIFY(key(u"ctrl+v"_s));
+        QTRY_COMPARE(f.combo("ComboBox3")->currentText(), u"line1"_s);
+        f.edit("Edit4")->setText(u"3.00"_s);
+        QVERIFY(clickOn(f.child<QPushButton>("Button2")));
+        QTRY_COMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QVERIFY(f.desktop.errors.isEmpty());
+
+        f.window.reset();
+        f.open();
+        QVERIFY(f.desktop.errors.isEmpty());
+        QCOMPARE(f.combo("ComboBox1")->count(), 1);
+        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"Tea"_s);
+        QCOMPARE(f.window->catalogue().size(), 1);
+        QCOMPARE(f.combo("ComboBox3")->count(), 2);
+        QCOMPARE(f.combo("ComboBox3")->itemText(1), u"line1"_s);
+        QCOMPARE(f.edit("Edit6")->text(), u"line1"_s);
+        QCOMPARE(f.edit("Edit5")->text(), u"line1"_s);
+        QCOMPARE(f.edit("Edit8")->text(), u"1"_s);
+        QVERIFY(!f.iniBytes().contains("evil"));
+    }
+};
+
+QTEST_MAIN(TestRealInput)
+#include "tst_realinput.moc"
