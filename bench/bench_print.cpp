@@ -2,15 +2,21 @@
 // handed to the print system, through the program's print path (text channel, GBK, the
 // print font) against a bare QPainter job that draws the same lines. Needs a default
 // printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
-// BM_PrintCommand times the whole print button on the main window.
+// BM_PrintCommand times the whole print button on the main window. BM_RawReceiptJob sends
+// the same receipt to a receipt printer instead: ESC/POS bytes as a raw job on a raw queue
+// that this program adds (lpadmin, so as root) in front of an emulated network printer.
 
 #include "BenchData.h"
+
+#include "tests/common/ReceiptPrinter.h"
 
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
 #include "app/Unit_main.h"
+#include "platform/CupsQueue.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
+#include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +57,42 @@ void BM_PrintText(benchmark::State &state)
         PrintText(text, font);
 }
 BENCHMARK(BM_PrintText)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The raw queue of BM_RawReceiptJob and the printer behind it; set up by main().
+EmulatedReceiptPrinter *RawPrinter = nullptr;
+QString RawQueue;
+
+// Encoding the receipt and handing it to CUPS as a raw job, until CUPS has taken it (as for
+// BM_PrintText); the emulated printer takes the jobs in the background.
+void BM_RawReceiptJob(benchmark::State &state)
+{
+    if (RawQueue.isEmpty()) {
+        state.SkipWithError("no raw queue (lpadmin needs root)");
+        return;
+    }
+    const QString text = Receipt();
+    const qsizetype before = RawPrinter->jobs().size();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray job = EncodeEscPos(text);
+        CupsQueue::SendRawJob(RawQueue, job);
+        bytes = job.size();
+    }
+    state.counters["bytes"] = double(bytes);
+    const int sent = int(before + state.iterations());
+    if (!RawPrinter->waitForJobs(sent, std::chrono::seconds(120)))
+        state.SkipWithError("the emulated printer did not get every job");
+}
+BENCHMARK(BM_RawReceiptJob)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Encoding alone, for the share of the raw job that is the program's own.
+void BM_EncodeEscPos(benchmark::State &state)
+{
+    const QString text = Receipt();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeEscPos(text));
+}
+BENCHMARK(BM_EncodeEscPos)->Unit(benchmark::kMicrosecond);
 
 // The same lines drawn straight onto a painter, one per line feed.
 void BM_BarePainterJob(benchmark::State &state)
@@ -128,8 +170,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "No default printer; source scripts/cups.sh and run cups_start.\n");
         return 1;
     }
+    EmulatedReceiptPrinter printer;
+    const QString queue = u"xiaopiao-bench-raw-%1"_s.arg(QCoreApplication::applicationPid());
+    if (printer.port() != 0 && RawQueues::Create(queue, printer.port())) {
+        RawPrinter = &printer;
+        RawQueue = queue;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!RawQueue.isEmpty())
+        RawQueues::Delete(RawQueue);
     return 0;
 }

@@ -95,7 +95,9 @@ void TextChannel::lineFeed()
     m_x = 0;
     m_tallest = 0;
     m_drawnOnLine = false;
-    if (m_y > m_canvas.pageHeight() - 2 * recorded) {
+    m_canvas.lineEnded();
+    if (m_canvas.pageHeight() != Canvas::UnboundedHeight
+        && m_y > m_canvas.pageHeight() - 2 * recorded) {
         // The new page is begun only when something is drawn on it, so a receipt that
         // ends exactly at the bottom leaves no blank sheet behind.
         m_pageBreakDue = true;

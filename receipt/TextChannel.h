@@ -2,24 +2,33 @@
 
 #include <QString>
 
+#include <limits>
+
 // The page a text channel draws on: measures and draws in device units.
 class Canvas
 {
 public:
+    // The height of a page that never fills, such as a paper roll.
+    static constexpr int UnboundedHeight = std::numeric_limits<int>::max();
+
     virtual ~Canvas() = default;
     virtual int pageWidth() const = 0;
-    virtual int pageHeight() const = 0;
+    virtual int pageHeight() const = 0; // UnboundedHeight for a roll
     virtual int textWidth(const QString &text) const = 0;
     virtual int textHeight(const QString &text) const = 0;
     virtual int fullHeight() const = 0; // the font's full character height
     virtual void drawText(int x, int y, const QString &text) = 0;
     virtual void newPage() = 0;
+    // The channel went on to the next line (a line feed or a wrap). A canvas that places text
+    // by its position ignores it; one that streams text, as to a receipt printer, ends its
+    // line here.
+    virtual void lineEnded() {}
 };
 
 // Writes text onto a canvas line by line: LF ends a line (height of its tallest text + 2, or
-// the font's full height when empty), a page that is full is ended, CR ends a piece of text
-// without moving, FF starts a new page, and text past the right edge wraps before the first
-// character that does not fit.
+// the font's full height when empty), a page that is full is ended (never an unbounded one), CR
+// ends a piece of text without moving, FF starts a new page, and text past the right edge wraps
+// before the first character that does not fit.
 class TextChannel
 {
 public:

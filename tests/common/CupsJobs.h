@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading printed receipts back from the CUPS queue: CUPS keeps each job's spooled file
-// (/var/spool/cups/d<id>-001, the PDF the program sent), and pdftotext -bbox gives its words
+// (/var/spool/cups/d<id>-001, the PDF the program sent; XP_CUPS_SPOOL names another spool
+// folder, that of a scheduler with its own RequestRoot), and pdftotext -bbox gives its words
 // with their positions, so a test can rebuild the printed lines and their byte columns.
 
 #include "base/CodePage.h"
@@ -77,7 +78,8 @@ inline QSet<int> jobIds(const QString &queue, const QString &which)
 
 inline bool readJob(int id, SpooledJob *job, QString *error)
 {
-    const QString path = QStringLiteral("/var/spool/cups/d%1-001").arg(id, 5, 10, QChar(u'0'));
+    const QString spool = qEnvironmentVariable("XP_CUPS_SPOOL", QStringLiteral("/var/spool/cups"));
+    const QString path = spool + QStringLiteral("/d%1-001").arg(id, 5, 10, QChar(u'0'));
     if (!QFile::exists(path) || !QFile(path).open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1: CUPS must keep job files (PreserveJobFiles Yes) "
                                 "and the test must be allowed to read the spool")

@@ -1,5 +1,7 @@
+#include "platform/CupsQueue.h"
 #include "platform/Printer.h"
 #include "base/Error.h"
+#include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 
 #include <QApplication>
@@ -55,6 +57,27 @@ private slots:
             QCOMPARE(e.message(), u"There is no default printer currently selected"_s);
         }
         QCOMPARE(realJobList(), jobsBefore);
+    }
+
+    // The raw path to a receipt printer: the same message when there is no default printer,
+    // and a job that cannot be sent says so with CUPS's reason.
+    void rawQueueWithoutScheduler()
+    {
+        try {
+            CupsQueue::DefaultQueue();
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), NoDefaultPrinterMessage.toString());
+        }
+        const QString prefix = u"The printer \"Receipt\" did not accept the job: "_s;
+        try {
+            CupsQueue::SendRawJob(u"Receipt"_s, EncodeEscPos(u"咖啡\n"_s));
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QVERIFY2(e.message().startsWith(prefix) && e.message().size() > prefix.size(),
+                     qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::NewestJobId(u"Receipt"_s));
     }
 };
 

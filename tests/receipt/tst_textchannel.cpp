@@ -9,7 +9,7 @@ namespace {
 
 // Fixed metrics: 10 units per GBK byte; text is 20 high, 26 when it holds a non-ASCII
 // character; the font's full height is 24. Records what is drawn as "x,y:text" and page
-// breaks as "page".
+// breaks as "page" (and, when asked, the channel's line ends as "end").
 class FakeCanvas final : public Canvas
 {
 public:
@@ -38,8 +38,14 @@ public:
         events << u"%1,%2:%3"_s.arg(x).arg(y).arg(text);
     }
     void newPage() override { events << u"page"_s; }
+    void lineEnded() override
+    {
+        if (reportLineEnds)
+            events << u"end"_s;
+    }
 
     QStringList events;
+    bool reportLineEnds = false;
 
 private:
     int m_width;
@@ -127,6 +133,55 @@ private slots:
         channel.write(text);
         channel.flush();
         QCOMPARE(canvas.events, events);
+    }
+
+    // A streaming canvas hears of every line end, whether a line feed or a wrap made it.
+    void lineEndsAreReported()
+    {
+        FakeCanvas canvas(50, 1000);
+        canvas.reportLineEnds = true;
+        TextChannel channel(canvas);
+        channel.write(u"abcdefg\n\f\nx\r\n"_s);
+        channel.flush();
+        QCOMPARE(canvas.events, (QStringList{u"0,0:abcde"_s, u"end"_s, u"0,22:fg"_s, u"end"_s,
+                                             u"page"_s, u"end"_s, u"0,24:x"_s, u"end"_s}));
+    }
+
+    // On a roll (an unbounded page) the page-full rule never fires, however tall the lines.
+    void unboundedPageNeverFills_data()
+    {
+        QTest::addColumn<int>("pageHeight");
+        QTest::addColumn<bool>("breaks");
+        QTest::addRow("unbounded") << Canvas::UnboundedHeight << false;
+        QTest::addRow("the tallest bounded page") << Canvas::UnboundedHeight - 1 << true;
+    }
+    void unboundedPageNeverFills()
+    {
+        QFETCH(int, pageHeight);
+        QFETCH(bool, breaks);
+        class TallCanvas final : public Canvas
+        {
+        public:
+            explicit TallCanvas(int height)
+                : m_height(height)
+            {}
+            int pageWidth() const override { return 100; }
+            int pageHeight() const override { return m_height; }
+            int textWidth(const QString &text) const override { return int(text.size()); }
+            int textHeight(const QString &) const override { return 600'000'000; }
+            int fullHeight() const override { return 600'000'000; }
+            void drawText(int, int, const QString &) override {}
+            void newPage() override { ++pages; }
+            int pages = 0;
+
+        private:
+            int m_height;
+        };
+        TallCanvas canvas(pageHeight);
+        TextChannel channel(canvas);
+        channel.write(u"a\nb\nc"_s);
+        channel.flush();
+        QCOMPARE(canvas.pages > 0, breaks);
     }
 
     void textIsHeldUntilItsPieceEnds()

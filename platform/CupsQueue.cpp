@@ -1,0 +1,164 @@
+#include "CupsQueue.h"
+
+#include "Printer.h"
+
+#include "base/Error.h"
+
+#include <cups/cups.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every message this file shows; %1 is the queue, %2 what CUPS said.
+// For a queue that cupsreject stopped taking jobs CUPS keeps printer-state-reasons at
+// "none" (the reject reason goes to printer-state-message), so the message ends in "none";
+// cupsdisable gives "paused".
+const QString NotReadyMessage = u"The printer \"%1\" is not ready: %2"_s;
+const QString JobRefusedMessage = u"The printer \"%1\" did not accept the job: %2"_s;
+const QString JobsUnknownMessage = u"The jobs of the printer \"%1\" could not be listed: %2"_s;
+const QString UnknownReason = u"unknown error"_s; // when CUPS gives no text
+
+// What cupsd calls a queue that was set up without a driver (lpadmin -m raw).
+constexpr const char *RawMakeAndModel = "Local Raw Printer";
+constexpr const char *StoppedState = "5"; // IPP_PSTATE_STOPPED
+
+struct DestFree
+{
+    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
+};
+using DestPtr = std::unique_ptr<cups_dest_t, DestFree>;
+
+struct DestInfoFree
+{
+    void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
+};
+using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
+
+QString lastCupsError()
+{
+    const QString text = QString::fromUtf8(cupsLastErrorString());
+    return text.isEmpty() ? UnknownReason : text;
+}
+
+QString option(const cups_dest_t *dest, const char *name)
+{
+    return QString::fromUtf8(cupsGetOption(name, dest->num_options, dest->options));
+}
+
+// A raw queue is one without a PPD: cupsd then passes every job to the backend unfiltered
+// and reports the make and model "Local Raw Printer". The make and model is a text a queue
+// could be given by hand, so the PPD is asked for as well: cupsd answers 404 for a queue that
+// has none (a driver's queue, even a driverless IPP Everywhere one, always has one).
+bool isRawQueue(const cups_dest_t *dest)
+{
+    if (option(dest, "printer-make-and-model") != QLatin1String(RawMakeAndModel))
+        return false;
+    QFile sink(u"/dev/null"_s);
+    if (!sink.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray resource = "/printers/" + QByteArray(dest->name) + ".ppd";
+    return cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), sink.handle())
+           == HTTP_STATUS_NOT_FOUND;
+}
+
+[[noreturn]] void refuse(const QString &queue, const QString &reason)
+{
+    throw XpError(JobRefusedMessage.arg(queue, reason));
+}
+
+bool failed(ipp_status_t status)
+{
+    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+} // namespace
+
+namespace CupsQueue {
+
+CupsQueueFacts DefaultQueue()
+{
+    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+    if (!dest)
+        throw XpError(NoDefaultPrinterMessage.toString());
+    CupsQueueFacts facts;
+    facts.name = QString::fromUtf8(dest->name);
+    facts.raw = isRawQueue(dest.get());
+    facts.stopped = option(dest.get(), "printer-state") == QLatin1String(StoppedState);
+    facts.acceptingJobs = option(dest.get(), "printer-is-accepting-jobs") == u"true"_s;
+    facts.stateReasons = option(dest.get(), "printer-state-reasons");
+    return facts;
+}
+
+void CheckReady(const CupsQueueFacts &queue)
+{
+    if (queue.stopped || !queue.acceptingJobs)
+        throw XpError(NotReadyMessage.arg(queue.name, queue.stateReasons));
+}
+
+int SendRawJob(const QString &queue, const QByteArray &bytes, const QString &title)
+{
+    const QByteArray name = queue.toUtf8();
+    const QByteArray titleText = title.toUtf8();
+    const char *jobTitle = title.isEmpty() ? nullptr : titleText.constData();
+
+    const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr));
+    if (!dest)
+        refuse(queue, lastCupsError());
+    const DestInfoPtr info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get()));
+    if (!info)
+        refuse(queue, lastCupsError());
+
+    int jobId = 0;
+    if (failed(cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info.get(), &jobId, jobTitle, 0,
+                                 nullptr)))
+        refuse(queue, lastCupsError());
+
+    // From here on a failure leaves a job without its document: it is cancelled, so that
+    // nothing half-sent waits in the queue.
+    bool sent = false;
+    QString reason;
+    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), jobId, jobTitle,
+                              CUPS_FORMAT_RAW, 0, nullptr, 1)
+        != HTTP_STATUS_CONTINUE) {
+        reason = lastCupsError();
+    } else {
+        const bool written
+            = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()))
+              == HTTP_STATUS_CONTINUE;
+        if (!written)
+            reason = lastCupsError();
+        // Read the answer either way, so that the connection is ready for the next request.
+        const bool finished
+            = !failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get()));
+        if (written && !finished)
+            reason = lastCupsError();
+        sent = written && finished;
+    }
+    if (!sent) {
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest.get(), jobId);
+        refuse(queue, reason);
+    }
+    return jobId;
+}
+
+int NewestJobId(const QString &queue)
+{
+    cups_job_t *jobs = nullptr;
+    const int count
+        = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 1, CUPS_WHICHJOBS_ALL);
+    if (count < 0)
+        throw XpError(JobsUnknownMessage.arg(queue, lastCupsError()));
+    int newest = 0;
+    for (int i = 0; i < count; ++i)
+        newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return newest;
+}
+
+} // namespace CupsQueue

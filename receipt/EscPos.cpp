@@ -1,0 +1,101 @@
+#include "EscPos.h"
+
+#include "TextChannel.h"
+
+#include "base/CodePage.h"
+
+#include <algorithm>
+
+namespace {
+
+// The commands sent; nothing else but text and LF reaches the printer.
+const QByteArray Initialize("\x1b\x40", 2);      // ESC @: reset the modes left by the last job
+const QByteArray ChineseMode("\x1c\x26", 2);     // FS &: double-byte GBK characters
+const QByteArray BoldOn("\x1b\x45\x01", 3);      // ESC E 1
+const QByteArray UnderlineOn("\x1b\x2d\x01", 3); // ESC - 1
+// GS V 66 n: feed the last line past the cutter (plus n motion units, none here: the
+// receipt's own blank units are the margin), then cut leaving a hinge.
+const QByteArray FeedAndPartialCut("\x1d\x56\x42\x00", 4);
+// ESC p 0 25 250: a pulse on drawer pin 2, on for 50 ms, off for 500 ms.
+const QByteArray DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
+constexpr char LineFeed = '\n';
+
+// A roll of paper `columns` bytes wide: one unit per byte of the code page, a page that never
+// fills, text streamed out line by line as the channel draws it.
+class ColumnCanvas final : public Canvas
+{
+public:
+    ColumnCanvas(int columns, QByteArray &out)
+        : m_columns(columns)
+        , m_out(out)
+    {}
+
+    int pageWidth() const override { return m_columns; }
+    int pageHeight() const override { return UnboundedHeight; }
+    int textWidth(const QString &text) const override { return int(CodePage::AnsiLength(text)); }
+    // Line positions mean nothing on a stream; no height keeps the channel's count small.
+    int textHeight(const QString &) const override { return 0; }
+    int fullHeight() const override { return 0; }
+
+    void drawText(int, int, const QString &text) override
+    {
+        QByteArray bytes = CodePage::ToAnsi(text);
+        // A byte below space, or DEL, would start a command or move the head: the channel
+        // counted it as one column, so it prints as one "?". No byte of a double-byte GBK
+        // character is below 0x40 or equal to 0x7F.
+        std::replace_if(
+            bytes.begin(), bytes.end(),
+            [](char b) { return static_cast<unsigned char>(b) < 0x20 || b == 0x7f; }, '?');
+        m_out += bytes;
+        m_lineOpen = true;
+    }
+    void lineEnded() override
+    {
+        m_out += LineFeed;
+        m_lineOpen = false;
+    }
+    // A roll has no pages, but text after a form feed starts at the left again, so an open
+    // line is ended (on a sheet it would begin the next page).
+    void newPage() override
+    {
+        if (m_lineOpen)
+            lineEnded();
+    }
+    // The printer prints a line only when it gets its LF, and cuts only at a line's start.
+    void finish()
+    {
+        if (m_lineOpen)
+            lineEnded();
+    }
+
+private:
+    int m_columns;
+    QByteArray &m_out;
+    bool m_lineOpen = false;
+};
+
+} // namespace
+
+QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options)
+{
+    QByteArray out;
+    out.reserve(receiptText.size() * 2 + 32);
+    out += Initialize;
+    out += ChineseMode;
+    if (options.bold)
+        out += BoldOn;
+    if (options.underline)
+        out += UnderlineOn;
+
+    ColumnCanvas canvas(std::max(options.columns, 1), out);
+    TextChannel channel(canvas);
+    channel.write(receiptText);
+    channel.flush();
+    canvas.finish();
+
+    if (options.cut)
+        out += FeedAndPartialCut;
+    if (options.drawer)
+        out += DrawerPulse;
+    return out;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// How a receipt is laid out on a thermal receipt printer that speaks ESC/POS.
+struct EscPosOptions
+{
+    int columns = 48;    // bytes of the code page per line: 48 on 80 mm paper, 32 on 58 mm
+    bool cut = true;     // feed to the cutter and cut partially at the end
+    bool drawer = false; // open the cash drawer after the cut
+    bool bold = false;
+    bool underline = false;
+};
+
+// The bytes of a receipt for an ESC/POS printer (a raw print queue), from the text the
+// receipt is composed as (ComposeReceipt): ESC @, Chinese character mode (FS &), ESC E 1 and
+// ESC - 1 when bold and underline are asked, then every line as its GBK bytes followed by LF,
+// wrapped at `columns` bytes by the text channel's rule (never inside a double-byte
+// character). CR and FF send nothing; a control character, which the printer would take for
+// a command, prints as "?". At the end: feed and partial cut (GS V 66 0) when asked, then the
+// cash drawer pulse (ESC p 0 25 250) when asked.
+QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options = {});

@@ -1,0 +1,133 @@
+#pragma once
+
+// Reading back what a receipt printer that speaks ESC/POS would get: the commands the program
+// sends (ESC @, FS &, ESC E 1, ESC - 1, GS V 66 n, ESC p 0 25 250) are recognised, LF ends a
+// line, and every other byte is text, to be decoded from GBK.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+
+#include <array>
+
+namespace EscPosStream {
+
+struct Stream
+{
+    // The commands in order, with "<text>" for each stretch of text and line feeds.
+    QStringList shape;
+    // Every line ended by LF, decoded from GBK; text after the last LF is `unterminated`.
+    QStringList lines;
+    QByteArray unterminated;
+    // ESC, FS or GS bytes that start none of the known commands (they are kept as text).
+    int strayCommandBytes = 0;
+    // Bytes of text that are control characters (other than LF) or not valid GBK.
+    QStringList badText;
+};
+
+namespace detail {
+
+struct Command
+{
+    const char *name;
+    QByteArray bytes; // the n of GS V 66 n is read separately
+};
+
+inline const std::array<Command, 6> &commands()
+{
+    static const std::array<Command, 6> known{{
+        {"ESC @", QByteArray("\x1b\x40", 2)},
+        {"FS &", QByteArray("\x1c\x26", 2)},
+        {"ESC E 1", QByteArray("\x1b\x45\x01", 3)},
+        {"ESC - 1", QByteArray("\x1b\x2d\x01", 3)},
+        {"GS V 66", QByteArray("\x1d\x56\x42", 3)},
+        {"ESC p 0 25 250", QByteArray("\x1b\x70\x00\x19\xfa", 5)},
+    }};
+    return known;
+}
+
+inline void endText(Stream &s, QByteArray &line, bool lineFeed)
+{
+    if (!lineFeed) {
+        s.unterminated = line;
+        return;
+    }
+    for (char b : std::as_const(line)) {
+        const auto u = static_cast<unsigned char>(b);
+        if (u < 0x20 || u == 0x7f)
+            s.badText << QStringLiteral("control byte 0x%1 in line %2")
+                             .arg(u, 2, 16, QChar(u'0'))
+                             .arg(s.lines.size() + 1);
+    }
+    QStringDecoder decoder("GBK");
+    const QString text = decoder.decode(line);
+    if (decoder.hasError())
+        s.badText << QStringLiteral("line %1 is not GBK: %2")
+                         .arg(s.lines.size() + 1)
+                         .arg(QString::fromLatin1(line.toHex(' ')));
+    s.lines << text;
+    line.clear();
+}
+
+} // namespace detail
+
+inline Stream Parse(const QByteArray &bytes)
+{
+    Stream s;
+    QByteArray line;
+    bool inText = false;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
+        const detail::Command *found = nullptr;
+        for (const detail::Command &c : detail::commands()) {
+            if (rest.startsWith(c.bytes) && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
+                found = &c;
+        }
+        if (found) {
+            if (!line.isEmpty()) {
+                // Text cut short by a command: a line of its own, reported.
+                s.badText << QStringLiteral("text not ended by LF before %1").arg(found->name);
+                detail::endText(s, line, true);
+                s.lines.last().prepend(QStringLiteral("<no LF>"));
+            }
+            QString name = QString::fromLatin1(found->name);
+            i += found->bytes.size();
+            if (name == u"GS V 66")
+                name += u' ' + QString::number(static_cast<unsigned char>(bytes[i++]));
+            s.shape << name;
+            inText = false;
+            continue;
+        }
+        const char b = bytes[i++];
+        if (!inText) {
+            s.shape << QStringLiteral("<text>");
+            inText = true;
+        }
+        if (b == '\n') {
+            detail::endText(s, line, true);
+            continue;
+        }
+        if (b == '\x1b' || b == '\x1c' || b == '\x1d')
+            ++s.strayCommandBytes;
+        line += b;
+    }
+    if (!line.isEmpty())
+        detail::endText(s, line, false);
+    return s;
+}
+
+// A composed receipt's lines as they come out on paper unwrapped: CR prints nothing, LF ends
+// a line.
+inline QStringList PaperLines(QString receiptText)
+{
+    receiptText.remove(u'\r');
+    QStringList lines = receiptText.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace EscPosStream

@@ -1,0 +1,187 @@
+#pragma once
+
+// A network receipt printer on this machine, as CUPS's socket backend sees one: it listens on
+// 127.0.0.1 on a free port and keeps what each connection sent until the sender closed it,
+// one connection being one job. It runs on a thread of its own, so that CUPS can hand it a
+// job while the caller waits. With RawQueue, a raw CUPS queue that prints to it.
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class EmulatedReceiptPrinter
+{
+public:
+    EmulatedReceiptPrinter()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~EmulatedReceiptPrinter()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 's';
+            [[maybe_unused]] const auto ignored = ::write(m_wake[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    EmulatedReceiptPrinter(const EmulatedReceiptPrinter &) = delete;
+    EmulatedReceiptPrinter &operator=(const EmulatedReceiptPrinter &) = delete;
+
+    quint16 port() const { return m_port; } // 0 when it could not listen
+
+    // Connections accepted so far, finished or not.
+    int connections() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_connections;
+    }
+    // What every finished connection sent, in order.
+    QList<QByteArray> jobs() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_jobs;
+    }
+    // Waits until `count` jobs have been received; false on timeout.
+    bool waitForJobs(int count, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_jobs.size() >= count; });
+    }
+
+private:
+    // Waits for `fd` to be readable (or closed); false when told to stop or polling fails.
+    bool waitReadable(int fd)
+    {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        int ready = 0;
+        do {
+            ready = ::poll(fds, 2, -1);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0 && !(fds[1].revents & POLLIN);
+    }
+
+    void run()
+    {
+        while (waitReadable(m_listener)) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_connections;
+            }
+            QByteArray received;
+            char buffer[4096];
+            bool stopped = false;
+            while (true) {
+                if (!waitReadable(connection)) {
+                    stopped = true;
+                    break;
+                }
+                const ssize_t n = ::read(connection, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                received.append(buffer, n);
+            }
+            ::close(connection);
+            if (stopped)
+                return;
+            std::lock_guard lock(m_mutex);
+            m_jobs.append(received);
+            m_changed.notify_all();
+        }
+    }
+
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    int m_connections = 0;
+    QList<QByteArray> m_jobs;
+};
+
+namespace RawQueues {
+
+// Runs a CUPS command line tool; its standard output, and whether it succeeded.
+inline bool Run(const QString &program, const QStringList &args, QString *output = nullptr)
+{
+    QProcess process;
+    process.start(program, args);
+    const bool ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+                    && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return ok;
+}
+
+inline bool SchedulerRunning()
+{
+    QString status;
+    Run(QStringLiteral("lpstat"), {QStringLiteral("-r")}, &status);
+    return status.contains(QStringLiteral("scheduler is running"));
+}
+
+// The scheduler's default destination; empty when there is none.
+inline QString DefaultDestination()
+{
+    QString out;
+    if (!Run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, &out))
+        return QString();
+    const QString marker = QStringLiteral("system default destination: ");
+    const qsizetype at = out.indexOf(marker);
+    return at < 0 ? QString() : out.mid(at + marker.size()).trimmed();
+}
+
+// A raw queue (no driver) that sends its jobs to 127.0.0.1:port.
+inline bool Create(const QString &name, quint16 port)
+{
+    return Run(QStringLiteral("lpadmin"),
+               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-m"),
+                QStringLiteral("raw")});
+}
+
+inline bool Exists(const QString &name)
+{
+    return Run(QStringLiteral("lpstat"), {QStringLiteral("-p"), name});
+}
+
+inline bool Delete(const QString &name)
+{
+    return Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+}
+
+} // namespace RawQueues

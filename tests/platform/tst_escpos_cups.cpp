@@ -1,0 +1,223 @@
+#include "common/CupsJobs.h"
+#include "common/EscPosStream.h"
+#include "common/ReceiptPrinter.h"
+#include "platform/CupsQueue.h"
+#include "base/Error.h"
+#include "receipt/EscPos.h"
+#include "receipt/Receipt.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace EscPosStream;
+
+// A receipt sent to a network receipt printer through a real CUPS scheduler: the test plays
+// the printer (EmulatedReceiptPrinter on 127.0.0.1), puts a raw queue in front of it and
+// makes that the default printer for this test only, then reads back the bytes the printer
+// got. Needs a running scheduler and the right to add queues (root under scripts/test).
+
+namespace {
+
+constexpr int JobTimeoutMs = 60000;
+
+ReceiptInput coffeeReceipt()
+{
+    ReceiptInput in;
+    in.leadingSpaces = u"2"_s;
+    in.blankBefore = u"1"_s;
+    in.blankAfter = u"2"_s;
+    in.merchantName = u"星光咖啡馆"_s;
+    in.date = QDate(2013, 7, 24);
+    in.operatorName = u"张三"_s;
+    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2"_s, u"24.00"_s};
+    in.total = u"24.00"_s;
+    in.address = u"人民路1号"_s;
+    in.phone = u"0871-1234567"_s;
+    in.closing = u"谢谢惠顾，欢迎再来！"_s;
+    return in;
+}
+
+// What the print command does with a receipt printer: check the default queue, then send.
+int printOnDefaultQueue(const QByteArray &bytes)
+{
+    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+    CupsQueue::CheckReady(queue);
+    return CupsQueue::SendRawJob(queue.name, bytes);
+}
+
+} // namespace
+
+class TestEscPosCups : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<EmulatedReceiptPrinter> m_printer;
+    QString m_queue;
+    QString m_previousDefault;
+
+    // The queue as the tests start from it: present, the default, enabled and accepting.
+    bool restoreQueue()
+    {
+        if (!RawQueues::Exists(m_queue) && !RawQueues::Create(m_queue, m_printer->port()))
+            return false;
+        return RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue})
+               && RawQueues::Run(u"cupsenable"_s, {m_queue})
+               && RawQueues::Run(u"cupsaccept"_s, {m_queue});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const QString &tool : {u"lpadmin"_s, u"lpstat"_s, u"cupsenable"_s, u"cupsdisable"_s,
+                                    u"cupsaccept"_s, u"cupsreject"_s}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP("The CUPS tools (cups-client, cups-bsd) are needed.");
+        }
+        if (!RawQueues::SchedulerRunning())
+            QSKIP("No CUPS scheduler: run through scripts/test, which starts one.");
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+
+        m_printer = std::make_unique<EmulatedReceiptPrinter>();
+        QVERIFY2(m_printer->port() != 0, "cannot listen on 127.0.0.1");
+        m_queue = u"xiaopiao-escpos-%1"_s.arg(QCoreApplication::applicationPid());
+        m_previousDefault = RawQueues::DefaultDestination();
+        QVERIFY2(RawQueues::Create(m_queue, m_printer->port()),
+                 "lpadmin cannot add a raw queue (the test must run as root)");
+    }
+    void init() { QVERIFY(restoreQueue()); }
+    void cleanupTestCase()
+    {
+        if (!m_queue.isEmpty()) {
+            if (!m_previousDefault.isEmpty())
+                RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_previousDefault});
+            RawQueues::Delete(m_queue);
+        }
+        m_printer.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void facts()
+    {
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        QCOMPARE(queue.name, m_queue);
+        QVERIFY(queue.raw);
+        QVERIFY(!queue.stopped);
+        QVERIFY(queue.acceptingJobs);
+        QCOMPARE(queue.stateReasons, u"none"_s);
+        CupsQueue::CheckReady(queue);
+    }
+
+    // A queue with a driver, such as the cups-pdf one of scripts/test, is no raw queue.
+    void queueWithDriverIsNotRaw()
+    {
+        if (m_previousDefault.isEmpty())
+            QSKIP("No other default printer to compare with.");
+        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_previousDefault}));
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        QCOMPARE(queue.name, m_previousDefault);
+        QVERIFY(!queue.raw);
+    }
+
+    void receiptReachesThePrinter()
+    {
+        const QString receipt = ComposeReceipt(coffeeReceipt());
+        const QByteArray bytes = EncodeEscPos(receipt);
+        const QSet<int> before = CupsJobs::jobIds(m_queue, u"all"_s);
+        const int received = m_printer->jobs().size();
+
+        const int id = printOnDefaultQueue(bytes);
+        QVERIFY(id > 0);
+        QCOMPARE(CupsQueue::NewestJobId(m_queue), id);
+        QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s) - before, QSet<int>{id});
+
+        QVERIFY2(m_printer->waitForJobs(received + 1, std::chrono::milliseconds(JobTimeoutMs)),
+                 "the printer got nothing");
+        QTRY_VERIFY_WITH_TIMEOUT(CupsJobs::jobIds(m_queue, u"completed"_s).contains(id),
+                                 JobTimeoutMs);
+        const QList<QByteArray> jobs = m_printer->jobs();
+        QCOMPARE(jobs.size(), received + 1);
+        QCOMPARE(m_printer->connections(), received + 1);
+
+        const QByteArray &got = jobs.last();
+        const Stream s = Parse(got);
+        QVERIFY2(s.badText.isEmpty(), qPrintable(s.badText.join(u"; "_s)));
+        QCOMPARE(s.strayCommandBytes, 0);
+        QVERIFY(got.startsWith("\x1b\x40"));
+        QVERIFY(!got.contains("%PDF"));
+        QCOMPARE(s.shape, (QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS V 66 0"_s}));
+        QCOMPARE(s.lines, PaperLines(receipt));
+        QCOMPARE(got, bytes); // CUPS changed nothing
+    }
+
+    void notReady_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<bool>("accepting");
+        QTest::addColumn<QString>("reasons");
+        QTest::addRow("disabled") << u"cupsdisable"_s << true << true << u"paused"_s;
+        QTest::addRow("rejecting jobs") << u"cupsreject"_s << false << false << u"none"_s;
+    }
+    void notReady()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, stopped);
+        QFETCH(bool, accepting);
+        QFETCH(QString, reasons);
+        QVERIFY(RawQueues::Run(command, {m_queue}));
+
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        QCOMPARE(queue.stopped, stopped);
+        QCOMPARE(queue.acceptingJobs, accepting);
+        QCOMPARE(queue.stateReasons, reasons);
+
+        const QSet<int> before = CupsJobs::jobIds(m_queue, u"all"_s);
+        const int connections = m_printer->connections();
+        try {
+            printOnDefaultQueue(EncodeEscPos(ComposeReceipt(coffeeReceipt())));
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, reasons));
+        }
+        QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s), before);
+        QCOMPARE(m_printer->connections(), connections);
+    }
+
+    // The queue changes between the readiness check and the job: CUPS's refusal is the error.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("args");
+        QTest::addRow("queue deleted") << u"lpadmin"_s << QStringList{u"-x"_s};
+        QTest::addRow("queue rejects jobs") << u"cupsreject"_s << QStringList{};
+    }
+    void refused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, args);
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        CupsQueue::CheckReady(queue);
+        QVERIFY(RawQueues::Run(command, args << m_queue));
+
+        const int connections = m_printer->connections();
+        const QString prefix = u"The printer \"%1\" did not accept the job: "_s.arg(m_queue);
+        try {
+            CupsQueue::SendRawJob(queue.name, EncodeEscPos(ComposeReceipt(coffeeReceipt())));
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));
+            QVERIFY2(e.message().size() > prefix.size(), "no reason given");
+            qInfo("%s", qPrintable(e.message()));
+        }
+        QCOMPARE(m_printer->connections(), connections);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEscPosCups)
+#include "tst_escpos_cups.moc"

@@ -1,0 +1,254 @@
+#include "common/EscPosStream.h"
+#include "base/CodePage.h"
+#include "receipt/EscPos.h"
+#include "receipt/Receipt.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace EscPosStream;
+
+// The bytes sent to an ESC/POS receipt printer, read back command by command: the receipt's
+// lines in GBK, wrapped at the paper's columns, between the set-up commands and the cut.
+
+namespace {
+
+const QStringList Plain{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS V 66 0"_s};
+
+ReceiptInput coffeeReceipt(const QString &leadingSpaces = u"2"_s)
+{
+    ReceiptInput in;
+    in.leadingSpaces = leadingSpaces;
+    in.blankBefore = u"1"_s;
+    in.blankAfter = u"2"_s;
+    in.merchantName = u"星光咖啡馆"_s;
+    in.date = QDate(2013, 7, 24);
+    in.operatorName = u"张三"_s;
+    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2"_s, u"24.00"_s};
+    in.total = u"24.00"_s;
+    in.address = u"人民路1号"_s;
+    in.phone = u"0871-1234567"_s;
+    in.closing = u"谢谢惠顾，欢迎再来！"_s;
+    return in;
+}
+
+// The goods line of the coffee receipt as ComposeReceipt writes it, without its LF.
+QString coffeeLine(int leadingSpaces)
+{
+    const QStringList lines
+        = PaperLines(ComposeReceipt(coffeeReceipt(QString::number(leadingSpaces))));
+    for (const QString &line : lines) {
+        if (line.contains(u"咖啡 "_s))
+            return line;
+    }
+    return QString();
+}
+
+// Checks that hold for every stream the encoder writes.
+void verifyWellFormed(const QByteArray &bytes, const Stream &s)
+{
+    QVERIFY2(s.badText.isEmpty(), qPrintable(s.badText.join(u"; "_s)));
+    QCOMPARE(s.strayCommandBytes, 0);
+    QCOMPARE(s.unterminated, QByteArray());
+    QVERIFY(!bytes.contains("%PDF"));
+    QVERIFY(!bytes.contains('\r'));
+    QVERIFY(!bytes.contains('\f'));
+}
+
+} // namespace
+
+class TestEscPos : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void wholeReceipt_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("underline");
+        QTest::addColumn<QStringList>("shape");
+
+        const QString drawer = u"ESC p 0 25 250"_s;
+        QTest::addRow("cut") << true << false << false << false << Plain;
+        QTest::addRow("no cut") << false << false << false << false
+                                << QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s};
+        QTest::addRow("drawer after the cut")
+            << true << true << false << false << (Plain + QStringList{drawer});
+        QTest::addRow("drawer without cut")
+            << false << true << false << false
+            << QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s, drawer};
+        QTest::addRow("bold") << true << false << true << false
+                              << QStringList{u"ESC @"_s, u"FS &"_s, u"ESC E 1"_s, u"<text>"_s,
+                                             u"GS V 66 0"_s};
+        QTest::addRow("underline")
+            << true << false << false << true
+            << QStringList{u"ESC @"_s, u"FS &"_s, u"ESC - 1"_s, u"<text>"_s, u"GS V 66 0"_s};
+        QTest::addRow("everything")
+            << true << true << true << true
+            << QStringList{u"ESC @"_s,  u"FS &"_s,      u"ESC E 1"_s, u"ESC - 1"_s,
+                           u"<text>"_s, u"GS V 66 0"_s, drawer};
+    }
+    void wholeReceipt()
+    {
+        QFETCH(bool, cut);
+        QFETCH(bool, drawer);
+        QFETCH(bool, bold);
+        QFETCH(bool, underline);
+        QFETCH(QStringList, shape);
+
+        const QString receipt = ComposeReceipt(coffeeReceipt());
+        EscPosOptions options;
+        options.cut = cut;
+        options.drawer = drawer;
+        options.bold = bold;
+        options.underline = underline;
+        const QByteArray bytes = EncodeEscPos(receipt, options);
+        const Stream s = Parse(bytes);
+
+        verifyWellFormed(bytes, s);
+        QCOMPARE(s.shape, shape);
+        QVERIFY(bytes.startsWith("\x1b\x40"));
+        QCOMPARE(s.lines, PaperLines(receipt));
+    }
+
+    // The lines themselves, so that a fault in ComposeReceipt's use cannot hide behind the
+    // comparison with it; the goods line is sent as the very bytes its columns were counted in.
+    void linesOnPaper()
+    {
+        const QString receipt = ComposeReceipt(coffeeReceipt());
+        const QByteArray bytes = EncodeEscPos(receipt);
+        const Stream s = Parse(bytes);
+        verifyWellFormed(bytes, s);
+
+        const QString goods = u"  咖啡                  12.00      2  24.00"_s;
+        QVERIFY(s.lines.contains(goods));
+        QVERIFY(bytes.contains(CodePage::ToAnsi(goods) + '\n'));
+        QCOMPARE(CodePage::AnsiLength(goods), 43);
+        QVERIFY(s.lines.contains(u"  合计大写:贰拾肆元整"_s));
+        QVERIFY(s.lines.contains(u"  开票日期:2013/07/24  开票员:张三"_s));
+        // One blank unit before the merchant and two after the web site: a space line and an
+        // empty line each.
+        QCOMPARE(s.lines.mid(0, 3), (QStringList{u" "_s, QString(), u"星光咖啡馆"_s}));
+        QCOMPARE(s.lines.mid(s.lines.size() - 5),
+                 (QStringList{u"  "_s + WebsiteAddress.toString(), u" "_s, QString(), u" "_s,
+                              QString()}));
+    }
+
+    void wrapping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString spaces5(5, u' ');
+        const QString first = u"咖啡"_s + QString(16, u' ') + u"  12.00"_s + spaces5; // 32 bytes
+        const QString rest = u" 2  24.00"_s;
+        QTest::addRow("41-byte goods line at 32 columns")
+            << coffeeLine(0) << 32 << QStringList{first, rest};
+        QTest::addRow("咖 across the limit goes to the next line whole")
+            << coffeeLine(31) << 32 << QStringList{QString(31, u' '), first, rest};
+        QTest::addRow("goods line fits 48 columns")
+            << coffeeLine(0) << 48 << QStringList{coffeeLine(0)};
+        QTest::addRow("double-byte character ends exactly at the limit")
+            << QString(30, u'a') + u"咖啡\n"_s << 32
+            << QStringList{QString(30, u'a') + u"咖"_s, u"啡"_s};
+        QTest::addRow("33 bytes of ASCII")
+            << QString(33, u'x') + u'\n' << 32 << QStringList{QString(32, u'x'), u"x"_s};
+        QTest::addRow("48 bytes fill a line of 48")
+            << QString(48, u'x') + u'\n' << 48 << QStringList{QString(48, u'x')};
+        QTest::addRow("wrapped line keeps its LF")
+            << u"abcdef\n\ng"_s << 4 << QStringList{u"abcd"_s, u"ef"_s, QString(), u"g"_s};
+        QTest::addRow("piece after CR wraps from where it starts")
+            << u"abc\rdef\n"_s << 4 << QStringList{u"abcd"_s, u"ef"_s};
+    }
+    void wrapping()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, columns);
+        QFETCH(QStringList, lines);
+        QVERIFY(!text.isEmpty());
+
+        EscPosOptions options;
+        options.columns = columns;
+        const QByteArray bytes = EncodeEscPos(text, options);
+        const Stream s = Parse(bytes);
+        verifyWellFormed(bytes, s);
+        QCOMPARE(s.shape, Plain);
+        QCOMPARE(s.lines, lines);
+        for (const QString &line : s.lines)
+            QVERIFY(CodePage::AnsiLength(line) <= columns);
+    }
+
+    // A whole receipt on 58 mm paper: every line within 32 bytes, and a receipt line that is
+    // longer is split into pieces that fill their line as far as a whole character allows.
+    void wholeReceiptAt32Columns()
+    {
+        EscPosOptions options;
+        options.columns = 32;
+        const QString receipt = ComposeReceipt(coffeeReceipt());
+        const QByteArray bytes = EncodeEscPos(receipt, options);
+        const Stream s = Parse(bytes);
+        verifyWellFormed(bytes, s);
+
+        qsizetype next = 0;
+        int wrapped = 0;
+        for (const QString &line : PaperLines(receipt)) {
+            QString rebuilt = s.lines.value(next++);
+            while (CodePage::AnsiLength(rebuilt) < CodePage::AnsiLength(line)
+                   && next < s.lines.size()) {
+                QVERIFY2(CodePage::AnsiLength(s.lines[next - 1]) >= 31,
+                         qPrintable(s.lines[next - 1]));
+                rebuilt += s.lines.value(next++);
+                ++wrapped;
+            }
+            QCOMPARE(rebuilt, line);
+        }
+        QCOMPARE(next, s.lines.size());
+        QCOMPARE(wrapped, 6); // the three rules, the heading, the goods line, the date line
+        for (const QString &line : s.lines)
+            QVERIFY(CodePage::AnsiLength(line) <= 32);
+    }
+
+    void textAndControls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::addRow("CR sends nothing") << u"ab\rcd\r\n"_s << QStringList{u"abcd"_s};
+        QTest::addRow("FF after a line sends nothing")
+            << u"ab\n\fcd\n"_s << QStringList{u"ab"_s, u"cd"_s};
+        QTest::addRow("FF within a line starts the next line")
+            << u"ab\fcd\n"_s << QStringList{u"ab"_s, u"cd"_s};
+        QTest::addRow("FF alone") << u"\f\f"_s << QStringList{};
+        QTest::addRow("blank unit")
+            << u"a\n \r\n\nb\n"_s << QStringList{u"a"_s, u" "_s, QString(), u"b"_s};
+        QTest::addRow("empty lines") << u"\n\n"_s << QStringList{QString(), QString()};
+        QTest::addRow("last line without LF gets one")
+            << u"ab\ncd"_s << QStringList{u"ab"_s, u"cd"_s};
+        QTest::addRow("characters GBK lacks") << u"한a\u200bb😀\n"_s << QStringList{u"?a?b?"_s};
+        QTest::addRow("ESC in the text is no command")
+            << u"a\u001b@b\u001d\n"_s << QStringList{u"a?@b?"_s};
+        QTest::addRow("tab and other controls")
+            << u"a\tb\u0000c\u007f\u001c&\n"_s << QStringList{u"a?b?c??&"_s};
+        QTest::addRow("nothing at all") << QString() << QStringList{};
+    }
+    void textAndControls()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        const QByteArray bytes = EncodeEscPos(text);
+        const Stream s = Parse(bytes);
+        verifyWellFormed(bytes, s);
+        QCOMPARE(s.lines, lines);
+        QCOMPARE(s.shape,
+                 lines.isEmpty() ? (QStringList{u"ESC @"_s, u"FS &"_s, u"GS V 66 0"_s}) : Plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEscPos)
+#include "tst_escpos.moc"
