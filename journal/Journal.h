@@ -97,7 +97,6 @@ class Journal
 {
 public:
     static constexpr int BusyTimeoutMs = 5000;
-    static constexpr int SchemaVersion = 2;
 
     // The columns loadDay fills.
     enum DayColumn { NumberColumn, TimeColumn, OperatorColumn, LineCountColumn, TotalColumn };
