@@ -2,7 +2,7 @@
 # shellcheck shell=bash
 
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-    libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n"
+    libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite"
 TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
     poppler-utils desktop-file-utils dpkg-dev"
 # bench/run only: Google Benchmark, whole-process timing and peak memory.

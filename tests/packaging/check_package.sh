@@ -89,8 +89,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Recommends)" = cups ] || fail "Recommends is '$(field Recommends)', not cups"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
-# Depends: the font, plus the package of every library the program is linked against, as
-# dpkg-shlibdeps found them (each with a minimum version).
+# Depends: the font, the translations, Qt's SQLite driver, plus the package of every library the
+# program is linked against, as dpkg-shlibdeps found them (each with a minimum version).
 depends=$(field Depends)
 declare -A depended=()
 IFS=',' read -ra clauses <<<"$depends"
@@ -100,6 +100,7 @@ for clause in "${clauses[@]}"; do
 done
 [ -n "${depended[fonts-wqy-zenhei]+x}" ] || fail "Depends lacks fonts-wqy-zenhei: $depends"
 [ -n "${depended[qt6-translations-l10n]+x}" ] || fail "Depends lacks qt6-translations-l10n: $depends"
+[ -n "${depended[libqt6sql6-sqlite]+x}" ] || fail "Depends lacks libqt6sql6-sqlite: $depends"
 for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libstdc++6; do
     if [ -z "${depended[$pkg]+x}" ]; then
         fail "Depends lacks $pkg: $depends"

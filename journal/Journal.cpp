@@ -1,0 +1,503 @@
+#include "Journal.h"
+
+#include "JournalErrors.h"
+#include "JournalSchema.h"
+#include "SqlSupport.h"
+
+#include "base/Error.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlQueryModel>
+#include <QStringList>
+#include <QThread>
+#include <QtDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DayFormat = u"yyyy-MM-dd"_s;
+const QString TimeFormat = u"HH:mm:ss"_s;
+
+// SQLite's primary result codes, as the Qt driver reports them in nativeErrorCode().
+enum SqliteCode {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteCorrupt = 11,
+    SqliteNotADatabase = 26,
+};
+
+enum class Access { Read, Write };
+
+QString dayText(QDate day)
+{
+    return day.toString(DayFormat);
+}
+
+QString timeText(QTime time)
+{
+    return time.toString(TimeFormat);
+}
+
+QDateTime dateTimeOf(const QVariant &day, const QVariant &time)
+{
+    return QDateTime(QDate::fromString(day.toString(), DayFormat),
+                     QTime::fromString(time.toString(), TimeFormat));
+}
+
+// Only times the columns can hold: the day must have four-digit years.
+void checkTime(const QDateTime &when)
+{
+    if (!when.isValid() || when.date().year() < 1 || when.date().year() > 9999)
+        throw std::invalid_argument("the receipt journal needs a valid local time");
+}
+
+// The primary result code (extended codes carry it in their low byte), or -1.
+int sqliteCode(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric ? code & 0xff : -1;
+}
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == SqliteBusy || code == SqliteLocked;
+}
+
+// Two programs opening a new file at once both switch it to WAL; SQLite answers the one that
+// comes second with "busy" at once, without waiting, so the wait is done here.
+void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
+            if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+                throw XpError(JournalErrors::UnableToWrite(path));
+            return;
+        } catch (const SqlFailure &failure) {
+            if (!isBusy(failure.error) || waited.elapsed() >= timeoutMs)
+                throw;
+        }
+        QThread::msleep(10);
+    }
+}
+
+QString errorText(const QString &path, const QSqlError &error, Access access)
+{
+    const int code = sqliteCode(error);
+    if (code >= 0) {
+        switch (code) {
+        case SqliteBusy:
+        case SqliteLocked:
+            return JournalErrors::InUse(path);
+        case SqliteNotADatabase:
+            return JournalErrors::NotAJournal(path);
+        case SqliteCorrupt:
+            return JournalErrors::Damaged(path);
+        default:
+            break;
+        }
+    }
+    return access == Access::Write ? JournalErrors::UnableToWrite(path)
+                                   : JournalErrors::UnableToRead(path);
+}
+
+std::atomic<quint64> connectionCount{0};
+
+// RFC 4180: a field with a comma, quote or line break goes in quotes, its quotes doubled.
+void appendCsvField(QByteArray &csv, const QString &field)
+{
+    const QByteArray utf8 = field.toUtf8();
+    // Bytes below 0x80 never occur inside a multi-byte UTF-8 sequence.
+    if (std::none_of(utf8.begin(), utf8.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; })) {
+        csv += utf8;
+        return;
+    }
+    csv += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            csv += '"';
+        csv += c;
+    }
+    csv += '"';
+}
+
+void appendCsvRow(QByteArray &csv, const QStringList &fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            csv += ',';
+        appendCsvField(csv, fields[i]);
+    }
+    csv += "\r\n";
+}
+
+} // namespace
+
+// ---- PendingRecord
+
+PendingRecord::PendingRecord(Journal *journal, qint64 number)
+    : m_journal(journal)
+    , m_number(number)
+{}
+
+PendingRecord::PendingRecord(PendingRecord &&other) noexcept
+    : m_journal(std::exchange(other.m_journal, nullptr))
+    , m_number(other.m_number)
+{}
+
+PendingRecord::~PendingRecord()
+{
+    if (!m_journal)
+        return;
+    try {
+        m_journal->endWrite(false);
+    } catch (const XpError &e) {
+        // A destructor cannot throw; SQLite rolls a failed transaction back by itself.
+        qWarning("%s", e.what());
+    }
+}
+
+void PendingRecord::commit()
+{
+    if (!m_journal)
+        throw std::logic_error("the record was committed already");
+    Journal *journal = std::exchange(m_journal, nullptr);
+    journal->endWrite(true);
+}
+
+// ---- Journal
+
+Journal::Journal(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath())
+    , m_connectionName(u"xiaopiao-journal-%1"_s.arg(++connectionCount))
+{
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+        if (!db.isValid())
+            throw XpError(JournalErrors::DriverMissing());
+        // The user's configuration folder may not exist before the first print.
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+            throw XpError(JournalErrors::UnableToWrite(m_path));
+        db.setDatabaseName(m_path);
+        if (!db.open())
+            throw SqlFailure{db.lastError()};
+        Exec(db, u"PRAGMA busy_timeout = %1"_s.arg(BusyTimeoutMs));
+        Exec(db, u"PRAGMA foreign_keys = ON"_s);
+
+        // Read before anything is written: a file the journal cannot use is left exactly as
+        // it is.
+        int version = usableVersion(db);
+
+        // Readers never wait for the writer, and a commit is one append to the log.
+        switchToWal(db, m_path, BusyTimeoutMs);
+        // A committed receipt was printed: it must survive a power cut too.
+        Exec(db, u"PRAGMA synchronous = FULL"_s);
+
+        // One step per transaction; the version is read again under the write lock, since
+        // another copy of the program may have brought the file up to date meanwhile.
+        while (version < JournalSchema::LatestVersion) {
+            beginWrite();
+            try {
+                version = usableVersion(db);
+                if (version < JournalSchema::LatestVersion)
+                    JournalSchema::MigrateTo(db, ++version);
+            } catch (...) {
+                abandonWrite();
+                throw;
+            }
+            endWrite(true);
+        }
+    } catch (const SqlFailure &failure) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    } catch (...) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw;
+    }
+}
+
+// The file's schema version; throws XpError for a file of a newer version or a database of
+// another kind (version 0 with tables in it). One statement, so both are read from the same
+// state of the file, whatever another copy of the program is doing to it.
+int Journal::usableVersion(const QSqlDatabase &db) const
+{
+    QSqlQuery query = Prepare(db, u"SELECT (SELECT user_version FROM pragma_user_version), "
+                                  u"(SELECT COUNT(*) FROM sqlite_master)"_s);
+    Run(query);
+    if (!query.next())
+        throw SqlFailure{query.lastError()};
+    const int version = query.value(0).toInt();
+    if (version > JournalSchema::LatestVersion)
+        throw XpError(JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
+    if (version == 0 && query.value(1).toInt() > 0)
+        throw XpError(JournalErrors::NotAJournal(m_path));
+    return version;
+}
+
+Journal::~Journal()
+{
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// BEGIN IMMEDIATE takes the write lock now, waiting for another writer up to the busy
+// timeout, rather than at the first insert: the number read next is then still free when
+// the record is written.
+void Journal::beginWrite()
+{
+    if (m_pending)
+        throw std::logic_error("the receipt journal has a record pending already");
+    Exec(QSqlDatabase::database(m_connectionName, false), u"BEGIN IMMEDIATE"_s);
+    m_pending = true;
+}
+
+void Journal::endWrite(bool commit)
+{
+    m_pending = false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        Exec(db, commit ? u"COMMIT"_s : u"ROLLBACK"_s);
+    } catch (const SqlFailure &failure) {
+        // A failed COMMIT may leave the transaction open; it must not stay so.
+        if (commit)
+            abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+}
+
+// On the way out of a failure, whose error is the one to report: SQLite has often rolled
+// back by itself already, and then ROLLBACK fails harmlessly.
+void Journal::abandonWrite() noexcept
+{
+    m_pending = false;
+    QSqlQuery rollback(QSqlDatabase::database(m_connectionName, false));
+    rollback.exec(u"ROLLBACK"_s);
+}
+
+PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
+{
+    checkTime(record.printedAt);
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        beginWrite();
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+    try {
+        const qint64 number
+            = SingleValue(db, u"SELECT COALESCE(MAX(number), 0) + 1 FROM receipts"_s).toLongLong();
+        QSqlQuery insert = Prepare(db, uR"(INSERT INTO receipts (number, day, time, queue,
+            operator, merchant, total, total_fen, line_count, printed_text)
+            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
+        Run(insert, {number, dayText(record.printedAt.date()), timeText(record.printedAt.time()),
+                     Text(record.queue), Text(record.operatorName), Text(record.merchantName),
+                     Text(record.total), record.totalFen, qint64(record.lines.size()),
+                     Text(record.printedText)});
+        QSqlQuery line = Prepare(db, uR"(INSERT INTO goods_lines (receipt, position, product,
+            unit_price, quantity, amount) VALUES (?, ?, ?, ?, ?, ?))"_s);
+        for (qsizetype i = 0; i < record.lines.size(); ++i) {
+            const auto &cells = record.lines[i].cells;
+            Run(line,
+                {number, qint64(i), Text(cells[GoodsLine::Name]), Text(cells[GoodsLine::UnitPrice]),
+                 Text(cells[GoodsLine::Quantity]), Text(cells[GoodsLine::Amount])});
+        }
+        return PendingRecord(this, number);
+    } catch (const SqlFailure &failure) {
+        abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    } catch (...) {
+        abandonWrite();
+        throw;
+    }
+}
+
+PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue)
+{
+    checkTime(printedAt);
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        beginWrite();
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+    try {
+        if (!SingleValue(db, u"SELECT 1 FROM receipts WHERE number = ?"_s, {number}).isValid())
+            throw XpError(JournalErrors::NoSuchReceipt(m_path, number));
+        QSqlQuery insert = Prepare(
+            db, u"INSERT INTO reprints (receipt, day, time, queue) VALUES (?, ?, ?, ?)"_s);
+        Run(insert, {number, dayText(printedAt.date()), timeText(printedAt.time()), Text(queue)});
+        return PendingRecord(this, number);
+    } catch (const SqlFailure &failure) {
+        abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    } catch (...) {
+        abandonWrite();
+        throw;
+    }
+}
+
+std::optional<StoredReceipt> Journal::receipt(qint64 number) const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        QSqlQuery head = Prepare(db, uR"(SELECT day, time, queue, operator, merchant, total,
+            total_fen, printed_text FROM receipts WHERE number = ?)"_s);
+        Run(head, {number});
+        if (!head.next()) {
+            if (head.lastError().isValid())
+                throw SqlFailure{head.lastError()};
+            return std::nullopt;
+        }
+        StoredReceipt stored;
+        stored.number = number;
+        ReceiptRecord &r = stored.record;
+        r.printedAt = dateTimeOf(head.value(0), head.value(1));
+        r.queue = head.value(2).toString();
+        r.operatorName = head.value(3).toString();
+        r.merchantName = head.value(4).toString();
+        r.total = head.value(5).toString();
+        r.totalFen = head.value(6).toLongLong();
+        r.printedText = head.value(7).toString();
+        head.finish();
+
+        // The columns in the order of GoodsLine's cells.
+        QSqlQuery lines = Prepare(db, uR"(SELECT product, unit_price, quantity, amount
+            FROM goods_lines WHERE receipt = ? ORDER BY position)"_s);
+        Run(lines, {number});
+        while (lines.next()) {
+            GoodsLine &line = r.lines.emplace_back();
+            for (int cell = 0; cell < GoodsLine::CellCount; ++cell)
+                line.cells[cell] = lines.value(cell).toString();
+        }
+        if (lines.lastError().isValid())
+            throw SqlFailure{lines.lastError()};
+        return stored;
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+}
+
+std::optional<qint64> Journal::lastReceiptNumber() const
+{
+    try {
+        const QVariant last = SingleValue(QSqlDatabase::database(m_connectionName, false),
+                                          u"SELECT MAX(number) FROM receipts"_s);
+        if (last.isNull())
+            return std::nullopt;
+        return last.toLongLong();
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+}
+
+QList<ReprintRecord> Journal::reprints(qint64 number) const
+{
+    try {
+        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
+                                  u"SELECT day, time, queue FROM reprints WHERE receipt = ? "
+                                  u"ORDER BY id"_s);
+        Run(query, {number});
+        QList<ReprintRecord> result;
+        while (query.next())
+            result.append({dateTimeOf(query.value(0), query.value(1)), query.value(2).toString()});
+        if (query.lastError().isValid())
+            throw SqlFailure{query.lastError()};
+        return result;
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+}
+
+void Journal::loadDay(QSqlQueryModel &model, QDate day) const
+{
+    try {
+        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
+                                  uR"(SELECT number, time, operator, line_count, total
+                                      FROM receipts WHERE day = ? ORDER BY number)"_s,
+                                  /*forwardOnly*/ false);
+        Run(query, {dayText(day)});
+        model.setQuery(std::move(query));
+        // A query left part-read would keep its snapshot of the file open, and the next
+        // record written through this connection would fail once another program has written.
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (model.lastError().isValid())
+            throw SqlFailure{model.lastError()};
+    } catch (const SqlFailure &failure) {
+        model.clear();
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+    model.setHeaderData(NumberColumn, Qt::Horizontal, u"小票号"_s);
+    model.setHeaderData(TimeColumn, Qt::Horizontal, u"时间"_s);
+    model.setHeaderData(OperatorColumn, Qt::Horizontal, u"开票员"_s);
+    model.setHeaderData(LineCountColumn, Qt::Horizontal, u"行数"_s);
+    model.setHeaderData(TotalColumn, Qt::Horizontal, u"合计"_s);
+}
+
+DaySummary Journal::summary(QDate day) const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        QSqlQuery query = Prepare(db, uR"(SELECT operator, COUNT(*), SUM(total_fen),
+            MIN(number) AS first FROM receipts WHERE day = ? GROUP BY operator ORDER BY first)"_s);
+        Run(query, {dayText(day)});
+        DaySummary summary;
+        while (query.next()) {
+            const OperatorTotal total{query.value(0).toString(), query.value(1).toLongLong(),
+                                      query.value(2).toLongLong()};
+            summary.receipts += total.receipts;
+            summary.totalFen += total.totalFen;
+            summary.operators.append(total);
+        }
+        if (query.lastError().isValid())
+            throw SqlFailure{query.lastError()};
+        summary.reprints
+            = SingleValue(db, u"SELECT COUNT(*) FROM reprints WHERE day = ?"_s, {dayText(day)})
+                  .toLongLong();
+        return summary;
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+}
+
+QByteArray Journal::exportCsv(QDate from, QDate to) const
+{
+    QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
+    appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
+                       u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s});
+    try {
+        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
+                                  uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
+            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total
+            FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
+            WHERE r.day BETWEEN ? AND ? ORDER BY r.number, g.position)"_s);
+        Run(query, {dayText(from), dayText(to)});
+        QStringList fields;
+        while (query.next()) {
+            fields.clear();
+            for (int i = 0; i < 11; ++i)
+                fields.append(query.value(i).toString());
+            appendCsvRow(csv, fields);
+        }
+        if (query.lastError().isValid())
+            throw SqlFailure{query.lastError()};
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+    return csv;
+}

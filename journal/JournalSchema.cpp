@@ -1,0 +1,76 @@
+#include "JournalSchema.h"
+
+#include "SqlSupport.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace JournalSchema {
+
+namespace {
+
+void runAll(const QSqlDatabase &db, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        Exec(db, sql);
+}
+
+// Texts are kept as printed; the day is "yyyy-MM-dd" and the time "HH:mm:ss", local.
+void toVersion1(const QSqlDatabase &db)
+{
+    runAll(db, {uR"(CREATE TABLE receipts (
+                    number INTEGER PRIMARY KEY,
+                    day TEXT NOT NULL,
+                    time TEXT NOT NULL,
+                    queue TEXT NOT NULL,
+                    operator TEXT NOT NULL,
+                    merchant TEXT NOT NULL,
+                    total TEXT NOT NULL,
+                    total_fen INTEGER NOT NULL,
+                    line_count INTEGER NOT NULL,
+                    printed_text TEXT NOT NULL))"_s,
+                uR"(CREATE TABLE goods_lines (
+                    receipt INTEGER NOT NULL REFERENCES receipts (number),
+                    position INTEGER NOT NULL,
+                    product TEXT NOT NULL,
+                    unit_price TEXT NOT NULL,
+                    quantity TEXT NOT NULL,
+                    amount TEXT NOT NULL,
+                    PRIMARY KEY (receipt, position)) WITHOUT ROWID)"_s});
+}
+
+void toVersion2(const QSqlDatabase &db)
+{
+    runAll(db, {uR"(CREATE TABLE reprints (
+                    id INTEGER PRIMARY KEY,
+                    receipt INTEGER NOT NULL REFERENCES receipts (number),
+                    day TEXT NOT NULL,
+                    time TEXT NOT NULL,
+                    queue TEXT NOT NULL))"_s,
+                u"CREATE INDEX reprints_by_receipt ON reprints (receipt)"_s,
+                u"CREATE INDEX reprints_by_day ON reprints (day)"_s,
+                u"CREATE INDEX receipts_by_day ON receipts (day)"_s});
+}
+
+} // namespace
+
+void MigrateTo(const QSqlDatabase &db, int version)
+{
+    switch (version) {
+    case 1:
+        toVersion1(db);
+        break;
+    case 2:
+        toVersion2(db);
+        break;
+    default:
+        throw std::logic_error("no migration to this journal version");
+    }
+    // A pragma takes no bound value; the version is one of the numbers above.
+    Exec(db, u"PRAGMA user_version = %1"_s.arg(version));
+}
+
+} // namespace JournalSchema

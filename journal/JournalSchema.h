@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+// The journal's tables, version by version; the version is kept in PRAGMA user_version.
+//   1: receipts and their goods lines
+//   2: reprints; indexes on the day, so a day's view and summary read only that day
+namespace JournalSchema {
+
+constexpr int LatestVersion = 2;
+
+// Takes the file from version `version` - 1 to `version` and records the new version. Runs
+// inside the caller's write transaction; throws SqlFailure.
+void MigrateTo(const QSqlDatabase &db, int version);
+
+} // namespace JournalSchema

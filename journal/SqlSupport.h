@@ -1,0 +1,64 @@
+#pragma once
+
+// Small helpers over Qt SQL for the journal's own sources: every failure becomes a SqlFailure,
+// which Journal turns into the user's error text.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+
+struct SqlFailure
+{
+    QSqlError error;
+};
+
+// A statement prepared on `db`. Forward only unless a model is to browse its rows: the driver
+// then keeps no copy of the rows read.
+inline QSqlQuery Prepare(const QSqlDatabase &db, const QString &sql, bool forwardOnly = true)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
+    if (!query.prepare(sql))
+        throw SqlFailure{query.lastError()};
+    return query;
+}
+
+inline void Run(QSqlQuery &query, std::initializer_list<QVariant> values = {})
+{
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw SqlFailure{query.lastError()};
+}
+
+// A statement without values (DDL, transactions, pragmas with constant values).
+inline void Exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query = Prepare(db, sql);
+    Run(query);
+}
+
+// The one value of a statement that returns one row.
+inline QVariant SingleValue(const QSqlDatabase &db, const QString &sql,
+                            std::initializer_list<QVariant> values = {})
+{
+    QSqlQuery query = Prepare(db, sql);
+    Run(query, values);
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw SqlFailure{query.lastError()};
+        return QVariant();
+    }
+    return query.value(0);
+}
+
+// Text bound for a NOT NULL column: Qt binds a null QString as NULL.
+inline QVariant Text(const QString &text)
+{
+    using namespace Qt::StringLiterals;
+    return text.isNull() ? QVariant(u""_s) : QVariant(text);
+}

@@ -1,0 +1,882 @@
+// The receipt journal on real SQLite files: what is committed reads back whole, what is not
+// leaves nothing; it survives a writer killed half-way, a second writer, a lock held too long,
+// a folder it cannot write and a full disk; old files are brought up to date, newer ones are
+// left alone; and the day's figures and the CSV export say what was recorded.
+
+#include "JournalFixtures.h"
+
+#include "common/ReadOnlyFolder.h"
+#include "journal/Journal.h"
+#include "journal/JournalErrors.h"
+#include "base/Error.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using JournalFixtures::Describe;
+using JournalFixtures::ShopReceipt;
+
+Q_DECLARE_METATYPE(ReceiptRecord)
+
+namespace {
+
+const QDate Day(2024, 5, 17);
+
+QDateTime at(QDate day, int hour, int minute, int second = 0)
+{
+    return QDateTime(day, QTime(hour, minute, second));
+}
+
+// Begins and commits; the error's text, or nothing.
+QString recordError(Journal &journal, const ReceiptRecord &record, qint64 *number = nullptr)
+{
+    try {
+        PendingRecord pending = journal.beginReceipt(record);
+        pending.commit();
+        if (number)
+            *number = pending.number();
+    } catch (const XpError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+qint64 recordOrFail(Journal &journal, const ReceiptRecord &record)
+{
+    PendingRecord pending = journal.beginReceipt(record);
+    pending.commit();
+    return pending.number();
+}
+
+void reprint(Journal &journal, qint64 number, const QDateTime &when)
+{
+    PendingRecord pending = journal.beginReprint(number, when, u"PDF"_s);
+    pending.commit();
+}
+
+// What opening the journal at `path` and recording one receipt says.
+QString openAndRecordError(const QString &path)
+{
+    try {
+        Journal journal(path);
+        return recordError(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s));
+    } catch (const XpError &e) {
+        return e.message();
+    }
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A connection of the test's own, to look at the file past the journal's API.
+class RawFile
+{
+public:
+    explicit RawFile(const QString &path)
+        : m_name(u"raw-%1"_s.arg(++s_count))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
+        db.setDatabaseName(path);
+        m_ok = db.open();
+    }
+    ~RawFile()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    RawFile(const RawFile &) = delete;
+    RawFile &operator=(const RawFile &) = delete;
+
+    bool ok() const { return m_ok; }
+
+    // Runs `sql`; false with a warning on failure.
+    bool exec(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.prepare(sql)) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+            return false;
+        }
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (!query.exec()) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+            return false;
+        }
+        return true;
+    }
+
+    // The first column of every row, as text.
+    QStringList column(const QString &sql)
+    {
+        QStringList result;
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!query.exec(sql)) {
+            result.append(u"error: "_s + query.lastError().text());
+            return result;
+        }
+        while (query.next())
+            result.append(query.value(0).toString());
+        return result;
+    }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    bool m_ok = false;
+};
+
+// Whole and consistent: the integrity check passes and every goods line and reprint belongs
+// to a receipt.
+void verifySound(const QString &path)
+{
+    RawFile raw(path);
+    QVERIFY(raw.ok());
+    QCOMPARE(raw.column(u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+    QCOMPARE(raw.column(u"PRAGMA foreign_key_check"_s), QStringList());
+}
+
+// The tables of version 1 as that version created them.
+bool createVersion1(const QString &path)
+{
+    RawFile raw(path);
+    return raw.ok() && raw.exec(uR"(CREATE TABLE receipts (
+                    number INTEGER PRIMARY KEY,
+                    day TEXT NOT NULL,
+                    time TEXT NOT NULL,
+                    queue TEXT NOT NULL,
+                    operator TEXT NOT NULL,
+                    merchant TEXT NOT NULL,
+                    total TEXT NOT NULL,
+                    total_fen INTEGER NOT NULL,
+                    line_count INTEGER NOT NULL,
+                    printed_text TEXT NOT NULL))"_s)
+           && raw.exec(uR"(CREATE TABLE goods_lines (
+                    receipt INTEGER NOT NULL REFERENCES receipts (number),
+                    position INTEGER NOT NULL,
+                    product TEXT NOT NULL,
+                    unit_price TEXT NOT NULL,
+                    quantity TEXT NOT NULL,
+                    amount TEXT NOT NULL,
+                    PRIMARY KEY (receipt, position)) WITHOUT ROWID)"_s)
+           && raw.exec(u"PRAGMA user_version = 1"_s);
+}
+
+// A receipt written into a version-1 file as version 1 wrote it.
+bool insertVersion1(const QString &path, qint64 number, const ReceiptRecord &r)
+{
+    RawFile raw(path);
+    bool ok
+        = raw.ok()
+          && raw.exec(u"INSERT INTO receipts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                      {number, r.printedAt.date().toString(u"yyyy-MM-dd"_s),
+                       r.printedAt.time().toString(u"HH:mm:ss"_s), r.queue, r.operatorName,
+                       r.merchantName, r.total, r.totalFen, qint64(r.lines.size()), r.printedText});
+    for (qsizetype i = 0; ok && i < r.lines.size(); ++i) {
+        const GoodsLine &g = r.lines[i];
+        ok = raw.exec(u"INSERT INTO goods_lines VALUES (?, ?, ?, ?, ?, ?)"_s,
+                      {number, qint64(i), g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
+                       g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount]});
+    }
+    return ok;
+}
+
+// RFC 4180, read strictly: every record ends in CRLF; a quoted field may hold commas, quotes
+// (doubled) and line breaks; a bare CR or LF outside quotes, a quote inside an unquoted field
+// or anything between a closing quote and the next separator is an error.
+std::optional<QList<QStringList>> parseCsv(const QString &text)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] == u'"') {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return std::nullopt;
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        field += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+        } else {
+            while (i < n && text[i] != u',' && text[i] != u'\r' && text[i] != u'\n') {
+                if (text[i] == u'"')
+                    return std::nullopt;
+                field += text[i++];
+            }
+        }
+        fields.append(field);
+        field.clear();
+        if (i < n && text[i] == u',') {
+            ++i;
+            if (i == n)
+                return std::nullopt;
+            continue;
+        }
+        if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n') {
+            i += 2;
+            records.append(fields);
+            fields.clear();
+            continue;
+        }
+        return std::nullopt;
+    }
+    if (!fields.isEmpty())
+        return std::nullopt;
+    return records;
+}
+
+const QStringList CsvHeader
+    = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
+       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s};
+
+// The CSV rows a stored receipt should give.
+QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r)
+{
+    const QStringList head = {QString::number(number),
+                              r.printedAt.date().toString(u"yyyy-MM-dd"_s),
+                              r.printedAt.time().toString(u"HH:mm:ss"_s),
+                              r.queue,
+                              r.operatorName,
+                              r.merchantName};
+    QList<QStringList> rows;
+    for (const GoodsLine &g : r.lines)
+        rows.append(head
+                    + QStringList{g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
+                                  g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount],
+                                  r.total});
+    if (r.lines.isEmpty())
+        rows.append(head + QStringList{{}, {}, {}, {}, r.total});
+    return rows;
+}
+
+// The model's rows as "number|time|operator|lines|total".
+QStringList rowsOf(const QSqlQueryModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells.append(model.data(model.index(row, column)).toString());
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
+struct Helper
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+
+    ~Helper()
+    {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+    void start(const QStringList &args) { process->start(QStringLiteral(XP_JOURNAL_HELPER), args); }
+    // The next line it prints, without its line feed; empty after 10 s of silence.
+    QString line()
+    {
+        while (!process->canReadLine()) {
+            if (!process->waitForReadyRead(10000))
+                return QString();
+        }
+        return QString::fromUtf8(process->readLine()).trimmed();
+    }
+};
+
+} // namespace
+
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath(u"receipts.db"_s);
+    }
+    void cleanup() { m_dir.reset(); }
+
+    // What is committed reads back with every field, through this journal and through the
+    // next one to open the file.
+    void committedRecordReadsBack_data()
+    {
+        QTest::addColumn<ReceiptRecord>("record");
+        QTest::addRow("three goods lines") << ShopReceipt(at(Day, 9, 30, 15), u"张三"_s);
+        QTest::addRow("five goods lines, midnight")
+            << ShopReceipt(QDateTime(Day, QTime(0, 0)), u"李四"_s, 5);
+        QTest::addRow("no goods lines") << ShopReceipt(at(Day, 23, 59, 59), u"王五"_s, 0);
+
+        ReceiptRecord odd = ShopReceipt(at(Day, 12, 1, 2), u"Zhang, \"Sam\""_s, 2);
+        odd.lines[0].cells[GoodsLine::Name] = u"线 1\r\n线 2, \"引号\""_s;
+        odd.lines[1] = {QString(), QString(), QString(), QString()};
+        odd.queue = QString();
+        odd.merchantName = u"  墨梭  "_s;
+        odd.total = u"-0.05"_s;
+        odd.totalFen = -5;
+        odd.printedText += QString(2000, u'字');
+        QTest::addRow("empty, blank and odd texts") << odd;
+    }
+    void committedRecordReadsBack()
+    {
+        QFETCH(ReceiptRecord, record);
+        {
+            Journal journal(m_path);
+            QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
+            QCOMPARE(recordOrFail(journal, record), 1);
+            const std::optional<StoredReceipt> back = journal.receipt(1);
+            QVERIFY(back);
+            QCOMPARE(back->number, 1);
+            QCOMPARE(Describe(back->record), Describe(record));
+        }
+        Journal reopened(m_path);
+        QCOMPARE(reopened.lastReceiptNumber(), std::optional<qint64>(1));
+        const std::optional<StoredReceipt> back = reopened.receipt(1);
+        QVERIFY(back);
+        QCOMPARE(Describe(back->record), Describe(record));
+        QCOMPARE(reopened.receipt(2), std::nullopt);
+        QCOMPARE(reopened.receipt(0), std::nullopt);
+    }
+
+    // Numbers run 1, 2, 3; a record dropped before its commit leaves nothing, and its number
+    // goes to the next receipt. Moving a pending record does not end it.
+    void uncommittedRecordLeavesNothing()
+    {
+        Journal journal(m_path);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s)), 1);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 1), u"张三"_s)), 2);
+        {
+            PendingRecord pending = journal.beginReceipt(ShopReceipt(at(Day, 9, 2), u"李四"_s));
+            QCOMPARE(pending.number(), 3);
+            PendingRecord moved(std::move(pending));
+            QCOMPARE(moved.number(), 3);
+            // Written but not committed: the same connection sees it, the file does not yet.
+            QVERIFY(journal.receipt(3));
+            Journal other(m_path);
+            QCOMPARE(other.receipt(3), std::nullopt);
+        }
+        QCOMPARE(journal.receipt(3), std::nullopt);
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(2));
+        const ReceiptRecord third = ShopReceipt(at(Day, 9, 3), u"王五"_s, 1);
+        QCOMPARE(recordOrFail(journal, third), 3);
+        QCOMPARE(Describe(journal.receipt(3)->record), Describe(third));
+        verifySound(m_path);
+        RawFile raw(m_path);
+        QCOMPARE(raw.column(u"SELECT COUNT(*) FROM goods_lines WHERE receipt = 3"_s),
+                 QStringList{u"1"_s});
+    }
+
+    // A reprint is kept with its time and queue; an uncommitted one leaves nothing; one of a
+    // receipt that does not exist is refused and the write lock is given back.
+    void reprints()
+    {
+        Journal journal(m_path);
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s));
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 5), u"张三"_s));
+        {
+            PendingRecord pending = journal.beginReprint(1, at(Day, 10, 0), u"Kitchen"_s);
+            QCOMPARE(pending.number(), 1);
+            pending.commit();
+        }
+        {
+            PendingRecord dropped = journal.beginReprint(1, at(Day, 10, 30), u"PDF"_s);
+        }
+        reprint(journal, 1, at(Day.addDays(1), 8, 0));
+        QCOMPARE(journal.reprints(1), (QList<ReprintRecord>{{at(Day, 10, 0), u"Kitchen"_s},
+                                                            {at(Day.addDays(1), 8, 0), u"PDF"_s}}));
+        QCOMPARE(journal.reprints(2), QList<ReprintRecord>());
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(2));
+
+        try {
+            journal.beginReprint(7, at(Day, 11, 0), u"PDF"_s);
+            QFAIL("a reprint of receipt 7 was begun");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), JournalErrors::NoSuchReceipt(m_path, 7));
+            QCOMPARE(e.message(),
+                     u"There is no receipt number 7 in the receipt journal "_s + m_path);
+        }
+        Journal other(m_path);
+        QCOMPARE(recordOrFail(other, ShopReceipt(at(Day, 11, 0), u"李四"_s)), 3);
+        verifySound(m_path);
+    }
+
+    // A folder that cannot be written: the error names the file in full, nothing is written,
+    // and a journal already there stays as it was.
+    void folderNotWritable_data()
+    {
+        QTest::addColumn<int>("receiptsBefore");
+        QTest::addRow("no journal yet") << 0;
+        QTest::addRow("journal with two receipts") << 2;
+    }
+    void folderNotWritable()
+    {
+        QFETCH(int, receiptsBefore);
+        if (receiptsBefore > 0) {
+            Journal journal(m_path);
+            for (int i = 0; i < receiptsBefore; ++i)
+                recordOrFail(journal, ShopReceipt(at(Day, 9, i), u"张三"_s));
+        }
+        const QStringList filesBefore = filesIn(m_dir->path());
+        const QByteArray bytesBefore = readBytes(m_path);
+        {
+            ReadOnlyFolder readOnly(m_dir->path());
+            if (!readOnly.ok())
+                QSKIP(qPrintable(readOnly.why()));
+            QCOMPARE(openAndRecordError(m_path), u"Unable to write to "_s + m_path);
+            // Nor does it write through a relative path.
+            const QString current = QDir::currentPath();
+            const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+            QVERIFY(QDir::setCurrent(m_dir->path()));
+            QCOMPARE(openAndRecordError(u"receipts.db"_s), u"Unable to write to "_s + m_path);
+        }
+        QCOMPARE(filesIn(m_dir->path()), filesBefore);
+        QCOMPARE(readBytes(m_path), bytesBefore);
+        if (receiptsBefore > 0) {
+            Journal journal(m_path);
+            QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(receiptsBefore));
+        }
+    }
+
+    // A full disk fails the record with the file's name, leaves no part of it, and the same
+    // journal records again once there is room.
+    void diskFull()
+    {
+        if (geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        const QByteArray mountPoint = m_dir->path().toLocal8Bit();
+        if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=512k") != 0)
+            QSKIP(
+                qPrintable(u"cannot mount a tmpfs: "_s + QString::fromLocal8Bit(strerror(errno))));
+        const auto unmount = qScopeGuard([&] { umount2(mountPoint.constData(), MNT_DETACH); });
+
+        Journal journal(m_path);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s)), 1);
+        const QString fillerPath = m_dir->filePath(u"filler"_s);
+        {
+            QFile filler(fillerPath);
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+
+        ReceiptRecord big = ShopReceipt(at(Day, 9, 1), u"李四"_s);
+        big.printedText += QString(100000, u'满');
+        QCOMPARE(recordError(journal, big), u"Unable to write to "_s + m_path);
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(1));
+        QCOMPARE(journal.receipt(2), std::nullopt);
+
+        QVERIFY(QFile::remove(fillerPath));
+        qint64 number = 0;
+        QCOMPARE(recordError(journal, big, &number), QString());
+        QCOMPARE(number, 2);
+        QCOMPARE(journal.receipt(2)->record.printedText, big.printedText);
+        verifySound(m_path);
+    }
+
+    // A program killed between writing a record and committing it leaves no part of the
+    // record: the file is sound and the number is given again.
+    void killedBeforeCommit_data()
+    {
+        QTest::addColumn<int>("receiptsBefore");
+        QTest::addColumn<int>("textChars");
+        QTest::addRow("killed while recording the first receipt") << 0 << 0;
+        QTest::addRow("killed after three receipts") << 3 << 0;
+        QTest::addRow("killed with a record bigger than the page cache") << 3 << 4000000;
+    }
+    void killedBeforeCommit()
+    {
+        QFETCH(int, receiptsBefore);
+        QFETCH(int, textChars);
+        if (receiptsBefore > 0) {
+            Journal journal(m_path);
+            for (int i = 0; i < receiptsBefore; ++i)
+                recordOrFail(journal, ShopReceipt(at(Day, 9, i), u"张三"_s));
+        }
+        Helper helper;
+        helper.start({u"hold"_s, m_path, u"-1"_s, QString::number(textChars)});
+        QCOMPARE(helper.line(), u"begun %1"_s.arg(receiptsBefore + 1));
+        helper.process->kill(); // SIGKILL
+        QVERIFY(helper.process->waitForFinished(10000));
+        QCOMPARE(helper.process->exitStatus(), QProcess::CrashExit);
+        // A record bigger than the page cache has had pages of it written to the log already:
+        // what is there is not committed.
+        if (textChars > 0)
+            QVERIFY(QFileInfo(m_path + u"-wal"_s).size() > 1024 * 1024);
+
+        verifySound(m_path);
+        Journal journal(m_path);
+        if (receiptsBefore > 0)
+            QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(receiptsBefore));
+        else
+            QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
+        QCOMPARE(journal.receipt(receiptsBefore + 1), std::nullopt);
+        QCOMPARE(journal.summary(QDate::currentDate()).receipts, 0);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 10, 0), u"李四"_s)), receiptsBefore + 1);
+        RawFile raw(m_path);
+        QCOMPARE(raw.column(u"SELECT COUNT(*) FROM goods_lines"_s),
+                 QStringList{QString::number((receiptsBefore + 1) * 3)});
+        QCOMPARE(raw.column(u"SELECT COUNT(*) FROM receipts WHERE operator = 'hold'"_s),
+                 QStringList{u"0"_s});
+    }
+
+    // Two programs recording at once, each holding the lock a few milliseconds as a print
+    // would, starting on a file neither has created: every record is kept under a number of
+    // its own, and the numbers run without a gap.
+    void twoProgramsRecordAtOnce()
+    {
+        const int each = 40;
+        Helper a, b;
+        a.start({u"record"_s, m_path, QString::number(each), u"3"_s, u"A"_s});
+        b.start({u"record"_s, m_path, QString::number(each), u"3"_s, u"B"_s});
+        std::map<qint64, QString> numbers;
+        for (auto [helper, name] : {std::pair{&a, u"A"_s}, std::pair{&b, u"B"_s}}) {
+            QVERIFY(helper->process->waitForFinished(60000));
+            QCOMPARE(helper->process->readAllStandardError(), QByteArray());
+            QCOMPARE(helper->process->exitCode(), 0);
+            const QList<QByteArray> lines = helper->process->readAllStandardOutput().split('\n');
+            QCOMPARE(lines.size(), each + 1);
+            for (int i = 0; i < each; ++i) {
+                bool ok = false;
+                const qint64 number = lines[i].toLongLong(&ok);
+                QVERIFY(ok);
+                QVERIFY2(numbers.emplace(number, name).second,
+                         qPrintable(u"number %1 given twice"_s.arg(number)));
+            }
+        }
+        QCOMPARE(qint64(numbers.size()), 2 * each);
+        QCOMPARE(numbers.begin()->first, 1);
+        QCOMPARE(numbers.rbegin()->first, 2 * each);
+
+        verifySound(m_path);
+        Journal journal(m_path);
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(2 * each));
+        for (const auto &[number, name] : numbers) {
+            const std::optional<StoredReceipt> stored = journal.receipt(number);
+            QVERIFY(stored);
+            QCOMPARE(stored->record.operatorName, name);
+            QCOMPARE(stored->record.lines.size(), 3);
+        }
+    }
+
+    // Another program holding the write lock: a record waits for it up to the busy timeout,
+    // then fails with the lock's error; a lock given up in time only delays it.
+    void writeLockHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<qint64>("number");
+        QTest::addRow("held past the busy timeout")
+            << -1 << u"The receipt journal %1 is in use by another program"_s << qint64(0);
+        QTest::addRow("held for a second") << 1000 << QString() << qint64(2);
+    }
+    void writeLockHeldByAnotherProgram()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(QString, error);
+        QFETCH(qint64, number);
+        Journal journal(m_path);
+        Helper helper;
+        helper.start({u"hold"_s, m_path, QString::number(holdMs)});
+        QCOMPARE(helper.line(), u"begun 1"_s);
+
+        QElapsedTimer waited;
+        waited.start();
+        qint64 got = 0;
+        QCOMPARE(recordError(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s), &got),
+                 error.isEmpty() ? error : error.arg(m_path));
+        QCOMPARE(got, number);
+        if (!error.isEmpty()) {
+            // Not a speed figure: the error must come from the timeout, not from a refusal.
+            QVERIFY2(waited.elapsed() >= Journal::BusyTimeoutMs - 100,
+                     qPrintable(u"gave up after %1 ms"_s.arg(waited.elapsed())));
+            // Reading goes on while the other program writes.
+            QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
+            helper.process->kill();
+            QVERIFY(helper.process->waitForFinished(10000));
+            QCOMPARE(recordError(journal, ShopReceipt(at(Day, 9, 1), u"张三"_s), &got), QString());
+            QCOMPARE(got, 1);
+        } else {
+            QCOMPARE(helper.line(), u"committed 1"_s);
+            QCOMPARE(journal.receipt(1)->record.operatorName, u"hold"_s);
+        }
+        verifySound(m_path);
+    }
+
+    // A file of version 1, empty or not, is brought up to the latest version and used.
+    void migratesVersion1_data()
+    {
+        QTest::addColumn<int>("receipts");
+        QTest::addRow("empty") << 0;
+        QTest::addRow("two receipts") << 2;
+    }
+    void migratesVersion1()
+    {
+        QFETCH(int, receipts);
+        QVERIFY(createVersion1(m_path));
+        QList<ReceiptRecord> old;
+        for (int i = 0; i < receipts; ++i) {
+            old.append(ShopReceipt(at(Day, 8, i), u"旧"_s, i + 1));
+            QVERIFY(insertVersion1(m_path, i + 1, old.last()));
+        }
+
+        Journal journal(m_path);
+        for (int i = 0; i < receipts; ++i)
+            QCOMPARE(Describe(journal.receipt(i + 1)->record), Describe(old[i]));
+        const ReceiptRecord record = ShopReceipt(at(Day, 9, 0), u"张三"_s);
+        QCOMPARE(recordOrFail(journal, record), receipts + 1);
+        QCOMPARE(Describe(journal.receipt(receipts + 1)->record), Describe(record));
+        reprint(journal, receipts + 1, at(Day, 9, 30));
+        QCOMPARE(journal.reprints(receipts + 1).size(), 1);
+        QCOMPARE(journal.summary(Day).receipts, receipts + 1);
+
+        RawFile raw(m_path);
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"2"_s});
+        QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
+        QCOMPARE(
+            raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                       u"NULL ORDER BY name"_s),
+            (QStringList{u"receipts_by_day"_s, u"reprints_by_day"_s, u"reprints_by_receipt"_s}));
+    }
+
+    // Files the journal must not touch: one of a newer version, one that is not a database,
+    // another program's database. Each is refused with its reason and left exactly as it was.
+    void refusesFilesItCannotUse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("newer version")
+            << QByteArray()
+            << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
+                           u"PRAGMA user_version = 3"_s}
+            << u"The receipt journal %1 was written by a newer version of this program (journal "
+               u"version 3; this version knows up to 2)"_s;
+        QTest::addRow("not a database")
+            << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
+            << u"%1 is not a receipt journal"_s;
+        QTest::addRow("another program's database")
+            << QByteArray() << QStringList{u"CREATE TABLE notes (text TEXT)"_s}
+            << u"%1 is not a receipt journal"_s;
+    }
+    void refusesFilesItCannotUse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, sql);
+        QFETCH(QString, error);
+        if (!bytes.isEmpty()) {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        } else {
+            RawFile raw(m_path);
+            for (const QString &statement : sql)
+                QVERIFY(raw.exec(statement));
+        }
+        const QByteArray before = readBytes(m_path);
+        QCOMPARE(openAndRecordError(m_path), error.arg(m_path));
+        QCOMPARE(readBytes(m_path), before);
+        QCOMPARE(filesIn(m_dir->path()), QStringList{u"receipts.db"_s});
+    }
+
+    // A day's figures: each receipt printed that day once, reprints adding nothing to them,
+    // other days and uncommitted records left out; operators in the order of their first
+    // receipt of the day.
+    void daySummary()
+    {
+        Journal journal(m_path);
+        const qint64 dayBefore
+            = recordOrFail(journal, ShopReceipt(at(Day.addDays(-1), 23, 59, 59), u"张三"_s, 5));
+        recordOrFail(journal, ShopReceipt(at(Day, 0, 0, 0), u"李四"_s, 1)); // 7.00
+        const qint64 second
+            = recordOrFail(journal, ShopReceipt(at(Day, 8, 15), u"张三"_s, 2)); // 31.00
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"李四"_s, 3));        // 43.80
+        recordOrFail(journal, ShopReceipt(at(Day, 23, 59, 59), u"王五"_s, 0));  // 0.00
+        recordOrFail(journal, ShopReceipt(at(Day.addDays(1), 0, 0, 0), u"张三"_s, 4));
+        {
+            PendingRecord dropped = journal.beginReceipt(ShopReceipt(at(Day, 12, 0), u"赵六"_s));
+        }
+        reprint(journal, second, at(Day, 10, 0));
+        reprint(journal, second, at(Day, 11, 0));
+        reprint(journal, dayBefore, at(Day, 10, 30));
+        reprint(journal, second, at(Day.addDays(1), 9, 0));
+
+        DaySummary expected;
+        expected.receipts = 4;
+        expected.totalFen = 700 + 3100 + 4380 + 0;
+        expected.reprints = 3;
+        expected.operators = {{u"李四"_s, 2, 700 + 4380}, {u"张三"_s, 1, 3100}, {u"王五"_s, 1, 0}};
+        const DaySummary summary = journal.summary(Day);
+        QCOMPARE(summary.receipts, expected.receipts);
+        QCOMPARE(summary.totalFen, expected.totalFen);
+        QCOMPARE(summary.reprints, expected.reprints);
+        QStringList operators;
+        for (const OperatorTotal &t : summary.operators)
+            operators.append(u"%1: %2, %3"_s.arg(t.operatorName).arg(t.receipts).arg(t.totalFen));
+        QCOMPARE(operators, (QStringList{u"李四: 2, 5080"_s, u"张三: 1, 3100"_s, u"王五: 1, 0"_s}));
+        QVERIFY(summary == expected);
+
+        QCOMPARE(journal.summary(Day.addDays(-2)), DaySummary());
+        const DaySummary next = journal.summary(Day.addDays(1));
+        QCOMPARE(next.receipts, 1);
+        QCOMPARE(next.reprints, 1);
+    }
+
+    // The day view: that day's receipts only, in number order, with the columns it names.
+    void dayView()
+    {
+        Journal journal(m_path);
+        recordOrFail(journal, ShopReceipt(at(Day.addDays(-1), 23, 59, 59), u"张三"_s));
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 0, 5), u"李四"_s, 1));
+        recordOrFail(journal, ShopReceipt(at(Day.addDays(1), 0, 0, 0), u"张三"_s));
+        // A clock set back: the later number shows an earlier time, and the view keeps the
+        // numbers' order.
+        recordOrFail(journal, ShopReceipt(at(Day, 8, 30), u"王五"_s, 0));
+        reprint(journal, 1, at(Day, 10, 0));
+
+        QSqlQueryModel model;
+        journal.loadDay(model, Day);
+        QCOMPARE(rowsOf(model),
+                 (QStringList{u"2|09:00:05|李四|1|7.00"_s, u"4|08:30:00|王五|0|0.00"_s}));
+        QStringList headers;
+        for (int column = 0; column < model.columnCount(); ++column)
+            headers.append(model.headerData(column, Qt::Horizontal).toString());
+        QCOMPARE(headers, (QStringList{u"小票号"_s, u"时间"_s, u"开票员"_s, u"行数"_s, u"合计"_s}));
+        QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
+
+        journal.loadDay(model, Day.addDays(5));
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 5);
+    }
+
+    // A day of more rows than a model fetches at once: all are loaded and no read is left
+    // open, so this connection records after another has written meanwhile.
+    void dayViewLeavesNoReadOpen()
+    {
+        const int count = 300;
+        Journal journal(m_path);
+        for (int i = 0; i < count; ++i)
+            recordOrFail(journal,
+                         ShopReceipt(QDateTime(Day, QTime(8, 0).addSecs(i)), u"张三"_s, 1));
+        QSqlQueryModel model;
+        journal.loadDay(model, Day);
+        QCOMPARE(model.rowCount(), count);
+        QCOMPARE(model.canFetchMore(), false);
+
+        Journal other(m_path);
+        QCOMPARE(recordOrFail(other, ShopReceipt(at(Day, 12, 0), u"李四"_s)), count + 1);
+        qint64 number = 0;
+        QCOMPARE(recordError(journal, ShopReceipt(at(Day, 12, 1), u"张三"_s), &number), QString());
+        QCOMPARE(number, count + 2);
+        model.clear();
+    }
+
+    // The export parses back, as a spreadsheet reads it, into the records of the days asked
+    // for: one row per goods line, a receipt without goods as one row.
+    void csvExport()
+    {
+        Journal journal(m_path);
+        QList<std::pair<qint64, ReceiptRecord>> inRange;
+        recordOrFail(journal, ShopReceipt(at(Day.addDays(-1), 23, 59, 59), u"张三"_s));
+
+        ReceiptRecord tricky = ShopReceipt(at(Day, 0, 0), u"Li, \"Four\""_s, 4);
+        tricky.lines[0].cells[GoodsLine::Name] = u"奶茶, 大杯"_s;
+        tricky.lines[1].cells[GoodsLine::Name] = u"说明 \"特价\""_s;
+        tricky.lines[2].cells[GoodsLine::Name] = u"两行\n第二行"_s;
+        tricky.lines[3].cells[GoodsLine::Name] = u"三行\r\n第二行\r第三行"_s;
+        tricky.merchantName = u"墨梭,茶社"_s;
+        tricky.queue = u"\"PDF\""_s;
+        for (const ReceiptRecord &r : {tricky, ShopReceipt(at(Day, 9, 0), u"王五"_s, 0),
+                                       ShopReceipt(at(Day.addDays(1), 23, 59, 59), u"李四"_s, 2)})
+            inRange.append({recordOrFail(journal, r), r});
+        recordOrFail(journal, ShopReceipt(at(Day.addDays(2), 0, 0), u"张三"_s));
+        reprint(journal, 2, at(Day, 12, 0));
+
+        const QByteArray csv = journal.exportCsv(Day, Day.addDays(1));
+        QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!csv.mid(3).startsWith("\xEF\xBB\xBF"));
+        const std::optional<QList<QStringList>> rows = parseCsv(QString::fromUtf8(csv.mid(3)));
+        QVERIFY2(rows, csv.constData());
+        QList<QStringList> expected{CsvHeader};
+        for (const auto &[number, record] : inRange)
+            expected += csvRowsOf(number, record);
+        QCOMPARE(rows->size(), expected.size());
+        for (qsizetype i = 0; i < rows->size(); ++i)
+            QCOMPARE(rows->at(i), expected[i]);
+
+        const QByteArray empty = journal.exportCsv(Day.addDays(10), Day.addDays(20));
+        QCOMPARE(empty, QByteArray("\xEF\xBB\xBF") + CsvHeader.join(u',').toUtf8() + "\r\n");
+    }
+
+    // Each field as RFC 4180 writes it: quoted only when it holds a comma, a quote or a line
+    // break, quotes doubled.
+    void csvField_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("plain") << u"绿茶"_s << u"绿茶"_s;
+        QTest::addRow("blanks kept bare") << u" 绿 茶 "_s << u" 绿 茶 "_s;
+        QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("comma") << u"茶,大"_s << u"\"茶,大\""_s;
+        QTest::addRow("quote") << u"5\" 管"_s << u"\"5\"\" 管\""_s;
+        QTest::addRow("line feed") << u"a\nb"_s << u"\"a\nb\""_s;
+        QTest::addRow("carriage return") << u"a\rb"_s << u"\"a\rb\""_s;
+    }
+    void csvField()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, written);
+        Journal journal(m_path);
+        ReceiptRecord r = ShopReceipt(at(Day, 9, 0), u"张三"_s, 1);
+        r.lines[0].cells[GoodsLine::Name] = product;
+        recordOrFail(journal, r);
+        const QString row
+            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00\r\n"_s;
+        const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written);
+        QCOMPARE(journal.exportCsv(Day, Day), "\xEF\xBB\xBF" + text.toUtf8());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournal)
+#include "tst_journal.moc"
