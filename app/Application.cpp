@@ -14,6 +14,7 @@ void SetUpApplication()
     QApplication::setStyle(
         new ClassicGroupBoxStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QCoreApplication::setApplicationName(QStringLiteral("xiaopiao"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(XP_VERSION));
     // XP_APP_ID (packaging/CMakeLists.txt) names the installed desktop entry and icon, so the
     // desktop matches the window to its launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral(XP_APP_ID));

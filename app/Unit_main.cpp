@@ -2,16 +2,21 @@
 #include "ui_Unit_main.h"
 
 #include "app/MessageBoxes.h"
+#include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
+#include "platform/CupsQueue.h"
 #include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -23,6 +28,10 @@ namespace {
 constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
 constexpr QStringView GridFullMessage = u"数量超过最大量";
 constexpr QStringView ClearQuestion = u"是否清除数据？";
+constexpr QStringView NoReceiptYet = u"小票记录中还没有小票。";
+constexpr QStringView AboutTitle = u"关于";
+constexpr QStringView AboutText = u"%1\n版本 %2\n%3";
+constexpr QStringView JournalFileName = u"receipts.db";
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -55,14 +64,17 @@ TForm_main::TForm_main(const QString &settingsPath, QWidget *parent)
 {}
 
 TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
-    : QWidget(parent)
+    : QMainWindow(parent)
     , ui(std::make_unique<Ui::TForm_main>())
     , m_settingsFiles(files)
+    , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle());
     ui->DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     ui->Edit7->setFont(font());
+    // The menu bar in the desktop's menu font, like its menus; the window's font is the form's.
+    ui->MainMenu->setFont(QApplication::font("QMenu"));
     // The boxes offer their own drop-down list only: a completer's pop-up would stay open
     // after typing, take the next click and could change the typed name.
     for (QComboBox *box : {ui->ComboBox1, ui->ComboBox3})
@@ -100,6 +112,13 @@ TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
     connect(ui->Edit2, &QLineEdit::textChanged, this, guard(&TForm_main::Edit2Change));
     connect(ui->Edit3, &QLineEdit::textChanged, this, guard(&TForm_main::Edit3Change));
     connect(ui->Button1, &QPushButton::clicked, this, guard(&TForm_main::Button1Click));
+    // The menu's print runs the print button's command, as a click on it would.
+    connect(ui->ActionPrint, &QAction::triggered, ui->Button2, &QPushButton::click);
+    connect(ui->ActionPreview, &QAction::triggered, this, guard(&TForm_main::openPreview));
+    connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->ActionJournal, &QAction::triggered, this, guard(&TForm_main::openJournal));
+    connect(ui->ActionReprintLast, &QAction::triggered, this, guard(&TForm_main::reprintLast));
+    connect(ui->ActionAbout, &QAction::triggered, this, guard(&TForm_main::showAbout));
 
     RunGuarded([this] { FormCreate(); });
     // Typing before the first click goes to the goods grid, where it changes nothing printed.
@@ -108,7 +127,7 @@ TForm_main::TForm_main(const SettingsFiles &files, QWidget *parent)
 
 void TForm_main::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     if (m_centred)
         return;
     m_centred = true;
@@ -300,6 +319,11 @@ void TForm_main::SaveSettings()
 
 void TForm_main::PrintReceipt()
 {
+    m_printing.printReceipt(receiptInput(), m_printFont, escposOptions());
+}
+
+ReceiptInput TForm_main::receiptInput() const
+{
     ReceiptInput input;
     input.leadingSpaces = ui->Edit10->text();
     input.blankBefore = ui->Edit8->text();
@@ -312,9 +336,51 @@ void TForm_main::PrintReceipt()
     input.address = ui->Edit5->text();
     input.phone = ui->edt1->text();
     input.closing = ui->edt2->text();
+    return input;
+}
+
+EscPosOptions TForm_main::escposOptions() const
+{
     EscPosOptions escpos;
     escpos.columns = m_unshown.escposColumns;
     escpos.cut = m_unshown.escposCut != 0;
     escpos.drawer = m_unshown.escposDrawer != 0;
-    PrintReceiptText(ComposeReceipt(input), m_printFont, escpos);
+    return escpos;
 }
+
+// ---- Menu commands --------------------------------------------------------------------------
+
+void TForm_main::openPreview()
+{
+    // The same boxes are converted as for a print, with the same errors; nothing is saved.
+    const QString text = ComposeReceipt(receiptInput());
+    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+    PrintPreview preview(queue.name, queue.raw, text, m_printFont, escposOptions(), this);
+    if (preview.exec() == QDialog::Accepted)
+        ui->Button2->click();
+}
+
+void TForm_main::openJournal()
+{
+    m_printing.journal();
+}
+
+void TForm_main::reprintLast()
+{
+    const std::optional<qint64> last = m_printing.journal().lastReceiptNumber();
+    if (!last) {
+        ShowInfo(NoReceiptYet.toString());
+        return;
+    }
+    m_printing.reprint(*last, m_printFont, escposOptions());
+}
+
+void TForm_main::showAbout()
+{
+    QMessageBox::about(this, AboutTitle.toString(),
+                       AboutText.toString().arg(ApplicationTitle(),
+                                                QCoreApplication::applicationVersion(),
+                                                WebsiteAddress.toString()));
+}
+
+void TForm_main::printDaySummary(QDate) {}

@@ -5,17 +5,20 @@
 // Data flow: the window's controls hold the receipt being built. Each handler reads its
 // controls, hands the texts to the core (entry/ for goods entry, receipt/ for the receipt text,
 // settings/ for printerset.ini) and writes the results back. The print command saves the
-// settings file, composes the whole receipt and sends it to the default printer as one job.
-// The ProductCatalogue and the print font record are the only state outside the controls.
-// Errors are XpError exceptions carrying the user's message; every handler runs inside one
-// guard that shows them in the standard error box.
+// settings file, composes the whole receipt and sends it to the default printer as one job,
+// recorded in the receipt journal (journal/, through Printing) when CUPS holds it. The menu
+// bar adds the preview, the journal window, reprints and the about box around that content,
+// which keeps its 498 x 662 layout. The ProductCatalogue and the print font record are the only
+// state outside the controls. Errors are XpError exceptions carrying the user's message; every
+// handler runs inside one guard that shows them in the standard error box.
 
+#include "app/Printing.h"
 #include "entry/ProductCatalogue.h"
 #include "settings/FontString.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLocation.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <memory>
 
@@ -23,7 +26,9 @@ namespace Ui {
 class TForm_main;
 }
 
-class TForm_main : public QWidget
+struct ReceiptInput;
+
+class TForm_main : public QMainWindow
 {
     Q_OBJECT
 
@@ -40,6 +45,8 @@ public:
     const ProductCatalogue &catalogue() const { return m_catalogue; }
     const FontRecord &printFont() const { return m_printFont; }
     const SettingsFiles &settingsFiles() const { return m_settingsFiles; }
+    // receipts.db, beside the file the settings are saved to.
+    QString journalPath() const { return m_printing.journalPath(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -59,6 +66,16 @@ private:
     void SaveSettings();
     void PrintReceipt();
 
+    // Menu commands.
+    void openPreview();
+    void openJournal();
+    void reprintLast();
+    void showAbout();
+
+    ReceiptInput receiptInput() const;
+    EscPosOptions escposOptions() const;
+    void printDaySummary(QDate day);
+
     void setPrintFont(const FontRecord &font);
     WindowSettings currentSettings() const;
     void applySettings(const WindowSettings &s);
@@ -70,5 +87,6 @@ private:
     // What the settings file holds that no control shows: the entries the load could not read
     // (written back unchanged until repaired or replaced) and the receipt printer's settings.
     WindowSettings m_unshown;
+    Printing m_printing;
     bool m_centred = false;
 };

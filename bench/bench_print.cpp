@@ -2,7 +2,8 @@
 // handed to the print system, through the program's print path (text channel, GBK, the
 // print font) against a bare QPainter job that draws the same lines. Needs a default
 // printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
-// BM_PrintCommand times the whole print button on the main window. BM_RawReceiptJob sends
+// BM_PrintCommand times the whole print button on the main window; BM_PrintRecorded against
+// BM_PrintUnrecorded gives what the receipt journal adds to a print. BM_RawReceiptJob sends
 // the same receipt to a receipt printer instead: ESC/POS bytes as a raw job on a raw queue
 // that this program adds (lpadmin, so as root) in front of an emulated network printer.
 
@@ -12,6 +13,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
+#include "app/Printing.h"
 #include "app/Unit_main.h"
 #include "platform/CupsQueue.h"
 #include "platform/FontMapping.h"
@@ -113,6 +115,28 @@ void BM_BarePainterJob(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The print of a receipt with its journal record (the print command's path) against the same
+// print without one, in the same run: what recording costs. The journal starts empty.
+void BM_PrintRecorded(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Printing printing(dir.filePath(u"receipts.db"_s));
+    const ReceiptInput input = BenchData::FullReceipt();
+    const FontRecord font = PrintFont();
+    for (auto _ : state)
+        printing.printReceipt(input, font, EscPosOptions{});
+}
+BENCHMARK(BM_PrintRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
+void BM_PrintUnrecorded(benchmark::State &state)
+{
+    const ReceiptInput input = BenchData::FullReceipt();
+    const FontRecord font = PrintFont();
+    for (auto _ : state)
+        PrintReceiptText(ComposeReceipt(input), font, EscPosOptions{});
+}
+BENCHMARK(BM_PrintUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 
 // The whole print command on the real window: save the settings file (1,000 products), compose
 // the receipt, hand the job to the print system, and the question after it (answered No).

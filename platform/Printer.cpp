@@ -101,6 +101,16 @@ void PrintText(const QString &text, const FontRecord &font)
     DrawText(printer, text, font);
 }
 
+std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
+{
+    const QPrinterInfo target = QPrinterInfo::printerInfo(queue);
+    if (target.isNull())
+        throw XpError(CupsQueue::JobRefusedText(queue, u"no such printer"_s));
+    auto printer = std::make_unique<QPrinter>(target, QPrinter::HighResolution);
+    useDefaultPaper(*printer, target);
+    return printer;
+}
+
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
                         const EscPosOptions &escpos)
 {
@@ -113,15 +123,8 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
         return job;
     }
 
-    const QPrinterInfo target = QPrinterInfo::printerInfo(queue.name);
-    if (target.isNull())
-        throw XpError(CupsQueue::JobRefusedText(queue.name, u"no such printer"_s));
     const int before = CupsQueue::NewestJobId(queue.name);
-    {
-        QPrinter printer(target, QPrinter::HighResolution);
-        useDefaultPaper(printer, target);
-        DrawText(printer, text, font);
-    }
+    DrawText(*PrinterFor(queue.name), text, font);
     // Qt hands the job to CUPS when the painter ends and drops CUPS's answer: the job counts as
     // printed only when CUPS now holds a newer job of ours on that queue.
     const QString reason = CupsQueue::LastError();

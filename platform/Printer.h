@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QPrinter;
 
 // The message shown when printing finds no default printer.
@@ -25,6 +27,10 @@ struct PrintedJob
 // the print preview. Throws XpError when no painter can start on the printer; a started one is
 // always ended.
 void DrawText(QPrinter &printer, const QString &text, const FontRecord &font);
+
+// A printer on `queue` at high resolution on the queue's own paper (QPrinter alone would start
+// on A4). Throws XpError when CUPS has no such queue.
+std::unique_ptr<QPrinter> PrinterFor(const QString &queue);
 
 // Prints `text` as one job on the default printer through Qt's print path. No dialog, no
 // document title. Throws XpError before any job exists when there is no default printer or the

@@ -83,18 +83,29 @@ QString yuanText(quint64 yuan)
     return result;
 }
 
-} // namespace
-
-QString AmountInCapitals(double amount)
+// The amount in whole cents (fen), rounded halves away from zero; its sign is the caller's.
+quint64 absoluteCents(double amount)
 {
     if (!std::isfinite(amount))
         throw XpError(errorText(amount));
-
-    // Rounded to cents first, halves away from zero, so 1.999 reads 贰元 and not 壹元.
+    // Rounded to cents first, so 1.999 reads 贰元 and not 壹元.
     const long double cents = std::round(std::fabs(static_cast<long double>(amount)) * 100.0L);
     if (cents >= static_cast<long double>(YuanLimit) * 100.0L)
         throw XpError(errorText(amount));
-    const quint64 totalCents = static_cast<quint64>(cents);
+    return static_cast<quint64>(cents);
+}
+
+} // namespace
+
+qint64 AmountInFen(double amount)
+{
+    const auto cents = qint64(absoluteCents(amount));
+    return amount < 0 ? -cents : cents;
+}
+
+QString AmountInCapitals(double amount)
+{
+    const quint64 totalCents = absoluteCents(amount);
     const quint64 yuan = totalCents / 100;
     const int jiao = int(totalCents % 100 / 10);
     const int fen = int(totalCents % 10);

@@ -21,13 +21,12 @@ const QByteArray DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
 constexpr char LineFeed = '\n';
 
 // A roll of paper `columns` bytes wide: one unit per byte of the code page, a page that never
-// fills, text streamed out line by line as the channel draws it.
+// fills, the lines collected as the channel draws them.
 class ColumnCanvas final : public Canvas
 {
 public:
-    ColumnCanvas(int columns, QByteArray &out)
+    explicit ColumnCanvas(int columns)
         : m_columns(columns)
-        , m_out(out)
     {}
 
     int pageWidth() const override { return m_columns; }
@@ -46,12 +45,13 @@ public:
         std::replace_if(
             bytes.begin(), bytes.end(),
             [](char b) { return static_cast<unsigned char>(b) < 0x20 || b == 0x7f; }, '?');
-        m_out += bytes;
+        m_line += bytes;
         m_lineOpen = true;
     }
     void lineEnded() override
     {
-        m_out += LineFeed;
+        m_lines.append(m_line);
+        m_line.clear();
         m_lineOpen = false;
     }
     // A roll has no pages, but text after a form feed starts at the left again, so an open
@@ -62,19 +62,30 @@ public:
             lineEnded();
     }
     // The printer prints a line only when it gets its LF, and cuts only at a line's start.
-    void finish()
+    QList<QByteArray> finish()
     {
         if (m_lineOpen)
             lineEnded();
+        return std::move(m_lines);
     }
 
 private:
     int m_columns;
-    QByteArray &m_out;
+    QList<QByteArray> m_lines;
+    QByteArray m_line;
     bool m_lineOpen = false;
 };
 
 } // namespace
+
+QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
+{
+    ColumnCanvas canvas(std::max(columns, 1));
+    TextChannel channel(canvas);
+    channel.write(receiptText);
+    channel.flush();
+    return canvas.finish();
+}
 
 QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options)
 {
@@ -87,11 +98,10 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
     if (options.underline)
         out += UnderlineOn;
 
-    ColumnCanvas canvas(std::max(options.columns, 1), out);
-    TextChannel channel(canvas);
-    channel.write(receiptText);
-    channel.flush();
-    canvas.finish();
+    for (const QByteArray &line : EscPosPaperLines(receiptText, options.columns)) {
+        out += line;
+        out += LineFeed;
+    }
 
     if (options.cut)
         out += FeedAndPartialCut;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // How a receipt is laid out on a thermal receipt printer that speaks ESC/POS.
@@ -21,3 +22,7 @@ struct EscPosOptions
 // a command, prints as "?". At the end: feed and partial cut (GS V 66 0) when asked, then the
 // cash drawer pulse (ESC p 0 25 250) when asked.
 QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options = {});
+
+// The lines that printer puts on paper, as bytes of the code page without their LF: what a
+// preview of the roll shows.
+QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns);

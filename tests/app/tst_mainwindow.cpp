@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -155,9 +156,10 @@ private slots:
         QWidget *w = f.child<QWidget>(expected.name);
         QVERIFY(w);
         QCOMPARE(w->metaObject()->className(), expected.className);
+        // Controls of the window itself sit on its content, below the menu bar.
         const QString parentName = QString::fromLatin1(expected.parent);
-        QCOMPARE(w->parentWidget()->objectName(),
-                 parentName.isEmpty() ? u"TForm_main"_s : parentName);
+        QCOMPARE(w->parentWidget(), parentName.isEmpty() ? f.window->centralWidget()
+                                                         : f.child<QWidget>(expected.parent));
         QCOMPARE(w->geometry(), expected.geometry);
         QCOMPARE(w->toolTip(), expected.hint);
         QVERIFY(w->isVisible());
@@ -213,7 +215,9 @@ private slots:
         WindowFixture f;
         TForm_main &w = f.open();
         QCOMPARE(w.windowTitle(), u"墨梭通用小票打印软件"_s);
-        QCOMPARE(w.size(), QSize(498, 662));
+        // The content keeps its size; the menu bar sits above it.
+        QCOMPARE(w.centralWidget()->size(), QSize(498, 662));
+        QCOMPARE(w.centralWidget()->y(), w.menuBar()->geometry().bottom() + 1);
         QCOMPARE(w.font().family(), u"宋体"_s);
         QCOMPARE(w.font().pointSize(), 12);
         const QRect desktop = w.screen()->availableGeometry();

@@ -116,6 +116,28 @@ private slots:
             QVERIFY2(e.message().contains(u"cannot be written in Chinese capital numerals"),
                      qPrintable(e.message()));
         }
+        QVERIFY_THROWS_EXCEPTION(XpError, AmountInFen(amount));
+    }
+
+    // The fen the journal adds up are the capitals' own rounding: a day's sum matches what
+    // the receipts said in words.
+    void fen_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("fen");
+        QTest::addRow("24.00") << 24.0 << qint64(2400);
+        QTest::addRow("1.999 rounds up") << 1.999 << qint64(200);
+        QTest::addRow("2.675 stored below the half") << 2.675 << qint64(267);
+        QTest::addRow("0.125 half away from zero") << 0.125 << qint64(13);
+        QTest::addRow("-12.5") << -12.5 << qint64(-1250);
+        QTest::addRow("-0.001") << -0.001 << qint64(0);
+        QTest::addRow("12345678901.5") << 12345678901.5 << qint64(1234567890150);
+    }
+    void fen()
+    {
+        QFETCH(double, amount);
+        QFETCH(qint64, fen);
+        QCOMPARE(AmountInFen(amount), fen);
     }
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "receipt/EscPos.h"
+#include "settings/FontString.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QPrinter;
+
+// Shows what the print command would print now on a queue, and prints nothing itself: its
+// 打印 button closes it accepted, and the caller then runs the print command (question
+// included). A driver queue shows the pages as the job draws them, on the queue's paper; a
+// receipt printer (a raw queue) shows its roll: the ESC/POS lines at its column count, in a
+// fixed-pitch font.
+class PrintPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    PrintPreview(const QString &queue, bool raw, const QString &text, const FontRecord &font,
+                 const EscPosOptions &escpos, QWidget *parent = nullptr);
+    ~PrintPreview() override;
+
+    // What the preview shows of a receipt printer's roll, line by line (empty for a driver
+    // queue).
+    QStringList rollLines() const { return m_rollLines; }
+
+private:
+    QWidget *pagesView(const QString &queue, const QString &text, const FontRecord &font);
+    QWidget *rollView(const QString &text, const FontRecord &font, const EscPosOptions &escpos);
+
+    std::unique_ptr<QPrinter> m_printer;
+    QStringList m_rollLines;
+};

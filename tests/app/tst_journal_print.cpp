@@ -1,0 +1,388 @@
+// The receipt journal through the real window and a real CUPS queue: every printed receipt is
+// recorded, and only printed ones; reprints are marked and recorded as reprints; the preview
+// prints and records nothing; the menu reaches each command.
+
+#include "common/CupsJobs.h"
+#include "common/ReadOnlyFolder.h"
+#include "common/ReceiptPrinter.h"
+
+#include "WindowFixture.h"
+
+#include "base/CodePage.h"
+#include "journal/Journal.h"
+#include "platform/GoodsGrid.h"
+#include "receipt/EscPos.h"
+#include "receipt/Receipt.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace CupsJobs;
+
+class TestJournalPrint : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int JobTimeoutMs = 120000;
+    QString m_queue;
+    QString m_marker; // in the merchant name, to tell our jobs from any other
+
+    QByteArray fixture() const
+    {
+        return (u"[sp]\n0=咖啡|12\n1=奶茶|8\n[print]\nqk=0\nhk=0\nqkg=2\n[user]\ndw=店"_s + m_marker
+                + u"\n"_s)
+            .toUtf8();
+    }
+
+    static void addLine(WindowFixture &f, const QString &name, const QString &price,
+                        const QString &quantity)
+    {
+        f.combo("ComboBox1")->setEditText(name);
+        f.edit("Edit1")->setText(price);
+        typeInto(f.edit("Edit2"), quantity);
+        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+    }
+
+    static QAction *action(const WindowFixture &f, const char *name)
+    {
+        return f.child<QAction>(name);
+    }
+
+    bool runTool(const QString &tool, const QStringList &args) const
+    {
+        bool ok = false;
+        run(tool, args, &ok);
+        return ok;
+    }
+
+    // Runs `open`, and `check` on the modal dialog it brings up; false when none came up.
+    static bool withDialog(const std::function<void()> &open,
+                           const std::function<void(QDialog *)> &check)
+    {
+        bool seen = false;
+        QTimer timer; // gone with this call, so it never fires into a later test
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                seen = true;
+                check(dialog);
+            }
+        });
+        timer.start(0);
+        open();
+        return seen;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetUpApplication();
+        if (const QString reason = unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        m_queue = QPrinterInfo::defaultPrinter().printerName();
+        m_marker = QString::number(QCoreApplication::applicationPid());
+    }
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    // Three receipts printed: three records holding what each receipt printed.
+    void everyPrintedReceiptIsRecorded()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {true, true, false};
+        f.open();
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        typeInto(f.combo("ComboBox3"), u"张三"_s);
+        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        addLine(f, u"奶茶"_s, u"8"_s, u"1"_s);
+        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        f.combo("ComboBox3")->setEditText(u"李四"_s);
+        f.edit("Edit4")->setText(u"5.5"_s);
+        action(f, "ActionPrint")->trigger();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.desktop.asked.size(), 3);
+        QCOMPARE((jobIds(m_queue, u"all"_s) - before).size(), 3);
+
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(3));
+        struct Expected
+        {
+            QString operatorName;
+            int lines;
+            QString total;
+            qint64 fen;
+        };
+        const Expected expected[] = {{u"张三"_s, 1, u"24.00"_s, 2400},
+                                     {u"张三"_s, 2, u"20.00"_s, 2000},
+                                     {u"李四"_s, 0, u"5.5"_s, 550}};
+        for (qint64 number = 1; number <= 3; ++number) {
+            const auto stored = journal.receipt(number);
+            QVERIFY(stored);
+            const ReceiptRecord &r = stored->record;
+            const Expected &e = expected[number - 1];
+            QCOMPARE(r.operatorName, e.operatorName);
+            QCOMPARE(r.lines.size(), e.lines);
+            QCOMPARE(r.total, e.total);
+            QCOMPARE(r.totalFen, e.fen);
+            QCOMPARE(r.queue, m_queue);
+            QCOMPARE(r.merchantName, u"店"_s + m_marker);
+            QVERIFY(r.printedText.startsWith(u"店"_s + m_marker + u"\n \n"_s));
+            QVERIFY(r.printedText.contains(u"合计小写:"_s + e.total + u'\n'));
+            QCOMPARE(r.printedAt.date(), QDate::currentDate());
+        }
+        QCOMPARE(journal.receipt(2)->record.lines.at(1).cells[GoodsLine::Name], u"咖啡"_s);
+        const DaySummary day = journal.summary(QDate::currentDate());
+        QCOMPARE(day.receipts, 3);
+        QCOMPARE(day.totalFen, 4950);
+    }
+
+    // A print that fails records nothing: a stopped queue, a bad box.
+    void failedPrintRecordsNothing()
+    {
+        WindowFixture f(fixture());
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        {
+            const auto restore = qScopeGuard([this] { runTool(u"cupsenable"_s, {m_queue}); });
+            QVERIFY(runTool(u"cupsdisable"_s, {m_queue}));
+            action(f, "ActionPrint")->trigger();
+        }
+        QCOMPARE(f.desktop.errors,
+                 QStringList{u"The printer \"%1\" is not ready: paused."_s.arg(m_queue)});
+        f.edit("Edit8")->setText(u"x"_s);
+        action(f, "ActionPrint")->trigger();
+        QCOMPARE(f.desktop.errors.size(), 2);
+        QVERIFY(f.desktop.asked.isEmpty());
+        QCOMPARE(f.edit("Edit4")->text(), u"12.00"_s); // the goods stay
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
+    }
+
+    // A journal that cannot be written stops the print before anything reaches the printer.
+    void unwritableJournalPrintsNothing()
+    {
+        WindowFixture f(fixture());
+        f.open();
+        {
+            Journal(f.window->journalPath());
+        } // an existing journal file
+        ReadOnlyFolder readOnly(f.window->journalPath());
+        if (!readOnly.ok())
+            QSKIP(qPrintable(readOnly.why()));
+        f.edit("Edit4")->setText(u"3.00"_s);
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        action(f, "ActionPrint")->trigger();
+        QCOMPARE(f.desktop.errors,
+                 QStringList{u"Unable to write to %1."_s.arg(f.window->journalPath())});
+        QVERIFY(f.desktop.asked.isEmpty());
+        QCOMPARE(jobIds(m_queue, u"all"_s), before);
+        QCOMPARE(f.edit("Edit4")->text(), u"3.00"_s);
+    }
+
+    // 重打上一张: the stored text again with a 重印 line after the merchant name, recorded as a
+    // reprint of that receipt; the day still counts one receipt.
+    void reprintOfTheLastReceipt()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {true};
+        f.open();
+        action(f, "ActionReprintLast")->trigger();
+        QCOMPARE(f.desktop.infos, QStringList{u"小票记录中还没有小票。"_s});
+
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        action(f, "ActionPrint")->trigger();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        action(f, "ActionReprintLast")->trigger();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        const QSet<int> added = jobIds(m_queue, u"all"_s) - before;
+        QCOMPARE(added.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
+        SpooledJob job;
+        QString error;
+        QVERIFY2(findJob(added, u"店"_s + m_marker, &job, &error) > 0, qPrintable(error));
+        const QStringList lines = printedLines(job);
+        QCOMPARE(lines.value(0), u"店"_s + m_marker);
+        QVERIFY2(lines.value(1).startsWith(u"重印 "_s + FormatInvoiceDate(QDate::currentDate())),
+                 qPrintable(lines.value(1)));
+        QCOMPARE(lines.value(2),
+                 u"  开票日期:"_s + FormatInvoiceDate(QDate::currentDate()) + u"  开票员:"_s);
+
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(1));
+        QCOMPARE(journal.reprints(1).size(), 1);
+        QCOMPARE(journal.reprints(1).first().queue, m_queue);
+        const DaySummary day = journal.summary(QDate::currentDate());
+        QCOMPARE(day.receipts, 1);
+        QCOMPARE(day.totalFen, 2400);
+    }
+
+    // The preview shows the receipt on the queue's pages and prints, saves and records
+    // nothing; its 打印 runs the print command, question included.
+    void previewPrintsOnlyWhenAsked()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {false};
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        const QByteArray settings = f.iniBytes();
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+        int pages = 0;
+        QVERIFY(withDialog([&] { action(f, "ActionPreview")->trigger(); },
+                           [&](QDialog *preview) {
+                               auto *view = preview->findChild<QPrintPreviewWidget *>();
+                               QVERIFY(view);
+                               view->updatePreview();
+                               pages = view->pageCount();
+                               preview->reject();
+                           }));
+        QCOMPARE(pages, 1);
+        QVERIFY(f.desktop.errors.isEmpty());
+        QCOMPARE(jobIds(m_queue, u"all"_s), before);
+        QCOMPARE(f.iniBytes(), settings);
+        QVERIFY(!QFile::exists(f.window->journalPath()));
+        QVERIFY(f.desktop.asked.isEmpty());
+
+        // Ctrl+Shift+P opens it; its 打印 prints as the print command does.
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(withDialog(
+            [&] {
+                QTest::keyClick(f.window.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+            },
+            [](QDialog *preview) { preview->accept(); }));
+        QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QCOMPARE((jobIds(m_queue, u"all"_s) - before).size(), 1);
+        QCOMPARE(Journal(f.window->journalPath()).lastReceiptNumber(), std::optional<qint64>(1));
+    }
+
+    // A bad box stops the preview with the print command's message.
+    void previewOfABadBox()
+    {
+        WindowFixture f(fixture());
+        f.open();
+        action(f, "ActionPreview")->trigger(); // the total box is empty
+        QCOMPARE(f.desktop.errors, QStringList{u"'' is not a valid floating point value."_s});
+    }
+
+    // On a receipt printer the preview is its roll: the lines the printer would print, at its
+    // column count, and nothing reaches the printer.
+    void previewOfAReceiptPrinter()
+    {
+        EmulatedReceiptPrinter printer;
+        const QString queue = u"xiaopiao-preview-%1"_s.arg(m_marker);
+        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
+        const auto restore = qScopeGuard([&] {
+            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
+            RawQueues::Delete(queue);
+        });
+        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+
+        WindowFixture f(fixture() + "[escpos]\ncols=32\n");
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        QStringList shown;
+        QVERIFY(withDialog([&] { action(f, "ActionPreview")->trigger(); },
+                           [&](QDialog *preview) {
+                               auto *roll = preview->findChild<QPlainTextEdit *>();
+                               QVERIFY(roll);
+                               shown = roll->toPlainText().split(u'\n');
+                               preview->reject();
+                           }));
+        QVERIFY(f.desktop.errors.isEmpty());
+        ReceiptInput in;
+        in.leadingSpaces = u"2"_s;
+        in.blankBefore = in.blankAfter = u"0"_s;
+        in.merchantName = u"店"_s + m_marker;
+        in.date = QDate::currentDate();
+        in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+        in.total = u"24.00"_s;
+        in.phone = f.edit("edt1")->text();
+        in.closing = f.edit("edt2")->text();
+        QStringList expected;
+        for (const QByteArray &line : EscPosPaperLines(ComposeReceipt(in), 32))
+            expected.append(CodePage::FromAnsi(line));
+        QCOMPARE(shown, expected);
+        QTest::qWait(200);
+        QCOMPARE(printer.connections(), 0);
+    }
+
+    // The menu bar: captions, shortcuts, and each command reaches its handler.
+    void menu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addRow("打印") << "ActionPrint" << u"打印(&P)"_s << QKeySequence(u"Ctrl+P"_s);
+        QTest::addRow("打印预览") << "ActionPreview" << u"打印预览(&V)"_s
+                                  << QKeySequence(u"Ctrl+Shift+P"_s);
+        QTest::addRow("退出") << "ActionQuit" << u"退出(&X)"_s << QKeySequence(u"Ctrl+Q"_s);
+        QTest::addRow("小票记录") << "ActionJournal" << u"小票记录(&J)…"_s
+                                  << QKeySequence(u"Ctrl+J"_s);
+        QTest::addRow("重打上一张") << "ActionReprintLast" << u"重打上一张(&L)"_s << QKeySequence();
+        QTest::addRow("关于") << "ActionAbout" << u"关于(&A)"_s << QKeySequence();
+    }
+    void menu()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        WindowFixture f;
+        f.open();
+        QAction *a = f.child<QAction>(qPrintable(action));
+        QVERIFY(a);
+        QCOMPARE(a->text(), text);
+        QCOMPARE(a->shortcut(), shortcut);
+        QVERIFY(f.window->menuBar()->isVisible());
+    }
+
+    void menuTitles()
+    {
+        WindowFixture f;
+        f.open();
+        QStringList titles;
+        for (QAction *menu : f.window->menuBar()->actions())
+            titles.append(menu->text());
+        QCOMPARE(titles, (QStringList{u"文件(&F)"_s, u"记录(&R)"_s, u"帮助(&H)"_s}));
+    }
+
+    void quitClosesTheWindow()
+    {
+        WindowFixture f("[user]\ndw=Shop\n");
+        f.open();
+        const QByteArray before = f.iniBytes();
+        QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(f.iniBytes(), before); // nothing saved on the way out
+    }
+
+    void aboutNamesTheProgram()
+    {
+        WindowFixture f;
+        f.open();
+        QString shown;
+        QVERIFY(withDialog([&] { action(f, "ActionAbout")->trigger(); },
+                           [&](QDialog *box) {
+                               shown = qobject_cast<QMessageBox *>(box)->text();
+                               box->accept();
+                           }));
+        QVERIFY2(shown.contains(u"墨梭通用小票打印软件"_s)
+                     && shown.contains(QCoreApplication::applicationVersion())
+                     && shown.contains(WebsiteAddress.toString()),
+                 qPrintable(shown));
+    }
+};
+
+QTEST_MAIN(TestJournalPrint)
+#include "tst_journal_print.moc"
