@@ -1,0 +1,32 @@
+#include "Reprint.h"
+
+#include "Receipt.h"
+#include "ReceiptLayout.h"
+
+#include "base/Concat.h"
+
+using namespace Qt::StringLiterals;
+using namespace ReceiptLayout;
+
+namespace {
+
+constexpr QStringView ReprintLabel = u"重印";
+
+} // namespace
+
+QString MarkReprint(const QString &printedText, const QDateTime &at)
+{
+    const QStringView text(printedText);
+    qsizetype merchantLine = 0;
+    while (text.mid(merchantLine).startsWith(BlankUnit))
+        merchantLine += BlankUnit.size();
+
+    const QString mark = Concat({ReprintLabel, u" ", FormatInvoiceDate(at.date()), u" ",
+                                 at.time().toString(u"HH:mm"_s), LineBreak});
+    const qsizetype lineEnd = printedText.indexOf(LineBreak, merchantLine);
+    if (lineEnd < 0)
+        return Concat({printedText, LineBreak, mark});
+    QString marked = printedText;
+    marked.insert(lineEnd + 1, mark);
+    return marked;
+}
