@@ -42,6 +42,8 @@ constexpr QStringView FileDateFormat = u"yyyyMMdd";
 constexpr QStringView ReceiptFace = u"WenQuanYi Zen Hei Mono";
 // Columns of 80 mm receipt paper.
 constexpr int ReceiptColumns = 48;
+// Pixels added to a column's contents.
+constexpr int ColumnAir = 16;
 
 // The day's receipts, figures right-aligned.
 class DayModel final : public QSqlQueryModel
@@ -129,7 +131,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     m_table->setWordWrap(false);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
 
     m_text->setObjectName(u"receiptText"_s);
     m_text->setReadOnly(true);
@@ -158,13 +160,11 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     top->addWidget(dayLabel);
     top->addWidget(m_dayPicker);
     top->addStretch();
+    top->addWidget(m_reprintNote);
 
-    auto *textColumn = new QVBoxLayout;
-    textColumn->addWidget(m_text, 1);
-    textColumn->addWidget(m_reprintNote);
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_table, 1);
-    middle->addLayout(textColumn);
+    middle->addWidget(m_text);
 
     auto *fromLabel = new QLabel(FromLabel.toString(), this);
     fromLabel->setBuddy(m_exportFrom);
@@ -216,7 +216,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
 
     RunGuarded([this] { loadDay(std::nullopt); });
     m_table->setFocus(Qt::OtherFocusReason);
-    resize(sizeHint().expandedTo(QSize(960, 560)));
+    resize(sizeHint().expandedTo(QSize(880, 640)));
 }
 
 JournalWindow::~JournalWindow()
@@ -255,12 +255,27 @@ void JournalWindow::loadDay(std::optional<qint64> select)
                 row = r;
         }
     }
-    m_table->resizeColumnsToContents();
+    fitColumns();
     if (row >= 0) {
         m_table->selectRow(row);
         m_table->scrollTo(m_model->index(row, 0));
     }
     showSelected();
+}
+
+// Figures as wide as they need with some air; the operator's name takes the rest.
+void JournalWindow::fitColumns()
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column == Journal::OperatorColumn) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, m_table->columnWidth(column) + ColumnAir);
+    }
 }
 
 std::optional<qint64> JournalWindow::selectedNumber() const

@@ -52,6 +52,7 @@ public:
 
 private:
     void loadDay(std::optional<qint64> select);
+    void fitColumns();
     std::optional<qint64> selectedNumber() const;
     void showSelected();
     void updateButtons();

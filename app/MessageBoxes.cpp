@@ -80,8 +80,11 @@ public:
     }
     std::optional<QString> chooseSaveFile(const QString &suggestedName) override
     {
-        // Offered in the user's documents folder; a name typed without ".csv" gets it.
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // Offered in the user's documents folder, or the home folder where there is none; a
+        // name typed without ".csv" gets it.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(folder).exists())
+            folder = QDir::homePath();
         QFileDialog dialog(QApplication::activeWindow(), QString(),
                            QDir(folder).filePath(suggestedName), SaveFileFilter.toString());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
