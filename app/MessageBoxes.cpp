@@ -6,17 +6,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <chrono>
 #include <random>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr QStringView NoticeTitle = u"提示";
+constexpr QStringView SaveFileFilter = u"CSV (*.csv)";
 
 // A Yes/No question answered only by its buttons: Escape and the title bar's close do nothing,
 // as with a system Yes/No box.
@@ -71,6 +77,22 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return PickedFont{dialog.selectedFont(), dialog.pickedColour()};
+    }
+    std::optional<QString> chooseSaveFile(const QString &suggestedName) override
+    {
+        // Offered in the user's documents folder, or the home folder where there is none; a
+        // name typed without ".csv" gets it.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(folder).exists())
+            folder = QDir::homePath();
+        QFileDialog dialog(QApplication::activeWindow(), QString(),
+                           QDir(folder).filePath(suggestedName), SaveFileFilter.toString());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(u"csv"_s);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
     }
 };
 

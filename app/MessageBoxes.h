@@ -18,8 +18,8 @@ struct PickedFont
 };
 
 // What the program asks of the desktop: questions, notices, the error box, the font chooser,
-// opening a web address and the start-up draw. The real one shows Qt dialogs; tests install a
-// scripted one.
+// the save-file chooser, opening a web address and the start-up draw. The real one shows Qt
+// dialogs; tests install a scripted one.
 class Desktop
 {
 public:
@@ -31,6 +31,8 @@ public:
     virtual int drawZeroToNine() = 0;
     // The print font chooser; nullopt when cancelled.
     virtual std::optional<PickedFont> chooseFont(const QFont &font, const QColor &colour) = 0;
+    // The CSV file to write, offered under `suggestedName`; nullopt when cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString &suggestedName) = 0;
 };
 
 Desktop &CurrentDesktop();

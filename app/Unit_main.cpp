@@ -1,6 +1,7 @@
 #include "Unit_main.h"
 #include "ui_Unit_main.h"
 
+#include "app/JournalWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
@@ -362,7 +363,13 @@ void TForm_main::openPreview()
 
 void TForm_main::openJournal()
 {
-    m_printing.journal();
+    JournalActions actions;
+    actions.reprint
+        = [this](qint64 number) { m_printing.reprint(number, m_printFont, escposOptions()); };
+    actions.printSummary = [this](QDate day) { printDaySummary(day); };
+    actions.merchantName = [this] { return ui->Edit6->text(); };
+    JournalWindow window(m_printing.journal(), actions, this);
+    window.exec();
 }
 
 void TForm_main::reprintLast()
@@ -383,4 +390,14 @@ void TForm_main::showAbout()
                                                 WebsiteAddress.toString()));
 }
 
-void TForm_main::printDaySummary(QDate) {}
+// The day's figures as a short receipt on the receipt's paper and margins; no sale, so
+// nothing is recorded.
+void TForm_main::printDaySummary(QDate day)
+{
+    DaySummaryInput input
+        = DaySummaryFor(m_printing.journal().summary(day), day, ui->Edit6->text());
+    input.leadingSpaces = ui->Edit10->text();
+    input.blankBefore = ui->Edit8->text();
+    input.blankAfter = ui->Edit9->text();
+    m_printing.printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
+}

@@ -152,6 +152,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
     QStringList errors;
 };
 

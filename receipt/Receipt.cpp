@@ -1,6 +1,7 @@
 #include "Receipt.h"
 
 #include "Capitals.h"
+#include "ReceiptLayout.h"
 #include "TextWidth.h"
 
 #include "base/Concat.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace ReceiptLayout;
 
 namespace {
 
@@ -23,16 +25,6 @@ constexpr QStringView PhoneLabel = u"电话:";
 constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";
 // Each heading is 4 bytes; 单价, 数量 and 金额 end where their right-aligned columns end.
 constexpr QStringView ColumnHeadings = u"品名                   单价   数量   金额";
-constexpr QStringView RuleStars = u"******************************************"; // 42
-
-constexpr int MaxPrefix = 41;
-// The whole receipt is built in memory before it prints: a count of billions would ask for
-// gigabytes. A thousand blank units (two thousand line advances) is more than any paper takes.
-constexpr int MaxBlankUnits = 1000;
-constexpr QStringView LineBreak = u"\n";
-// A space, CR and LF, then the line break: two line advances on paper.
-constexpr QStringView BlankUnit = u" \r\n\n";
-constexpr QStringView SpaceLine = u" \n";
 
 constexpr int NameWidth = 20;
 constexpr int FigureWidth = 7;
@@ -53,11 +45,6 @@ QChar localeDateSeparator(const QLocale &locale)
         return c;
     }
     return u'/';
-}
-
-QString blankUnits(int count)
-{
-    return count > 0 ? BlankUnit.toString().repeated(std::min(count, MaxBlankUnits)) : QString();
 }
 
 QString goodsElement(const QString &prefix, const GoodsLine &line)
@@ -90,12 +77,12 @@ QString ComposeReceipt(const ReceiptInput &input)
     const QString capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
     const int blankAfter = Conversions::StrToInt(input.blankAfter);
 
-    const QString prefix(std::clamp(leadingSpaces, 0, MaxPrefix), u' ');
+    const QString prefix = Prefix(leadingSpaces);
     const QString rule = Concat({prefix, RuleStars, LineBreak});
 
     QString out;
     out.reserve(2048);
-    out += blankUnits(blankBefore);
+    out += BlankUnits(blankBefore);
     out += Concat({input.merchantName, LineBreak});
     out += SpaceLine;
     out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
@@ -116,6 +103,16 @@ QString ComposeReceipt(const ReceiptInput &input)
     out += SpaceLine;
     out += Concat({prefix, CreditLine, LineBreak});
     out += Concat({prefix, WebsiteAddress, LineBreak});
-    out += blankUnits(blankAfter);
+    out += BlankUnits(blankAfter);
     return out;
+}
+
+QString ReceiptLayout::Prefix(int leadingSpaces)
+{
+    return QString(std::clamp(leadingSpaces, 0, MaxPrefix), u' ');
+}
+
+QString ReceiptLayout::BlankUnits(int count)
+{
+    return count > 0 ? BlankUnit.toString().repeated(std::min(count, MaxBlankUnits)) : QString();
 }

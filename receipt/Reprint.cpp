@@ -1,17 +1,32 @@
 #include "Reprint.h"
 
 #include "Receipt.h"
+#include "ReceiptLayout.h"
+
+#include "base/Concat.h"
+
+using namespace Qt::StringLiterals;
+using namespace ReceiptLayout;
+
+namespace {
+
+constexpr QStringView ReprintLabel = u"重印";
+
+} // namespace
 
 QString MarkReprint(const QString &printedText, const QDateTime &at)
 {
-    const QString unit = QStringLiteral(" \r\n\n");
-    qsizetype pos = 0;
-    while (printedText.mid(pos, unit.size()) == unit)
-        pos += unit.size();
-    const qsizetype end = printedText.indexOf(u'\n', pos);
-    const qsizetype insertAt = end < 0 ? printedText.size() : end + 1;
-    QString result = printedText;
-    result.insert(insertAt, QStringLiteral(u"重印 ") + FormatInvoiceDate(at.date()) + u' '
-                                + at.toString(QStringLiteral("HH:mm")) + u'\n');
-    return result;
+    const QStringView text(printedText);
+    qsizetype merchantLine = 0;
+    while (text.mid(merchantLine).startsWith(BlankUnit))
+        merchantLine += BlankUnit.size();
+
+    const QString mark = Concat({ReprintLabel, u" ", FormatInvoiceDate(at.date()), u" ",
+                                 at.time().toString(u"HH:mm"_s), LineBreak});
+    const qsizetype lineEnd = printedText.indexOf(LineBreak, merchantLine);
+    if (lineEnd < 0)
+        return Concat({printedText, LineBreak, mark});
+    QString marked = printedText;
+    marked.insert(lineEnd + 1, mark);
+    return marked;
 }

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
-// The text of a receipt printed again: the stored text with the line "重印 <yyyy/mm/dd hh:mm>"
-// right after the merchant name.
+// A stored receipt text as it prints again: one line "重印 yyyy/mm/dd hh:mm" (the date as
+// FormatInvoiceDate writes it, the time on a 24-hour clock) right after the merchant-name line,
+// the first line after the leading blank units; everything else as it was printed. A text
+// whose merchant line has no line break gets one before the mark.
 QString MarkReprint(const QString &printedText, const QDateTime &at);

@@ -34,6 +34,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> chooseSaveFile(const QString &) override { return std::nullopt; }
 
     bool failed = false;
 

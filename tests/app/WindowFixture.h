@@ -49,11 +49,17 @@ public:
         fontDialogColour = colour;
         return fontChoice;
     }
+    std::optional<QString> chooseSaveFile(const QString &suggestedName) override
+    {
+        suggestedSaveNames.append(suggestedName);
+        return saveFile;
+    }
 
     int draw = 0;
     std::deque<bool> answers;
     bool openResult = true;
     std::optional<PickedFont> fontChoice;
+    std::optional<QString> saveFile; // the path the save-file chooser returns; nullopt: cancel
 
     QStringList asked;
     QList<bool> askedTopmost;
@@ -62,6 +68,7 @@ public:
     QStringList opened;
     std::optional<QFont> fontDialogOpenedWith;
     QColor fontDialogColour;
+    QStringList suggestedSaveNames;
 };
 
 class WindowFixture

@@ -8,6 +8,8 @@
 
 #include "WindowFixture.h"
 
+#include "app/JournalWindow.h"
+
 #include "base/CodePage.h"
 #include "journal/Journal.h"
 #include "platform/GoodsGrid.h"
@@ -22,6 +24,7 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTimer>
 
 #include <functional>
@@ -227,6 +230,53 @@ private slots:
         const DaySummary day = journal.summary(QDate::currentDate());
         QCOMPARE(day.receipts, 1);
         QCOMPARE(day.totalFen, 2400);
+    }
+
+    // 小票记录 from the menu (Ctrl+J): the day's receipts; its 日结 prints the day's figures
+    // (no sale) and its 重打 reprints through the same printing as the print command.
+    void journalWindowFromTheMenu()
+    {
+        WindowFixture f(fixture());
+        f.desktop.answers = {true, true}; // clear after printing; print the summary
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        action(f, "ActionPrint")->trigger();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        const QSet<int> before = jobIds(m_queue, u"all"_s);
+
+        QApplication::setActiveWindow(f.window.get());
+        int rows = -1;
+        QVERIFY(withDialog([&] { QTest::keyClick(f.window.get(), Qt::Key_J, Qt::ControlModifier); },
+                           [&](QDialog *dialog) {
+                               auto *journal = qobject_cast<JournalWindow *>(dialog);
+                               QVERIFY(journal);
+                               QCOMPARE(journal->day(), QDate::currentDate());
+                               rows = journal->findChild<QTableView *>()->model()->rowCount();
+                               for (const QString &caption : {u"重打"_s, u"日结"_s}) {
+                                   for (QPushButton *b : journal->findChildren<QPushButton *>()) {
+                                       if (b->text() == caption)
+                                           b->click();
+                                   }
+                               }
+                               journal->reject();
+                           }));
+        QCOMPARE(rows, 1);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.desktop.asked.last(), u"是否打印日结单？"_s);
+        const QSet<int> added = jobIds(m_queue, u"all"_s) - before;
+        QCOMPARE(added.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
+
+        SpooledJob summary;
+        QString error;
+        QVERIFY2(findJob(added, u"日结"_s, &summary, &error) > 0, qPrintable(error));
+        const QStringList lines = printedLines(summary);
+        QVERIFY2(lines.contains(u"  小票数: 1"_s) && lines.contains(u"  合计: 24.00"_s)
+                     && lines.contains(u"  合计大写:贰拾肆元整"_s),
+                 qPrintable(lines.join(u'|')));
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(1)); // the summary is no sale
+        QCOMPARE(journal.reprints(1).size(), 1);
     }
 
     // The preview shows the receipt on the queue's pages and prints, saves and records

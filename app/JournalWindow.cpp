@@ -1,0 +1,354 @@
+#include "JournalWindow.h"
+
+#include "app/MessageBoxes.h"
+#include "base/Error.h"
+#include "platform/DatePicker.h"
+#include "platform/KeyboardHabits.h"
+#include "receipt/Receipt.h"
+
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the window shows and says.
+constexpr QStringView WindowTitle = u"小票记录";
+constexpr QStringView DayLabel = u"日期:";
+constexpr QStringView ReprintButton = u"重打";
+constexpr QStringView SummaryButton = u"日结";
+constexpr QStringView FromLabel = u"从";
+constexpr QStringView ToLabel = u"到";
+constexpr QStringView ExportButton = u"导出 CSV";
+constexpr QStringView CloseButton = u"关闭";
+constexpr QStringView NoReceiptsNote = u"这一天没有小票";
+constexpr QStringView SelectReceiptNote = u"请选择一张小票";
+constexpr QStringView ReprintNote = u"已重印 %1 次，最近一次 %2 %3";
+constexpr QStringView SummaryQuestion = u"是否打印日结单？";
+constexpr QStringView ExportFileName = u"小票记录-%1.csv";
+constexpr QStringView UnableToWrite = u"Unable to write to %1";
+
+constexpr QStringView DateFormat = u"yyyy/MM/dd";
+constexpr QStringView FileDateFormat = u"yyyyMMdd";
+// Chinese characters exactly two columns wide, as on the receipt printer.
+constexpr QStringView ReceiptFace = u"WenQuanYi Zen Hei Mono";
+// Columns of 80 mm receipt paper.
+constexpr int ReceiptColumns = 48;
+// Pixels added to a column's contents.
+constexpr int ColumnAir = 16;
+
+// The day's receipts, figures right-aligned.
+class DayModel final : public QSqlQueryModel
+{
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole) {
+            switch (index.column()) {
+            case Journal::NumberColumn:
+            case Journal::LineCountColumn:
+            case Journal::TotalColumn:
+                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+        return QSqlQueryModel::data(index, role);
+    }
+};
+
+QDateEdit *dateBox(QWidget *parent, const char *name)
+{
+    auto *box = new DatePicker(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setCalendarPopup(true);
+    box->setDisplayFormat(DateFormat.toString());
+    return box;
+}
+
+QPushButton *button(QStringView text, QWidget *parent, const char *name)
+{
+    auto *b = new QPushButton(text.toString(), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // Enter clicks the focused button only: Enter in a date box or the list prints nothing.
+    b->setAutoDefault(false);
+    ClickOnEnter(b);
+    return b;
+}
+
+} // namespace
+
+DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName)
+{
+    DaySummaryInput input;
+    input.leadingSpaces = u"0"_s;
+    input.blankBefore = u"0"_s;
+    input.blankAfter = u"0"_s;
+    input.merchantName = merchantName;
+    input.day = day;
+    input.receipts = summary.receipts;
+    input.totalFen = summary.totalFen;
+    for (const OperatorTotal &op : summary.operators)
+        input.operators.append({op.operatorName, op.receipts, op.totalFen});
+    return input;
+}
+
+JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent)
+    : QDialog(parent)
+    , m_journal(journal)
+    , m_actions(std::move(actions))
+    , m_model(new DayModel(this))
+    , m_dayPicker(dateBox(this, "dayPicker"))
+    , m_table(new QTableView(this))
+    , m_text(new QPlainTextEdit(this))
+    , m_reprintNote(new QLabel(this))
+    , m_reprintButton(button(ReprintButton, this, "reprintButton"))
+    , m_summaryButton(button(SummaryButton, this, "summaryButton"))
+    , m_exportFrom(dateBox(this, "exportFrom"))
+    , m_exportTo(dateBox(this, "exportTo"))
+    , m_exportButton(button(ExportButton, this, "exportButton"))
+    , m_closeButton(button(CloseButton, this, "closeButton"))
+{
+    setWindowTitle(WindowTitle.toString());
+
+    m_table->setObjectName(u"receiptTable"_s);
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setTabKeyNavigation(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+
+    m_text->setObjectName(u"receiptText"_s);
+    m_text->setReadOnly(true);
+    m_text->setTabChangesFocus(true);
+    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont face(ReceiptFace.toString());
+    face.setStyleHint(QFont::TypeWriter);
+    face.setFixedPitch(true);
+    m_text->setFont(face);
+    // As wide as a receipt of 80 mm paper, with its frame and a scroll bar.
+    const int textWidth = m_text->fontMetrics().horizontalAdvance(QString(ReceiptColumns, u'0'));
+    m_text->setMinimumWidth(textWidth + 2 * int(m_text->document()->documentMargin())
+                            + 2 * m_text->frameWidth()
+                            + m_text->verticalScrollBar()->sizeHint().width());
+    m_text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    m_reprintNote->setObjectName(u"reprintNote"_s);
+
+    m_dayPicker->setDate(QDate::currentDate());
+    m_exportFrom->setDate(m_dayPicker->date());
+    m_exportTo->setDate(m_dayPicker->date());
+
+    auto *dayLabel = new QLabel(DayLabel.toString(), this);
+    dayLabel->setBuddy(m_dayPicker);
+    auto *top = new QHBoxLayout;
+    top->addWidget(dayLabel);
+    top->addWidget(m_dayPicker);
+    top->addStretch();
+    top->addWidget(m_reprintNote);
+
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_table, 1);
+    middle->addWidget(m_text);
+
+    auto *fromLabel = new QLabel(FromLabel.toString(), this);
+    fromLabel->setBuddy(m_exportFrom);
+    auto *toLabel = new QLabel(ToLabel.toString(), this);
+    toLabel->setBuddy(m_exportTo);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_reprintButton);
+    bottom->addWidget(m_summaryButton);
+    bottom->addSpacing(24);
+    bottom->addWidget(fromLabel);
+    bottom->addWidget(m_exportFrom);
+    bottom->addWidget(toLabel);
+    bottom->addWidget(m_exportTo);
+    bottom->addWidget(m_exportButton);
+    bottom->addStretch();
+    bottom->addWidget(m_closeButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(m_dayPicker, m_table);
+    setTabOrder(m_table, m_text);
+    setTabOrder(m_text, m_reprintButton);
+    setTabOrder(m_reprintButton, m_summaryButton);
+    setTabOrder(m_summaryButton, m_exportFrom);
+    setTabOrder(m_exportFrom, m_exportTo);
+    setTabOrder(m_exportTo, m_exportButton);
+    setTabOrder(m_exportButton, m_closeButton);
+
+    auto guard = [this](void (JournalWindow::*handler)()) {
+        return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(m_dayPicker, &QDateEdit::dateChanged, this, [this](QDate day) {
+        // The export covers the shown day until another range is chosen.
+        m_exportFrom->setDate(day);
+        m_exportTo->setDate(day);
+        RunGuarded([this] { loadDay(std::nullopt); });
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            guard(&JournalWindow::showSelected));
+    connect(m_exportFrom, &QDateEdit::dateChanged, this, &JournalWindow::updateButtons);
+    connect(m_exportTo, &QDateEdit::dateChanged, this, &JournalWindow::updateButtons);
+    connect(m_reprintButton, &QPushButton::clicked, this, guard(&JournalWindow::reprintClicked));
+    connect(m_summaryButton, &QPushButton::clicked, this, guard(&JournalWindow::summaryClicked));
+    connect(m_exportButton, &QPushButton::clicked, this, guard(&JournalWindow::exportClicked));
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    RunGuarded([this] { loadDay(std::nullopt); });
+    m_table->setFocus(Qt::OtherFocusReason);
+    resize(sizeHint().expandedTo(QSize(880, 640)));
+}
+
+JournalWindow::~JournalWindow()
+{
+    // The model holds a query on the journal's connection.
+    m_model->clear();
+}
+
+QDate JournalWindow::day() const
+{
+    return m_dayPicker->date();
+}
+
+void JournalWindow::setDay(QDate day)
+{
+    m_dayPicker->setDate(day);
+}
+
+void JournalWindow::refresh()
+{
+    loadDay(selectedNumber());
+}
+
+void JournalWindow::loadDay(std::optional<qint64> select)
+{
+    try {
+        m_journal.loadDay(*m_model, day());
+    } catch (...) {
+        showSelected();
+        throw;
+    }
+    int row = m_model->rowCount() - 1; // the newest
+    if (select) {
+        for (int r = 0; r < m_model->rowCount(); ++r) {
+            if (m_model->index(r, Journal::NumberColumn).data().toLongLong() == *select)
+                row = r;
+        }
+    }
+    fitColumns();
+    if (row >= 0) {
+        m_table->selectRow(row);
+        m_table->scrollTo(m_model->index(row, 0));
+    }
+    showSelected();
+}
+
+// Figures as wide as they need with some air; the operator's name takes the rest.
+void JournalWindow::fitColumns()
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column == Journal::OperatorColumn) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+            continue;
+        }
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        m_table->resizeColumnToContents(column);
+        m_table->setColumnWidth(column, m_table->columnWidth(column) + ColumnAir);
+    }
+}
+
+std::optional<qint64> JournalWindow::selectedNumber() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows(Journal::NumberColumn);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.constFirst().data().toLongLong();
+}
+
+void JournalWindow::showSelected()
+{
+    updateButtons();
+    m_reprintNote->clear();
+    const std::optional<qint64> number = selectedNumber();
+    m_text->setPlaceholderText(m_model->rowCount() == 0 ? NoReceiptsNote.toString()
+                                                        : SelectReceiptNote.toString());
+    if (!number) {
+        m_text->clear();
+        return;
+    }
+    const std::optional<StoredReceipt> stored = m_journal.receipt(*number);
+    m_text->setPlainText(stored ? QString(stored->record.printedText).remove(u'\r') : QString());
+    const QList<ReprintRecord> reprints = m_journal.reprints(*number);
+    if (!reprints.isEmpty()) {
+        const QDateTime last = reprints.constLast().printedAt;
+        m_reprintNote->setText(
+            ReprintNote.toString()
+                .arg(reprints.size())
+                .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
+    }
+}
+
+void JournalWindow::updateButtons()
+{
+    m_reprintButton->setEnabled(selectedNumber().has_value());
+    m_exportButton->setEnabled(m_exportFrom->date() <= m_exportTo->date());
+}
+
+void JournalWindow::reprintClicked()
+{
+    const std::optional<qint64> number = selectedNumber();
+    if (!number || !m_actions.reprint)
+        return;
+    m_actions.reprint(*number);
+    loadDay(number);
+}
+
+void JournalWindow::summaryClicked()
+{
+    const QDate shown = day();
+    const QString merchant = m_actions.merchantName ? m_actions.merchantName() : QString();
+    const QString text
+        = ComposeDaySummary(DaySummaryFor(m_journal.summary(shown), shown, merchant));
+    // The view shows the summary alone: no receipt stays selected beside it.
+    m_table->clearSelection();
+    m_text->setPlainText(QString(text).remove(u'\r'));
+    if (AskYesNo(SummaryQuestion.toString()) && m_actions.printSummary)
+        m_actions.printSummary(shown);
+}
+
+void JournalWindow::exportClicked()
+{
+    const QDate from = m_exportFrom->date();
+    const QDate to = m_exportTo->date();
+    QString dates = from.toString(FileDateFormat);
+    if (to != from)
+        dates += u'-' + to.toString(FileDateFormat);
+    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(ExportFileName.arg(dates));
+    if (!path)
+        return;
+    const QByteArray csv = m_journal.exportCsv(from, to);
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+        throw XpError(UnableToWrite.arg(*path));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// The receipt journal window: a day's receipts, the printed text of the selected one, its
+// reprint, the day's summary and the CSV export of a range of days.
+//
+// The window reads the journal itself; printing is the main window's business, reached
+// through JournalActions, which records what it prints. Errors are XpError exceptions, shown
+// in the standard error box by the guard every handler runs in.
+
+#include "journal/Journal.h"
+#include "receipt/DaySummary.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+
+struct JournalActions
+{
+    std::function<void(qint64 number)> reprint;  // the main window prints and records it
+    std::function<void(QDate day)> printSummary; // the main window prints the day summary
+    std::function<QString()> merchantName;       // for the summary shown in the window
+};
+
+// The journal's figures for `day` as the summary receipt takes them; the margins are "0" (no
+// prefix, no blank units) for the caller to replace with the window's boxes.
+DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName);
+
+class JournalWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Shows today. The window reads `journal` while it lives: destroy it before the journal.
+    JournalWindow(Journal &journal, JournalActions actions, QWidget *parent = nullptr);
+    ~JournalWindow() override;
+
+    QDate day() const;
+    // Shows another day, its newest receipt selected.
+    void setDay(QDate day);
+    // Reads the shown day again, keeping the selected receipt selected (the newest one when
+    // nothing was selected), e.g. after the main window printed.
+    void refresh();
+
+private:
+    void loadDay(std::optional<qint64> select);
+    void fitColumns();
+    std::optional<qint64> selectedNumber() const;
+    void showSelected();
+    void updateButtons();
+
+    void reprintClicked();
+    void summaryClicked();
+    void exportClicked();
+
+    Journal &m_journal;
+    JournalActions m_actions;
+    QSqlQueryModel *m_model;
+    QDateEdit *m_dayPicker;
+    QTableView *m_table;
+    QPlainTextEdit *m_text;
+    QLabel *m_reprintNote;
+    QPushButton *m_reprintButton;
+    QPushButton *m_summaryButton;
+    QDateEdit *m_exportFrom;
+    QDateEdit *m_exportTo;
+    QPushButton *m_exportButton;
+    QPushButton *m_closeButton;
+};

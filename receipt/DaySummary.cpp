@@ -1,0 +1,91 @@
+#include "DaySummary.h"
+
+#include "Capitals.h"
+#include "Receipt.h"
+#include "ReceiptLayout.h"
+#include "TextWidth.h"
+
+#include "base/Concat.h"
+#include "base/Conversions.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+using namespace ReceiptLayout;
+
+namespace {
+
+// The summary's fixed texts. Labels use ASCII colons, as on the receipt.
+constexpr QStringView TitleLabel = u"日结";
+constexpr QStringView ReceiptCountLabel = u"小票数: ";
+constexpr QStringView TotalLabel = u"合计: ";
+constexpr QStringView TotalCapitalsLabel = u"合计大写:";
+constexpr QStringView WholeMark = u"整";
+constexpr QStringView UnnamedOperator = u"(未填)";
+
+// An operator line fills the rule's width: the name, then the count and the sum right-aligned;
+// longer texts push the line further right.
+constexpr int NameWidth = 20;
+constexpr int CountWidth = 8;
+constexpr int SumWidth = 14;
+static_assert(NameWidth + CountWidth + SumWidth == RuleWidth);
+static_assert(RuleStars.size() == RuleWidth);
+
+// The sum in fen as "%.2f" writes it, digit for digit whatever its size, with the locale's
+// decimal separator as every figure of the window has.
+QString money(qint64 fen)
+{
+    const quint64 magnitude = fen < 0 ? 0 - quint64(fen) : quint64(fen);
+    QString point = QLocale().decimalPoint();
+    if (point.isEmpty())
+        point = u"."_s;
+    return Concat({fen < 0 ? u"-" : u"", QString::number(magnitude / 100), point,
+                   QString::number(magnitude % 100).rightJustified(2, u'0')});
+}
+
+// Right-aligned in `width` bytes, with at least one space before it so that a long name or
+// figure never runs into the next.
+QString column(const QString &figure, int width)
+{
+    return PadToWidth(u" "_s + figure, width, u' ', false);
+}
+
+// Yuan and fen apart: the yuan stay exact in the double, and the fen are the nearest cents.
+QString capitalsOf(qint64 fen)
+{
+    const qint64 yuan = fen / 100;
+    const qint64 cents = fen % 100;
+    return AmountInCapitals(double(yuan) + double(cents) / 100.0);
+}
+
+} // namespace
+
+QString ComposeDaySummary(const DaySummaryInput &input)
+{
+    // The same boxes in the same order as the receipt: the first bad one is reported.
+    const int leadingSpaces = Conversions::StrToInt(input.leadingSpaces);
+    const int blankBefore = Conversions::StrToInt(input.blankBefore);
+    const QString capitals = capitalsOf(input.totalFen);
+    const int blankAfter = Conversions::StrToInt(input.blankAfter);
+
+    const QString prefix = Prefix(leadingSpaces);
+    const QString rule = Concat({prefix, RuleStars, LineBreak});
+
+    QString out;
+    out += BlankUnits(blankBefore);
+    out += Concat({input.merchantName, LineBreak});
+    out += Concat({prefix, TitleLabel, u" ", FormatInvoiceDate(input.day), LineBreak});
+    out += rule;
+    out += Concat({prefix, ReceiptCountLabel, QString::number(input.receipts), LineBreak});
+    out += Concat({prefix, TotalLabel, money(input.totalFen), LineBreak});
+    for (const DaySummaryInput::Operator &op : input.operators) {
+        const QString name = op.name.isEmpty() ? UnnamedOperator.toString() : op.name;
+        out += Concat({prefix, PadToWidth(name, NameWidth, u' ', true),
+                       column(QString::number(op.receipts), CountWidth),
+                       column(money(op.totalFen), SumWidth), LineBreak});
+    }
+    out += rule;
+    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
+    out += BlankUnits(blankAfter);
+    return out;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The layout every printed text of the program shares (the receipt, the day summary): its
+// line ends, blank units, rule line and the conversion of the margin boxes.
+
+#include <QString>
+#include <QStringView>
+
+namespace ReceiptLayout {
+
+inline constexpr QStringView LineBreak = u"\n";
+// A space, CR and LF, then the line break: two line advances on paper.
+inline constexpr QStringView BlankUnit = u" \r\n\n";
+inline constexpr QStringView SpaceLine = u" \n";
+inline constexpr QStringView RuleStars = u"******************************************"; // 42
+inline constexpr int RuleWidth = 42;
+
+inline constexpr int MaxPrefix = 41;
+// The whole text is built in memory before it prints: a count of billions would ask for
+// gigabytes. A thousand blank units (two thousand line advances) is more than any paper takes.
+inline constexpr int MaxBlankUnits = 1000;
+
+// The leading spaces (Edit10) as they print: a negative count is none, at most MaxPrefix.
+QString Prefix(int leadingSpaces);
+// `count` blank units; a negative count is none, at most MaxBlankUnits.
+QString BlankUnits(int count);
+
+} // namespace ReceiptLayout
