@@ -23,8 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString DayFormat = u"yyyy-MM-dd"_s;
-const QString TimeFormat = u"HH:mm:ss"_s;
+constexpr QStringView DayFormat = u"yyyy-MM-dd";
+constexpr QStringView TimeFormat = u"HH:mm:ss";
 
 // SQLite's primary result codes, as the Qt driver reports them in nativeErrorCode().
 enum SqliteCode {

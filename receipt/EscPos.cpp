@@ -9,15 +9,15 @@
 namespace {
 
 // The commands sent; nothing else but text and LF reaches the printer.
-const QByteArray Initialize("\x1b\x40", 2);      // ESC @: reset the modes left by the last job
-const QByteArray ChineseMode("\x1c\x26", 2);     // FS &: double-byte GBK characters
-const QByteArray BoldOn("\x1b\x45\x01", 3);      // ESC E 1
-const QByteArray UnderlineOn("\x1b\x2d\x01", 3); // ESC - 1
+constexpr QByteArrayView Initialize("\x1b\x40", 2);  // ESC @: reset the modes left by the last job
+constexpr QByteArrayView ChineseMode("\x1c\x26", 2); // FS &: double-byte GBK characters
+constexpr QByteArrayView BoldOn("\x1b\x45\x01", 3);  // ESC E 1
+constexpr QByteArrayView UnderlineOn("\x1b\x2d\x01", 3); // ESC - 1
 // GS V 66 n: feed the last line past the cutter (plus n motion units, none here: the
 // receipt's own blank units are the margin), then cut leaving a hinge.
-const QByteArray FeedAndPartialCut("\x1d\x56\x42\x00", 4);
+constexpr QByteArrayView FeedAndPartialCut("\x1d\x56\x42\x00", 4);
 // ESC p 0 25 250: a pulse on drawer pin 2, on for 50 ms, off for 500 ms.
-const QByteArray DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
+constexpr QByteArrayView DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
 constexpr char LineFeed = '\n';
 
 // A roll of paper `columns` bytes wide: one unit per byte of the code page, a page that never
@@ -91,12 +91,12 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
 {
     QByteArray out;
     out.reserve(receiptText.size() * 2 + 32);
-    out += Initialize;
-    out += ChineseMode;
+    out.append(Initialize);
+    out.append(ChineseMode);
     if (options.bold)
-        out += BoldOn;
+        out.append(BoldOn);
     if (options.underline)
-        out += UnderlineOn;
+        out.append(UnderlineOn);
 
     for (const QByteArray &line : EscPosPaperLines(receiptText, options.columns)) {
         out += line;
@@ -104,8 +104,8 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
     }
 
     if (options.cut)
-        out += FeedAndPartialCut;
+        out.append(FeedAndPartialCut);
     if (options.drawer)
-        out += DrawerPulse;
+        out.append(DrawerPulse);
     return out;
 }

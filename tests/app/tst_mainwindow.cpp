@@ -404,6 +404,19 @@ private slots:
         QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
     }
 
+    // In a Chinese locale the date box reads as a Chinese shop writes a date (yyyy/M/d, from
+    // the locale), and the receipt prints that same date.
+    void dateReadsAsAChineseShopWritesIt()
+    {
+        WindowFixture f;
+        f.open();
+        auto *box = f.child<QDateEdit>("DateTimePicker1");
+        QCOMPARE(box->displayFormat(), u"yyyy/M/d"_s);
+        box->setDate(QDate(2026, 1, 5));
+        QCOMPARE(box->text(), u"2026/1/5"_s);
+        QCOMPARE(FormatInvoiceDate(box->date()), u"2026/01/05"_s);
+    }
+
     // Typing before the first click must not change the invoice date or any box that prints.
     void focusStartsInTheGoodsGrid()
     {
