@@ -289,9 +289,12 @@ void Journal::abandonWrite() noexcept
     rollback.exec(u"ROLLBACK"_s);
 }
 
-PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
+// Takes the write lock, runs `insert`, which returns the number of the record it wrote, and
+// hands the open transaction to a PendingRecord; any failure rolls it back.
+PendingRecord Journal::beginRecord(const QDateTime &printedAt,
+                                   const std::function<qint64(const QSqlDatabase &)> &insert)
 {
-    checkTime(record.printedAt);
+    checkTime(printedAt);
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     try {
         beginWrite();
@@ -299,6 +302,19 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
         throw XpError(errorText(m_path, failure.error, Access::Write));
     }
     try {
+        return PendingRecord(this, insert(db));
+    } catch (const SqlFailure &failure) {
+        abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    } catch (...) {
+        abandonWrite();
+        throw;
+    }
+}
+
+PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
+{
+    return beginRecord(record.printedAt, [&](const QSqlDatabase &db) {
         const qint64 number
             = SingleValue(db, u"SELECT COALESCE(MAX(number), 0) + 1 FROM receipts"_s).toLongLong();
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO receipts (number, day, time, queue,
@@ -316,39 +332,20 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
                 {number, qint64(i), Text(cells[GoodsLine::Name]), Text(cells[GoodsLine::UnitPrice]),
                  Text(cells[GoodsLine::Quantity]), Text(cells[GoodsLine::Amount])});
         }
-        return PendingRecord(this, number);
-    } catch (const SqlFailure &failure) {
-        abandonWrite();
-        throw XpError(errorText(m_path, failure.error, Access::Write));
-    } catch (...) {
-        abandonWrite();
-        throw;
-    }
+        return number;
+    });
 }
 
 PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue)
 {
-    checkTime(printedAt);
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    try {
-        beginWrite();
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Write));
-    }
-    try {
+    return beginRecord(printedAt, [&](const QSqlDatabase &db) {
         if (!SingleValue(db, u"SELECT 1 FROM receipts WHERE number = ?"_s, {number}).isValid())
             throw XpError(JournalErrors::NoSuchReceipt(m_path, number));
         QSqlQuery insert = Prepare(
             db, u"INSERT INTO reprints (receipt, day, time, queue) VALUES (?, ?, ?, ?)"_s);
         Run(insert, {number, dayText(printedAt.date()), timeText(printedAt.time()), Text(queue)});
-        return PendingRecord(this, number);
-    } catch (const SqlFailure &failure) {
-        abandonWrite();
-        throw XpError(errorText(m_path, failure.error, Access::Write));
-    } catch (...) {
-        abandonWrite();
-        throw;
-    }
+        return number;
+    });
 }
 
 std::optional<StoredReceipt> Journal::receipt(qint64 number) const

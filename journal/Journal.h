@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QSqlDatabase;
@@ -138,6 +139,8 @@ private:
     friend class PendingRecord;
 
     int usableVersion(const QSqlDatabase &db) const;
+    PendingRecord beginRecord(const QDateTime &printedAt,
+                              const std::function<qint64(const QSqlDatabase &)> &insert);
     void beginWrite();
     void endWrite(bool commit);
     void abandonWrite() noexcept;

@@ -1,3 +1,4 @@
+#include "common/SampleReceipt.h"
 #include "common/CupsJobs.h"
 #include "common/EscPosStream.h"
 #include "common/ReceiptPrinter.h"
@@ -29,19 +30,7 @@ constexpr int JobTimeoutMs = 60000;
 
 ReceiptInput coffeeReceipt()
 {
-    ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
-    in.merchantName = u"星光咖啡馆"_s;
-    in.date = QDate(2013, 7, 24);
-    in.operatorName = u"张三"_s;
-    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2"_s, u"24.00"_s};
-    in.total = u"24.00"_s;
-    in.address = u"人民路1号"_s;
-    in.phone = u"0871-1234567"_s;
-    in.closing = u"谢谢惠顾，欢迎再来！"_s;
-    return in;
+    return CoffeeReceipt(u"2"_s, u"2"_s);
 }
 
 // The print command's printing of a composed receipt on the default queue.

@@ -1,3 +1,4 @@
+#include "common/SampleReceipt.h"
 #include "common/EscPosStream.h"
 #include "base/CodePage.h"
 #include "receipt/EscPos.h"
@@ -17,19 +18,7 @@ const QStringList Plain{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS V 66 0"_s};
 
 ReceiptInput coffeeReceipt(const QString &leadingSpaces = u"2"_s)
 {
-    ReceiptInput in;
-    in.leadingSpaces = leadingSpaces;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
-    in.merchantName = u"星光咖啡馆"_s;
-    in.date = QDate(2013, 7, 24);
-    in.operatorName = u"张三"_s;
-    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2"_s, u"24.00"_s};
-    in.total = u"24.00"_s;
-    in.address = u"人民路1号"_s;
-    in.phone = u"0871-1234567"_s;
-    in.closing = u"谢谢惠顾，欢迎再来！"_s;
-    return in;
+    return CoffeeReceipt(leadingSpaces, u"2"_s); // the cell as typed, not reformatted
 }
 
 // The goods line of the coffee receipt as ComposeReceipt writes it, without its LF.

@@ -1,3 +1,4 @@
+#include "common/SampleReceipt.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
 #include "receipt/Receipt.h"
@@ -33,23 +34,6 @@ QStringList elementsOf(const QString &receipt)
         pos = end + 1;
     }
     return elements;
-}
-
-ReceiptInput coffeeReceipt()
-{
-    ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
-    in.merchantName = u"星光咖啡馆"_s;
-    in.date = QDate(2013, 7, 24);
-    in.operatorName = u"张三"_s;
-    in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
-    in.total = u"24.00"_s;
-    in.address = u"人民路1号"_s;
-    in.phone = u"0871-1234567"_s;
-    in.closing = u"谢谢惠顾，欢迎再来！"_s;
-    return in;
 }
 
 // Elements between the column heading and the rule line after the goods.
@@ -98,7 +82,7 @@ private slots:
                                    u"  本小票由墨梭软件工作室设计\n"_s
                                    u"  "_s
                                  + WebsiteAddress.toString() + u"\n"_s + blank + blank;
-        QCOMPARE(ComposeReceipt(coffeeReceipt()), expected);
+        QCOMPARE(ComposeReceipt(CoffeeReceipt()), expected);
     }
 
     void prefix_data()
@@ -116,7 +100,7 @@ private slots:
     {
         QFETCH(QString, leadingSpaces);
         QFETCH(int, spaces);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.leadingSpaces = leadingSpaces;
         in.blankBefore = u"0"_s;
         in.blankAfter = u"0"_s;
@@ -169,7 +153,7 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, unitsBefore);
         QFETCH(int, unitsAfter);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.blankBefore = before;
         in.blankAfter = after;
         const QString receipt = ComposeReceipt(in);
@@ -211,7 +195,7 @@ private slots:
     {
         QFETCH(QStringList, cells);
         QFETCH(QString, line);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.leadingSpaces = u"3"_s;
         in.lines[0] = {cells[0], cells[1], cells[2], cells[3]};
         const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
@@ -222,7 +206,7 @@ private slots:
     {
         // Byte columns: without excess a goods line is 41 bytes; a 24-byte name pushes the
         // price 4 bytes further right.
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.leadingSpaces = u"0"_s;
         in.lines[0] = {u"咖啡"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
         in.lines[1] = {u"一二三四五六七八九十一二"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
@@ -252,7 +236,7 @@ private slots:
     {
         QFETCH(QList<int>, filled);
         QFETCH(QStringList, goods);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.leadingSpaces = u"0"_s;
         for (auto &row : in.lines) // a row without a name is blank whatever else it holds
             row = {QString(), u"9.00"_s, u"9.00"_s, u"9.00"_s};
@@ -275,7 +259,7 @@ private slots:
     {
         QFETCH(QString, total);
         QFETCH(QString, capitals);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.total = total;
         const QStringList elements = elementsOf(ComposeReceipt(in));
         const qsizetype at = elements.indexOf(u"  合计小写:"_s + total);
@@ -319,7 +303,7 @@ private slots:
         QFETCH(QString, total);
         QFETCH(QString, after);
         QFETCH(QString, message);
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.leadingSpaces = leadingSpaces;
         in.blankBefore = before;
         in.total = total;
@@ -334,7 +318,7 @@ private slots:
 
     void totalBeyondCapitals()
     {
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.total = u"1e17"_s;
         QVERIFY_THROWS_EXCEPTION(XpError, ComposeReceipt(in));
     }
@@ -371,7 +355,7 @@ private slots:
     void dateLineUsesCurrentLocale()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ReceiptInput in = coffeeReceipt();
+        ReceiptInput in = CoffeeReceipt();
         in.total = u"24,00"_s; // read under the same locale
         const QStringList elements = elementsOf(ComposeReceipt(in));
         QVERIFY(elements.contains(u"  开票日期:2013.07.24  开票员:张三"_s));
