@@ -116,6 +116,25 @@ void BM_BarePainterJob(benchmark::State &state)
 }
 BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// What the honest print asks CUPS around every job: the default queue's facts before, and the
+// newest job of ours on the queue before and after a job on a driver queue.
+void BM_DefaultQueue(benchmark::State &state)
+{
+    for (auto _ : state)
+        CupsQueue::CheckReady(CupsQueue::DefaultQueue());
+}
+BENCHMARK(BM_DefaultQueue)->Unit(benchmark::kMillisecond);
+
+void BM_NewestJobId(benchmark::State &state)
+{
+    const QString queue = QPrinterInfo::defaultPrinter().printerName();
+    int newest = 0;
+    for (auto _ : state)
+        newest = CupsQueue::NewestJobId(queue);
+    state.counters["job_id"] = newest;
+}
+BENCHMARK(BM_NewestJobId)->Unit(benchmark::kMillisecond);
+
 // The print of a receipt with its journal record (the print command's path) against the same
 // print without one, in the same run: what recording costs. The journal starts empty.
 void BM_PrintRecorded(benchmark::State &state)
@@ -127,7 +146,7 @@ void BM_PrintRecorded(benchmark::State &state)
     for (auto _ : state)
         printing.printReceipt(input, font, EscPosOptions{});
 }
-BENCHMARK(BM_PrintRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_PrintRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9);
 
 void BM_PrintUnrecorded(benchmark::State &state)
 {
@@ -136,7 +155,7 @@ void BM_PrintUnrecorded(benchmark::State &state)
     for (auto _ : state)
         PrintReceiptText(ComposeReceipt(input), font, EscPosOptions{});
 }
-BENCHMARK(BM_PrintUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_PrintUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9);
 
 // The whole print command on the real window: save the settings file (1,000 products), compose
 // the receipt, hand the job to the print system, and the question after it (answered No).
