@@ -96,9 +96,7 @@ void PrintText(const QString &text, const FontRecord &font)
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull())
         throw XpError(NoDefaultPrinterMessage.toString());
-    QPrinter printer(target, QPrinter::HighResolution);
-    useDefaultPaper(printer, target);
-    DrawText(printer, text, font);
+    DrawText(*PrinterFor(target.printerName()), text, font);
 }
 
 std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
