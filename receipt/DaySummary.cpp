@@ -19,8 +19,6 @@ namespace {
 constexpr QStringView TitleLabel = u"日结";
 constexpr QStringView ReceiptCountLabel = u"小票数: ";
 constexpr QStringView TotalLabel = u"合计: ";
-constexpr QStringView TotalCapitalsLabel = u"合计大写:";
-constexpr QStringView WholeMark = u"整";
 constexpr QStringView UnnamedOperator = u"(未填)";
 
 // An operator line fills the rule's width: the name, then the count and the sum right-aligned;

@@ -18,8 +18,6 @@ namespace {
 constexpr QStringView DateLabel = u"开票日期:";
 constexpr QStringView OperatorLabel = u"开票员:";
 constexpr QStringView TotalFiguresLabel = u"合计小写:";
-constexpr QStringView TotalCapitalsLabel = u"合计大写:";
-constexpr QStringView WholeMark = u"整";
 constexpr QStringView AddressLabel = u"地点:";
 constexpr QStringView PhoneLabel = u"电话:";
 constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";

@@ -14,6 +14,10 @@ inline constexpr QStringView BlankUnit = u" \r\n\n";
 inline constexpr QStringView SpaceLine = u" \n";
 inline constexpr QStringView RuleStars = u"******************************************"; // 42
 inline constexpr int RuleWidth = 42;
+// The total in words, "合计大写:<capitals>整", on the receipt and the day summary alike; 整
+// follows whatever the capitals end in.
+inline constexpr QStringView TotalCapitalsLabel = u"合计大写:";
+inline constexpr QStringView WholeMark = u"整";
 
 inline constexpr int MaxPrefix = 41;
 // The whole text is built in memory before it prints: a count of billions would ask for
