@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "app/Unit_main.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 
@@ -7,7 +7,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     SetUpApplication();
-    TForm_main Form_main;
-    Form_main.show();
+    MainWindow window;
+    window.show();
     return app.exec();
 }

@@ -4,10 +4,10 @@
 #include <QString>
 
 // One known product: its name and the unit price it was last added at.
-struct Fsp
+struct Product
 {
-    QString pm;    // product name, compared exactly
-    double dj = 0; // unit price
+    QString name; // compared exactly
+    double unitPrice = 0;
 };
 
-using Fsps = QList<Fsp>;
+using Products = QList<Product>;

@@ -58,12 +58,12 @@ inline double ProductPrice(int index)
     return 0.5 + double((index * 7919) % 19950) / 100.0;
 }
 
-inline Fsps Products(int count)
+inline Products MakeProducts(int count)
 {
-    Fsps products;
+    Products products;
     products.reserve(count);
     for (int i = 0; i < count; ++i)
-        products.append(Fsp{ProductName(i), ProductPrice(i)});
+        products.append(Product{ProductName(i), ProductPrice(i)});
     return products;
 }
 
@@ -71,7 +71,7 @@ inline Fsps Products(int count)
 inline WindowSettings ShopSettings(int products)
 {
     WindowSettings s;
-    s.products = Products(products);
+    s.products = MakeProducts(products);
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四"), QStringLiteral(u"王五")};
     s.leadingSpaces = QStringLiteral("4");
     s.blankBefore = QStringLiteral("3");

@@ -17,7 +17,7 @@ namespace {
 ProductCatalogue MakeCatalogue(int size)
 {
     ProductCatalogue catalogue;
-    for (const Fsp &product : BenchData::Products(size))
+    for (const Product &product : BenchData::MakeProducts(size))
         catalogue.append(product);
     return catalogue;
 }
@@ -80,7 +80,7 @@ BENCHMARK(BM_RememberExisting)->Apply(SizeArgs);
 void BM_RememberNew(benchmark::State &state)
 {
     const int size = int(state.range(0));
-    const Fsps base = BenchData::Products(size);
+    const Products base = BenchData::MakeProducts(size);
     const int growth = size / 10;
     QStringList fresh;
     fresh.reserve(growth);
@@ -93,7 +93,7 @@ void BM_RememberNew(benchmark::State &state)
         if (added == growth) {
             state.PauseTiming();
             catalogue.clear();
-            for (const Fsp &product : base)
+            for (const Product &product : base)
                 catalogue.append(product);
             added = 0;
             state.ResumeTiming();
@@ -109,11 +109,11 @@ BENCHMARK(BM_RememberNew)->Apply(SizeArgs);
 // is a size where nothing grows, for comparison. Each add is timed alone.
 void BM_RememberNewIndexGrows(benchmark::State &state)
 {
-    const Fsps base = BenchData::Products(int(state.range(0)));
+    const Products base = BenchData::MakeProducts(int(state.range(0)));
     const QString name = QStringLiteral(u"新到货商品");
     for (auto _ : state) {
         ProductCatalogue catalogue;
-        for (const Fsp &product : base)
+        for (const Product &product : base)
             catalogue.append(product);
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(GoodsEntry::RememberProduct(catalogue, name, 9.9));

@@ -14,7 +14,7 @@
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
 #include "app/Printing.h"
-#include "app/Unit_main.h"
+#include "app/MainWindow.h"
 #include "platform/CupsQueue.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
@@ -190,7 +190,7 @@ void BM_PrintCommand(benchmark::State &state)
     settings.blankAfter = u"3"_s;
     SaveSettingsFile(path, settings);
 
-    TForm_main window(path);
+    MainWindow window(path);
     window.findChild<QComboBox *>(u"ComboBox1"_s)->setCurrentIndex(7);
     window.findChild<QLineEdit *>(u"Edit2"_s)->setText(u"2"_s);
     window.findChild<QLineEdit *>(u"Edit3"_s)->setText(u"17.00"_s);

@@ -45,7 +45,7 @@ void BM_SaveSettingsFile(benchmark::State &state)
     const QString path = FileWith(dir, int(state.range(0)));
     WindowSettings s = BenchData::ShopSettings(int(state.range(0)));
     for (auto _ : state) {
-        s.products[0].dj += 0.01;
+        s.products[0].unitPrice += 0.01;
         SaveSettingsFile(path, s);
     }
     state.counters["file_bytes"] = double(QFileInfo(path).size());

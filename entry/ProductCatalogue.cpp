@@ -6,9 +6,9 @@ void ProductCatalogue::clear()
     m_index.clear();
 }
 
-void ProductCatalogue::append(const Fsp &product)
+void ProductCatalogue::append(const Product &product)
 {
-    m_index[product.pm].append(m_entries.size());
+    m_index[product.name].append(m_entries.size());
     m_entries.append(product);
 }
 
@@ -17,7 +17,7 @@ std::optional<double> ProductCatalogue::price(const QString &name) const
     const auto it = m_index.constFind(name);
     if (it == m_index.constEnd())
         return std::nullopt;
-    return m_entries.at(it->front()).dj;
+    return m_entries.at(it->front()).unitPrice;
 }
 
 bool ProductCatalogue::setPrice(const QString &name, double price)
@@ -26,6 +26,6 @@ bool ProductCatalogue::setPrice(const QString &name, double price)
     if (it == m_index.constEnd())
         return false;
     for (qsizetype i : *it)
-        m_entries[i].dj = price;
+        m_entries[i].unitPrice = price;
     return true;
 }

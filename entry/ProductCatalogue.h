@@ -15,8 +15,8 @@ class ProductCatalogue
 {
 public:
     void clear();
-    void append(const Fsp &product);
-    const Fsps &entries() const { return m_entries; }
+    void append(const Product &product);
+    const Products &entries() const { return m_entries; }
     qsizetype size() const { return m_entries.size(); }
 
     bool contains(const QString &name) const { return m_index.contains(name); }
@@ -26,6 +26,6 @@ public:
     bool setPrice(const QString &name, double price);
 
 private:
-    Fsps m_entries;
+    Products m_entries;
     QHash<QString, QList<qsizetype>> m_index;
 };

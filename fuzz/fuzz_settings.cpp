@@ -71,9 +71,9 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     QStringList lines;
     for (const QString &problem : l.problems)
         lines.append(QStringLiteral("problem ") + Escaped(problem));
-    for (const Fsp &p : s.products)
+    for (const Product &p : s.products)
         lines.append(
-            QStringLiteral("product %1 = %2").arg(Escaped(p.pm), Conversions::FormatGeneral(p.dj)));
+            QStringLiteral("product %1 = %2").arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
     for (const QString &raw : s.unreadProducts)
         lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)

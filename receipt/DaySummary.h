@@ -8,9 +8,9 @@
 // (texts unconverted, as for ReceiptInput).
 struct DaySummaryInput
 {
-    QString leadingSpaces; // Edit10
-    QString blankBefore;   // Edit8
-    QString blankAfter;    // Edit9
+    QString leadingSpaces;
+    QString blankBefore;
+    QString blankAfter;
     QString merchantName;
     QDate day;
     qint64 receipts = 0;

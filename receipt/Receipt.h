@@ -9,17 +9,17 @@
 // Everything a receipt is made of, as the window's boxes hold it (texts unconverted).
 struct ReceiptInput
 {
-    QString leadingSpaces; // Edit10
-    QString blankBefore;   // Edit8
-    QString blankAfter;    // Edit9
-    QString merchantName;  // Edit6
-    QDate date;            // DateTimePicker1
-    QString operatorName;  // ComboBox3
-    GoodsLines lines;      // the goods grid's lines, cells as shown
-    QString total;         // Edit4
-    QString address;       // Edit5
-    QString phone;         // edt1
-    QString closing;       // edt2
+    QString leadingSpaces; // spaces before each line
+    QString blankBefore;   // blank units before the receipt
+    QString blankAfter;    // blank units after it
+    QString merchantName;
+    QDate date; // the invoice date
+    QString operatorName;
+    GoodsLines lines; // the goods grid's lines, cells as shown
+    QString total;    // the running total
+    QString address;
+    QString phone;
+    QString closing; // the closing words
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.

@@ -24,7 +24,7 @@ inline constexpr int MaxPrefix = 41;
 // gigabytes. A thousand blank units (two thousand line advances) is more than any paper takes.
 inline constexpr int MaxBlankUnits = 1000;
 
-// The leading spaces (Edit10) as they print: a negative count is none, at most MaxPrefix.
+// The leading spaces as they print: a negative count is none, at most MaxPrefix.
 QString Prefix(int leadingSpaces);
 // `count` blank units; a negative count is none, at most MaxBlankUnits.
 QString BlankUnits(int count);

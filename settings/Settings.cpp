@@ -74,17 +74,17 @@ int readNumber(const IniFile &ini, const Key &k)
 
 // A product entry is "name|price". The price text never holds "|", so splitting at the last
 // one keeps a name that does.
-Fsp ReadProduct(const QString &value)
+Product ReadProduct(const QString &value)
 {
     const qsizetype bar = value.lastIndexOf(u'|');
     const QString name = bar < 0 ? QString() : value.left(bar);
     const QString price = bar < 0 ? value : value.mid(bar + 1);
-    return Fsp{name, Conversions::StrToFloat(price)};
+    return Product{name, Conversions::StrToFloat(price)};
 }
 
-QString WriteProduct(const Fsp &product)
+QString WriteProduct(const Product &product)
 {
-    return product.pm + u'|' + Conversions::FormatGeneral(product.dj);
+    return product.name + u'|' + Conversions::FormatGeneral(product.unitPrice);
 }
 
 void readProducts(const IniFile &ini, const Key &k, WindowSettings &s, QStringList &problems)
@@ -176,7 +176,7 @@ void SaveSettingsFile(const QString &path, const WindowSettings &s, const QStrin
         case Kind::Products: {
             QStringList entries;
             entries.reserve(s.products.size() + s.unreadProducts.size());
-            for (const Fsp &product : s.products)
+            for (const Product &product : s.products)
                 entries.append(WriteProduct(product));
             ini.writeNumbered(section, entries + s.unreadProducts);
             break;

@@ -11,16 +11,16 @@
 // What the settings file carries from one run to the next, as the window holds it.
 struct WindowSettings
 {
-    Fsps products;         // ProductCatalogue, in order
-    QStringList operators; // operator list of ComboBox3
+    Products products;     // ProductCatalogue, in order
+    QStringList operators; // the operator box's list
     FontRecord font;       // the print font
-    QString leadingSpaces; // Edit10
-    QString blankBefore;   // Edit8
-    QString blankAfter;    // Edit9
-    QString phone;         // edt1
-    QString closing;       // edt2
-    QString address;       // Edit5
-    QString merchantName;  // Edit6
+    QString leadingSpaces; // spaces before each line
+    QString blankBefore;   // blank units before the receipt
+    QString blankAfter;    // blank units after it
+    QString phone;         // the merchant's phone
+    QString closing;       // the closing words
+    QString address;       // the merchant's address
+    QString merchantName;
 
     // A thermal receipt printer on a raw queue (ESC/POS): columns of its paper (48 on 80 mm,
     // 32 on 58 mm), whether it cuts the paper and whether it opens the cash drawer (0 or 1).

@@ -9,7 +9,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
-#include "app/Unit_main.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        TForm_main window(QString::fromLocal8Bit(argv[argc - 1]));
+        MainWindow window(QString::fromLocal8Bit(argv[argc - 1]));
         phase("window built");
         if (printSize) {
             std::printf("%dx%d\n", window.width(), window.height());

@@ -5,7 +5,7 @@
 
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
-#include "app/Unit_main.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -86,9 +86,9 @@ public:
 
     QString iniPath() const { return dir.filePath(QStringLiteral("printerset.ini")); }
 
-    TForm_main &open()
+    MainWindow &open()
     {
-        window = std::make_unique<TForm_main>(iniPath());
+        window = std::make_unique<MainWindow>(iniPath());
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
@@ -112,7 +112,7 @@ public:
 
     QTemporaryDir dir;
     ScriptedDesktop desktop;
-    std::unique_ptr<TForm_main> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 // Types into a box as a user does: focus first, then keys (Latin-1) or an input-method commit

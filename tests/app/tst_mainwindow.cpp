@@ -213,7 +213,7 @@ private slots:
     void window()
     {
         WindowFixture f;
-        TForm_main &w = f.open();
+        MainWindow &w = f.open();
         QCOMPARE(w.windowTitle(), u"墨梭通用小票打印软件"_s);
         // The content keeps its size; the menu bar sits above it.
         QCOMPARE(w.centralWidget()->size(), QSize(498, 662));
@@ -228,7 +228,7 @@ private slots:
     void tabOrder()
     {
         WindowFixture f;
-        TForm_main &w = f.open();
+        MainWindow &w = f.open();
         const QStringList expected = {
             u"AdvStringGrid1"_s, u"Button2"_s, u"Button3"_s,   u"Button1"_s, u"ComboBox1"_s,
             u"Edit1"_s,          u"Edit2"_s,   u"Edit3"_s,     u"Edit4"_s,   u"DateTimePicker1"_s,
@@ -362,7 +362,7 @@ private slots:
         QTemporaryDir dir;
         Probe probe;
         probe.draw = 5;
-        TForm_main w(dir.filePath(u"printerset.ini"_s));
+        MainWindow w(dir.filePath(u"printerset.ini"_s));
         QVERIFY(!probe.visibleWhenAsked);
         QVERIFY(!w.isVisible());
         QCOMPARE(probe.asked.size(), 1);
@@ -488,7 +488,7 @@ private slots:
     void closingWritesNothing()
     {
         WindowFixture f("[user]\ndw=Shop\n");
-        TForm_main &w = f.open();
+        MainWindow &w = f.open();
         const QByteArray before = f.iniBytes();
         typeInto(f.edit("Edit6"), u"X"_s);
         QVERIFY(w.close());

@@ -126,8 +126,8 @@ private slots:
         WindowSettings saved;
         QCOMPARE(LoadSettingsFile(f.iniPath(), saved), QStringList());
         QCOMPARE(saved.products.size(), 1);
-        QCOMPARE(saved.products[0].pm, u"咖啡"_s);
-        QCOMPARE(saved.products[0].dj, 12.0);
+        QCOMPARE(saved.products[0].name, u"咖啡"_s);
+        QCOMPARE(saved.products[0].unitPrice, 12.0);
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
         QCOMPARE(saved.blankBefore, u"1"_s);
         QCOMPARE(saved.leadingSpaces, u"2"_s);
@@ -176,7 +176,7 @@ private slots:
         QFile(blocker).open(QIODevice::WriteOnly);
         const QString path = blocker + u"/printerset.ini"_s;
         ScriptedDesktop desktop;
-        TForm_main window(path);
+        MainWindow window(path);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *box = window.findChild<QLineEdit *>(u"Edit4"_s);

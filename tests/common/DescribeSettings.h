@@ -8,11 +8,11 @@
 #include <QStringList>
 
 // Products as "name = price", the price with every digit, so a rounding slip shows.
-inline QStringList describe(const Fsps &products)
+inline QStringList describe(const Products &products)
 {
     QStringList lines;
-    for (const Fsp &p : products)
-        lines.append(p.pm + QStringLiteral(" = ") + QString::number(p.dj, 'g', 17));
+    for (const Product &p : products)
+        lines.append(p.name + QStringLiteral(" = ") + QString::number(p.unitPrice, 'g', 17));
     return lines;
 }
 

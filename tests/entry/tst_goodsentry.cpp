@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(catalogue.price("AB"), 2.0);
         QCOMPARE(catalogue.price("abc"), 4.0);
         QVERIFY(!catalogue.price("ab").has_value());
-        QCOMPARE(catalogue.entries().at(1).pm, QStringLiteral("AB"));
+        QCOMPARE(catalogue.entries().at(1).name, QStringLiteral("AB"));
     }
 
     void duplicateNamesAllTakeTheNewPrice()
@@ -186,9 +186,9 @@ private slots:
         catalogue.append({"X", 3});
         QCOMPARE(catalogue.price("X"), 1.0); // look-up takes the first
         QVERIFY(!RememberProduct(catalogue, "X", 9));
-        QCOMPARE(catalogue.entries().at(0).dj, 9.0);
-        QCOMPARE(catalogue.entries().at(2).dj, 9.0);
-        QCOMPARE(catalogue.entries().at(1).dj, 2.0);
+        QCOMPARE(catalogue.entries().at(0).unitPrice, 9.0);
+        QCOMPARE(catalogue.entries().at(2).unitPrice, 9.0);
+        QCOMPARE(catalogue.entries().at(1).unitPrice, 2.0);
         catalogue.clear();
         QVERIFY(!catalogue.contains("X"));
         QVERIFY(RememberProduct(catalogue, "X", 1));

@@ -264,8 +264,8 @@ private slots:
         WindowSettings first;
         QCOMPARE(load(m_path, first), QString());
         QStringList loaded;
-        for (const Fsp &p : first.products)
-            loaded.append(p.pm + u" = "_s + QString::number(p.dj));
+        for (const Product &p : first.products)
+            loaded.append(p.name + u" = "_s + QString::number(p.unitPrice));
         QCOMPARE(loaded, products);
         QCOMPARE(first.merchantName, merchant);
 

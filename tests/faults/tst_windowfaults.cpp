@@ -43,7 +43,7 @@ private slots:
     void printIntoAFolderNotWritable()
     {
         WindowFixture f(catalogueFile(3, u"Old Shop"_s));
-        TForm_main &w = f.open();
+        MainWindow &w = f.open();
         QCOMPARE(w.catalogue().size(), 3);
         const QByteArray before = f.iniBytes();
         typeInto(f.edit("Edit6"), u"New Shop"_s);
@@ -62,7 +62,7 @@ private slots:
     {
         const int count = 100000;
         WindowFixture f(catalogueFile(count, u"Shop"_s));
-        TForm_main &w = f.open();
+        MainWindow &w = f.open();
         QCOMPARE(f.desktop.errors, QStringList());
         QCOMPARE(w.catalogue().size(), count);
         QCOMPARE(f.combo("ComboBox1")->count(), count);
@@ -74,8 +74,8 @@ private slots:
         QVERIFY(!f.desktop.errors.join(u'\n').contains(u"Unable to write"_s));
         const WindowSettings saved = loadFile(f.iniPath());
         QCOMPARE(saved.products.size(), count);
-        QCOMPARE(saved.products[count - 1].pm, u"商品99999"_s);
-        QCOMPARE(saved.products[count - 1].dj, 99.5);
+        QCOMPARE(saved.products[count - 1].name, u"商品99999"_s);
+        QCOMPARE(saved.products[count - 1].unitPrice, 99.5);
     }
 
     // A merchant name and address of a megabyte each are shown whole and saved whole.

@@ -318,7 +318,7 @@ private slots:
                            {QString(), 1e20},
                            {QStringLiteral("neg"), -2.25}};
         WindowSettings pricesBack = prices;
-        pricesBack.products[1].dj = 0.3;
+        pricesBack.products[1].unitPrice = 0.3;
         QTest::addRow("names with bars and prices at 15 digits") << prices << pricesBack;
 
         WindowSettings twelve = layoutState();
@@ -488,7 +488,7 @@ private slots:
         if (field == u"merchant")
             s.merchantName = injection;
         else if (field == u"product")
-            s.products[0].pm = u"tea\r"_s;
+            s.products[0].name = u"tea\r"_s;
         else
             s.operators.append(u"x\r\ny"_s);
         QCOMPARE(save(m_path, s), error);
@@ -719,9 +719,9 @@ private slots:
         QCOMPARE(load(m_path, back), QString());
 
         QCOMPARE(back.products.size(), count);
-        QCOMPARE(back.products[count - 1].pm, QStringLiteral(u"商品99999"));
-        QCOMPARE(back.products[count - 1].dj, 99999.5);
-        QCOMPARE(back.products[10].pm, QStringLiteral(u"商品10"));
+        QCOMPARE(back.products[count - 1].name, QStringLiteral(u"商品99999"));
+        QCOMPARE(back.products[count - 1].unitPrice, 99999.5);
+        QCOMPARE(back.products[10].name, QStringLiteral(u"商品10"));
     }
 };
 

@@ -23,22 +23,27 @@
 #include <memory>
 
 namespace Ui {
-class TForm_main;
+class MainWindow;
 }
 
+class DatePicker;
+class GoodsGrid;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 struct ReceiptInput;
 
-class TForm_main : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     // files: where printerset.ini is read from and saved to (see ChooseSettingsFiles).
-    explicit TForm_main(const SettingsFiles &files = DefaultSettingsFiles(),
+    explicit MainWindow(const SettingsFiles &files = DefaultSettingsFiles(),
                         QWidget *parent = nullptr);
     // One settings file, read and saved in place.
-    explicit TForm_main(const QString &settingsPath, QWidget *parent = nullptr);
-    ~TForm_main() override;
+    explicit MainWindow(const QString &settingsPath, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     static SettingsFiles DefaultSettingsFiles();
 
@@ -52,19 +57,22 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Event handlers.
-    void Button3Click();
-    void Button2Click();
-    void FormCreate();
-    void Button4Click();
-    void ComboBox1Change();
-    void Edit2Change();
-    void Edit3Change();
-    void Button1Click();
+    // The start-up sequence, run once the window is built.
+    void startUp();
 
-    void LoadSettings();
-    void SaveSettings();
-    void PrintReceipt();
+    // Goods entry.
+    void showLastPrice();      // the product's last unit price into the price box
+    void amountFromQuantity(); // typed quantity -> amount
+    void quantityFromAmount(); // typed amount -> quantity
+    void addGoodsLine();
+    void clearGoods();
+
+    // The print command and the print font.
+    void printReceipt();
+    void chooseFont();
+
+    void loadSettings();
+    void saveSettings();
 
     // Menu commands.
     void openPreview();
@@ -80,7 +88,30 @@ private:
     WindowSettings currentSettings() const;
     void applySettings(const WindowSettings &s);
 
-    std::unique_ptr<Ui::TForm_main> ui;
+    // The controls by what they are for; the layout's names stay their object names
+    // (docs/control-names.md).
+    DatePicker *invoiceDateEdit() const;
+    QComboBox *operatorBox() const;
+    QLineEdit *merchantNameEdit() const;
+    QLineEdit *addressEdit() const;
+    QLineEdit *phoneEdit() const;
+    QLineEdit *closingWordsEdit() const;
+    QComboBox *productBox() const;
+    QLineEdit *unitPriceEdit() const;
+    QLineEdit *quantityEdit() const;
+    QLineEdit *amountEdit() const;
+    QPushButton *addButton() const;
+    QPushButton *printButton() const;
+    QPushButton *clearButton() const;
+    QLineEdit *totalEdit() const;
+    QLineEdit *fontSampleEdit() const;
+    QPushButton *fontButton() const;
+    QLineEdit *blankBeforeEdit() const;
+    QLineEdit *blankAfterEdit() const;
+    QLineEdit *leadingSpacesEdit() const;
+    GoodsGrid *goodsGrid() const;
+
+    std::unique_ptr<Ui::MainWindow> ui;
     ProductCatalogue m_catalogue;
     FontRecord m_printFont;
     SettingsFiles m_settingsFiles;

@@ -1,0 +1,484 @@
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/JournalWindow.h"
+#include "app/MessageBoxes.h"
+#include "app/PrintPreview.h"
+#include "entry/GoodsEntry.h"
+#include "base/Conversions.h"
+#include "platform/CupsQueue.h"
+#include "platform/FontMapping.h"
+#include "platform/KeyboardHabits.h"
+#include "platform/Printer.h"
+#include "receipt/Receipt.h"
+#include "settings/SettingsLocation.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+
+#include <limits>
+
+namespace {
+
+constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
+constexpr QStringView GridFullMessage = u"数量超过最大量";
+constexpr QStringView ClearQuestion = u"是否清除数据？";
+constexpr QStringView NoReceiptYet = u"小票记录中还没有小票。";
+constexpr QStringView AboutTitle = u"关于";
+constexpr QStringView AboutText = u"%1\n版本 %2\n%3";
+constexpr QStringView JournalFileName = u"receipts.db";
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    items.reserve(box->count());
+    for (int i = 0; i < box->count(); ++i)
+        items.append(box->itemText(i));
+    return items;
+}
+
+// Appends to a drop-down list without touching what the box shows: Qt would otherwise put
+// the first item into an empty box and fire its change handler.
+void appendItems(QComboBox *box, const QStringList &items)
+{
+    if (items.isEmpty())
+        return;
+    const QString shown = box->currentText();
+    const QSignalBlocker blocker(box);
+    box->addItems(items);
+    if (box->currentText() != shown) {
+        box->setCurrentIndex(-1);
+        box->setEditText(shown);
+    }
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
+    : MainWindow(SettingsFiles{settingsPath, settingsPath}, parent)
+{}
+
+MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
+    : QMainWindow(parent)
+    , ui(std::make_unique<Ui::MainWindow>())
+    , m_settingsFiles(files)
+    , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
+{
+    ui->setupUi(this);
+    setWindowTitle(ApplicationTitle());
+    invoiceDateEdit()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    fontSampleEdit()->setFont(font());
+    // The menu bar in the desktop's menu font, like its menus; the window's font is the form's.
+    ui->MainMenu->setFont(QApplication::font("QMenu"));
+    // The boxes offer their own drop-down list only: a completer's pop-up would stay open
+    // after typing, take the next click and could change the typed name.
+    for (QComboBox *box : {productBox(), operatorBox()})
+        box->setCompleter(nullptr);
+    const QList<QLineEdit *> oneLineBoxes = {productBox()->lineEdit(),
+                                             operatorBox()->lineEdit(),
+                                             unitPriceEdit(),
+                                             quantityEdit(),
+                                             amountEdit(),
+                                             totalEdit(),
+                                             addressEdit(),
+                                             merchantNameEdit(),
+                                             phoneEdit(),
+                                             closingWordsEdit(),
+                                             fontSampleEdit(),
+                                             blankBeforeEdit(),
+                                             blankAfterEdit(),
+                                             leadingSpacesEdit()};
+    for (QLineEdit *box : oneLineBoxes) {
+        KeepFirstLineOnPaste(box);
+        // A line edit cuts its text at 32767 characters by default; a longer text from the
+        // settings file would come back cut at the next save.
+        box->setMaxLength(std::numeric_limits<int>::max());
+    }
+    for (QAbstractButton *button : {addButton(), printButton(), clearButton(), fontButton()})
+        ClickOnEnter(button);
+
+    auto guard = [this](void (MainWindow::*handler)()) {
+        return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
+    };
+    connect(clearButton(), &QPushButton::clicked, this, guard(&MainWindow::clearGoods));
+    connect(printButton(), &QPushButton::clicked, this, guard(&MainWindow::printReceipt));
+    connect(fontButton(), &QPushButton::clicked, this, guard(&MainWindow::chooseFont));
+    connect(productBox(), &QComboBox::editTextChanged, this, guard(&MainWindow::showLastPrice));
+    connect(quantityEdit(), &QLineEdit::textChanged, this, guard(&MainWindow::amountFromQuantity));
+    connect(amountEdit(), &QLineEdit::textChanged, this, guard(&MainWindow::quantityFromAmount));
+    connect(addButton(), &QPushButton::clicked, this, guard(&MainWindow::addGoodsLine));
+    // The menu's print runs the print button's command, as a click on it would.
+    connect(ui->ActionPrint, &QAction::triggered, printButton(), &QPushButton::click);
+    connect(ui->ActionPreview, &QAction::triggered, this, guard(&MainWindow::openPreview));
+    connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->ActionJournal, &QAction::triggered, this, guard(&MainWindow::openJournal));
+    connect(ui->ActionReprintLast, &QAction::triggered, this, guard(&MainWindow::reprintLast));
+    connect(ui->ActionAbout, &QAction::triggered, this, guard(&MainWindow::showAbout));
+
+    RunGuarded([this] { startUp(); });
+    // Typing before the first click goes to the goods grid, where it changes nothing printed.
+    goodsGrid()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    // Children are destroyed after our members; their last signals must not reach us.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
+SettingsFiles MainWindow::DefaultSettingsFiles()
+{
+    return ChooseSettingsFiles(QCoreApplication::applicationDirPath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+void MainWindow::startUp()
+{
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))
+        ShellOpen(WebsiteAddress.toString());
+
+    for (QLineEdit *box : {addressEdit(), merchantNameEdit()}) {
+        box->setEnabled(true);
+        box->setReadOnly(false);
+    }
+    for (int line = 1; line <= GoodsLineCount; ++line)
+        goodsGrid()->setCell(0, line, QString::number(line));
+
+    loadSettings();
+
+    invoiceDateEdit()->setDate(QDate::currentDate());
+}
+
+// ---- Goods entry ----------------------------------------------------------------------------
+
+void MainWindow::showLastPrice()
+{
+    if (const auto price = m_catalogue.price(productBox()->currentText()))
+        unitPriceEdit()->setText(Conversions::FormatMoney(*price));
+}
+
+void MainWindow::amountFromQuantity()
+{
+    if (!quantityEdit()->hasFocus())
+        return;
+    if (const auto amount
+        = GoodsEntry::AmountFromQuantity(unitPriceEdit()->text(), quantityEdit()->text()))
+        amountEdit()->setText(*amount);
+}
+
+void MainWindow::quantityFromAmount()
+{
+    if (!amountEdit()->hasFocus())
+        return;
+    if (const auto quantity
+        = GoodsEntry::QuantityFromAmount(amountEdit()->text(), unitPriceEdit()->text()))
+        quantityEdit()->setText(*quantity);
+}
+
+void MainWindow::addGoodsLine()
+{
+    const GoodsEntry::AddInput input{productBox()->currentText(), unitPriceEdit()->text(),
+                                     quantityEdit()->text(), amountEdit()->text(),
+                                     totalEdit()->text()};
+    if (GoodsEntry::NothingToAdd(input))
+        return;
+    const std::optional<int> free = GoodsEntry::FirstFreeLine(goodsGrid()->lines());
+    if (!free) {
+        ShowInfo(GridFullMessage.toString());
+        return;
+    }
+
+    const GoodsEntry::AddLine add = GoodsEntry::PrepareAdd(input);
+    totalEdit()->setText(add.total);
+    goodsGrid()->setLine(*free, add.line);
+    if (GoodsEntry::RememberProduct(m_catalogue, input.name, add.price))
+        appendItems(productBox(), {input.name});
+    quantityEdit()->clear();
+    amountEdit()->clear();
+}
+
+void MainWindow::clearGoods()
+{
+    goodsGrid()->clearNormalCells();
+    totalEdit()->clear();
+}
+
+// ---- Print command and print font -----------------------------------------------------------
+
+void MainWindow::printReceipt()
+{
+    saveSettings();
+    m_printing.printReceipt(receiptInput(), m_printFont, escposOptions());
+    if (AskYesNo(ClearQuestion.toString()))
+        clearButton()->click();
+}
+
+void MainWindow::chooseFont()
+{
+    const auto picked
+        = CurrentDesktop().chooseFont(ToQFont(m_printFont), ToQColor(m_printFont.colour));
+    if (!picked)
+        return;
+    FontRecord font = m_printFont;
+    ApplyQFont(picked->font, font);
+    if (picked->colour)
+        font.colour = FromQColor(*picked->colour);
+    setPrintFont(font);
+    m_unshown.unreadFont.reset(); // the stored string the load could not read is replaced now
+}
+
+void MainWindow::setPrintFont(const FontRecord &font)
+{
+    m_printFont = font;
+    fontSampleEdit()->setFont(ToQFont(font));
+    QPalette palette = fontSampleEdit()->palette();
+    palette.setColor(QPalette::Text, ToQColor(font.colour));
+    fontSampleEdit()->setPalette(palette);
+}
+
+// ---- Settings file --------------------------------------------------------------------------
+
+WindowSettings MainWindow::currentSettings() const
+{
+    WindowSettings s = m_unshown;
+    s.products = m_catalogue.entries();
+    s.operators = itemsOf(operatorBox());
+    s.font = m_printFont;
+    s.leadingSpaces = leadingSpacesEdit()->text();
+    s.blankBefore = blankBeforeEdit()->text();
+    s.blankAfter = blankAfterEdit()->text();
+    s.phone = phoneEdit()->text();
+    s.closing = closingWordsEdit()->text();
+    s.address = addressEdit()->text();
+    s.merchantName = merchantNameEdit()->text();
+    return s;
+}
+
+void MainWindow::applySettings(const WindowSettings &s)
+{
+    QStringList names;
+    names.reserve(s.products.size());
+    for (const Product &product : s.products) {
+        m_catalogue.append(product);
+        names.append(product.name);
+    }
+    appendItems(productBox(), names);
+    appendItems(operatorBox(), s.operators);
+    setPrintFont(s.font);
+    leadingSpacesEdit()->setText(s.leadingSpaces);
+    blankBeforeEdit()->setText(s.blankBefore);
+    blankAfterEdit()->setText(s.blankAfter);
+    phoneEdit()->setText(s.phone);
+    closingWordsEdit()->setText(s.closing);
+    addressEdit()->setText(s.address);
+    merchantNameEdit()->setText(s.merchantName);
+    m_unshown = s;
+    m_unshown.products.clear(); // held by the catalogue and the lists
+    m_unshown.operators.clear();
+}
+
+void MainWindow::loadSettings()
+{
+    m_catalogue.clear();
+    WindowSettings s = currentSettings();
+    s.products.clear();
+    s.operators.clear();
+    const QStringList problems = LoadSettingsFile(m_settingsFiles.readFrom, s);
+    applySettings(s);
+    // One message for the first entry that could not be read; the rest of the file is loaded.
+    if (!problems.isEmpty())
+        ShowStandardError(problems.first());
+}
+
+void MainWindow::saveSettings()
+{
+    QStringList operators = itemsOf(operatorBox());
+    const QString typed = operatorBox()->currentText();
+    if (AddOperatorIfNew(operators, typed))
+        appendItems(operatorBox(), {typed});
+    SaveSettingsFile(m_settingsFiles.saveTo, currentSettings(), m_settingsFiles.readFrom);
+}
+
+// ---- Receipt ------------------------------------------------------------------------------
+
+ReceiptInput MainWindow::receiptInput() const
+{
+    ReceiptInput input;
+    input.leadingSpaces = leadingSpacesEdit()->text();
+    input.blankBefore = blankBeforeEdit()->text();
+    input.blankAfter = blankAfterEdit()->text();
+    input.merchantName = merchantNameEdit()->text();
+    input.date = invoiceDateEdit()->date();
+    input.operatorName = operatorBox()->currentText();
+    input.lines = goodsGrid()->lines();
+    input.total = totalEdit()->text();
+    input.address = addressEdit()->text();
+    input.phone = phoneEdit()->text();
+    input.closing = closingWordsEdit()->text();
+    return input;
+}
+
+EscPosOptions MainWindow::escposOptions() const
+{
+    EscPosOptions escpos;
+    escpos.columns = m_unshown.escposColumns;
+    escpos.cut = m_unshown.escposCut != 0;
+    escpos.drawer = m_unshown.escposDrawer != 0;
+    return escpos;
+}
+
+// ---- Menu commands --------------------------------------------------------------------------
+
+void MainWindow::openPreview()
+{
+    // The same boxes are converted as for a print, with the same errors; nothing is saved.
+    const QString text = ComposeReceipt(receiptInput());
+    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+    PrintPreview preview(queue.name, queue.raw, text, m_printFont, escposOptions(), this);
+    if (preview.exec() == QDialog::Accepted)
+        printButton()->click();
+}
+
+void MainWindow::openJournal()
+{
+    JournalActions actions;
+    actions.reprint
+        = [this](qint64 number) { m_printing.reprint(number, m_printFont, escposOptions()); };
+    actions.printSummary = [this](QDate day) { printDaySummary(day); };
+    actions.merchantName = [this] { return merchantNameEdit()->text(); };
+    JournalWindow window(m_printing.journal(), actions, this);
+    window.exec();
+}
+
+void MainWindow::reprintLast()
+{
+    const std::optional<qint64> last = m_printing.journal().lastReceiptNumber();
+    if (!last) {
+        ShowInfo(NoReceiptYet.toString());
+        return;
+    }
+    m_printing.reprint(*last, m_printFont, escposOptions());
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox::about(this, AboutTitle.toString(),
+                       AboutText.toString().arg(ApplicationTitle(),
+                                                QCoreApplication::applicationVersion(),
+                                                WebsiteAddress.toString()));
+}
+
+// The day's figures as a short receipt on the receipt's paper and margins; no sale, so
+// nothing is recorded.
+void MainWindow::printDaySummary(QDate day)
+{
+    DaySummaryInput input
+        = DaySummaryFor(m_printing.journal().summary(day), day, merchantNameEdit()->text());
+    input.leadingSpaces = leadingSpacesEdit()->text();
+    input.blankBefore = blankBeforeEdit()->text();
+    input.blankAfter = blankAfterEdit()->text();
+    m_printing.printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
+}
+
+// ---- Controls ---------------------------------------------------------------------------------
+
+DatePicker *MainWindow::invoiceDateEdit() const
+{
+    return ui->DateTimePicker1;
+}
+QComboBox *MainWindow::operatorBox() const
+{
+    return ui->ComboBox3;
+}
+QLineEdit *MainWindow::merchantNameEdit() const
+{
+    return ui->Edit6;
+}
+QLineEdit *MainWindow::addressEdit() const
+{
+    return ui->Edit5;
+}
+QLineEdit *MainWindow::phoneEdit() const
+{
+    return ui->edt1;
+}
+QLineEdit *MainWindow::closingWordsEdit() const
+{
+    return ui->edt2;
+}
+QComboBox *MainWindow::productBox() const
+{
+    return ui->ComboBox1;
+}
+QLineEdit *MainWindow::unitPriceEdit() const
+{
+    return ui->Edit1;
+}
+QLineEdit *MainWindow::quantityEdit() const
+{
+    return ui->Edit2;
+}
+QLineEdit *MainWindow::amountEdit() const
+{
+    return ui->Edit3;
+}
+QPushButton *MainWindow::addButton() const
+{
+    return ui->Button1;
+}
+QPushButton *MainWindow::printButton() const
+{
+    return ui->Button2;
+}
+QPushButton *MainWindow::clearButton() const
+{
+    return ui->Button3;
+}
+QLineEdit *MainWindow::totalEdit() const
+{
+    return ui->Edit4;
+}
+QLineEdit *MainWindow::fontSampleEdit() const
+{
+    return ui->Edit7;
+}
+QPushButton *MainWindow::fontButton() const
+{
+    return ui->Button4;
+}
+QLineEdit *MainWindow::blankBeforeEdit() const
+{
+    return ui->Edit8;
+}
+QLineEdit *MainWindow::blankAfterEdit() const
+{
+    return ui->Edit9;
+}
+QLineEdit *MainWindow::leadingSpacesEdit() const
+{
+    return ui->Edit10;
+}
+GoodsGrid *MainWindow::goodsGrid() const
+{
+    return ui->AdvStringGrid1;
+}
