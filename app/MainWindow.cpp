@@ -70,12 +70,27 @@ MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     , m_settingsFiles(files)
     , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
 {
+    setUpControls();
+    setUpTyping();
+    connectCommands();
+    connectMenu();
+    RunGuarded([this] { startUp(); });
+    // Typing before the first click goes to the goods grid, where it changes nothing printed.
+    goodsGrid()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::setUpControls()
+{
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle());
     invoiceDateEdit()->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     fontSampleEdit()->setFont(font());
     // The menu bar in the desktop's menu font, like its menus; the window's font is the form's.
     ui->MainMenu->setFont(QApplication::font("QMenu"));
+}
+
+void MainWindow::setUpTyping()
+{
     // The boxes offer their own drop-down list only: a completer's pop-up would stay open
     // after typing, take the next click and could change the typed name.
     for (QComboBox *box : {productBox(), operatorBox()})
@@ -102,28 +117,34 @@ MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     }
     for (QAbstractButton *button : {addButton(), printButton(), clearButton(), fontButton()})
         ClickOnEnter(button);
+}
 
-    auto guard = [this](void (MainWindow::*handler)()) {
-        return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(clearButton(), &QPushButton::clicked, this, guard(&MainWindow::clearGoods));
-    connect(printButton(), &QPushButton::clicked, this, guard(&MainWindow::printReceipt));
-    connect(fontButton(), &QPushButton::clicked, this, guard(&MainWindow::chooseFont));
-    connect(productBox(), &QComboBox::editTextChanged, this, guard(&MainWindow::showLastPrice));
-    connect(quantityEdit(), &QLineEdit::textChanged, this, guard(&MainWindow::amountFromQuantity));
-    connect(amountEdit(), &QLineEdit::textChanged, this, guard(&MainWindow::quantityFromAmount));
-    connect(addButton(), &QPushButton::clicked, this, guard(&MainWindow::addGoodsLine));
+std::function<void()> MainWindow::guarded(void (MainWindow::*handler)())
+{
+    return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
+}
+
+void MainWindow::connectCommands()
+{
+    connect(clearButton(), &QPushButton::clicked, this, guarded(&MainWindow::clearGoods));
+    connect(printButton(), &QPushButton::clicked, this, guarded(&MainWindow::printReceipt));
+    connect(fontButton(), &QPushButton::clicked, this, guarded(&MainWindow::chooseFont));
+    connect(productBox(), &QComboBox::editTextChanged, this, guarded(&MainWindow::showLastPrice));
+    connect(quantityEdit(), &QLineEdit::textChanged, this,
+            guarded(&MainWindow::amountFromQuantity));
+    connect(amountEdit(), &QLineEdit::textChanged, this, guarded(&MainWindow::quantityFromAmount));
+    connect(addButton(), &QPushButton::clicked, this, guarded(&MainWindow::addGoodsLine));
+}
+
+void MainWindow::connectMenu()
+{
     // The menu's print runs the print button's command, as a click on it would.
     connect(ui->ActionPrint, &QAction::triggered, printButton(), &QPushButton::click);
-    connect(ui->ActionPreview, &QAction::triggered, this, guard(&MainWindow::openPreview));
+    connect(ui->ActionPreview, &QAction::triggered, this, guarded(&MainWindow::openPreview));
     connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
-    connect(ui->ActionJournal, &QAction::triggered, this, guard(&MainWindow::openJournal));
-    connect(ui->ActionReprintLast, &QAction::triggered, this, guard(&MainWindow::reprintLast));
-    connect(ui->ActionAbout, &QAction::triggered, this, guard(&MainWindow::showAbout));
-
-    RunGuarded([this] { startUp(); });
-    // Typing before the first click goes to the goods grid, where it changes nothing printed.
-    goodsGrid()->setFocus(Qt::OtherFocusReason);
+    connect(ui->ActionJournal, &QAction::triggered, this, guarded(&MainWindow::openJournal));
+    connect(ui->ActionReprintLast, &QAction::triggered, this, guarded(&MainWindow::reprintLast));
+    connect(ui->ActionAbout, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -152,6 +173,7 @@ SettingsFiles MainWindow::DefaultSettingsFiles()
                                QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
 }
 
+// Once the window is built: the start-up question, the fixed texts, the settings file, today.
 void MainWindow::startUp()
 {
     if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))

@@ -20,6 +20,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -57,8 +58,15 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The start-up sequence, run once the window is built.
+    // The constructor's steps, in order.
+    void setUpControls();
+    void setUpTyping();
+    void connectCommands();
+    void connectMenu();
     void startUp();
+
+    // A slot that runs `handler` inside the error guard.
+    std::function<void()> guarded(void (MainWindow::*handler)());
 
     // Goods entry.
     void showLastPrice();      // the product's last unit price into the price box
