@@ -1,15 +1,11 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "app/JournalWindow.h"
 #include "app/MessageBoxes.h"
-#include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
-#include "platform/CupsQueue.h"
 #include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
-#include "platform/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
@@ -68,7 +64,7 @@ MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , m_settingsFiles(files)
-    , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
+    , m_journalPath(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
 {
     setUpControls();
     setUpTyping();
@@ -191,6 +187,13 @@ void MainWindow::startUp()
     invoiceDateEdit()->setDate(QDate::currentDate());
 }
 
+PrintCommands &MainWindow::printing()
+{
+    if (!m_printing)
+        m_printing = LoadPrintCommands(m_journalPath);
+    return *m_printing;
+}
+
 // ---- Goods entry ----------------------------------------------------------------------------
 
 void MainWindow::showLastPrice()
@@ -250,7 +253,7 @@ void MainWindow::clearGoods()
 void MainWindow::printReceipt()
 {
     saveSettings();
-    m_printing.printReceipt(receiptInput(), m_printFont, escposOptions());
+    printing().printReceipt(receiptInput(), m_printFont, escposOptions());
     if (AskYesNo(ClearQuestion.toString()))
         clearButton()->click();
 }
@@ -375,9 +378,7 @@ void MainWindow::openPreview()
 {
     // The same boxes are converted as for a print, with the same errors; nothing is saved.
     const QString text = ComposeReceipt(receiptInput());
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    PrintPreview preview(queue.name, queue.raw, text, m_printFont, escposOptions(), this);
-    if (preview.exec() == QDialog::Accepted)
+    if (printing().preview(text, m_printFont, escposOptions(), this))
         printButton()->click();
 }
 
@@ -385,21 +386,20 @@ void MainWindow::openJournal()
 {
     JournalActions actions;
     actions.reprint
-        = [this](qint64 number) { m_printing.reprint(number, m_printFont, escposOptions()); };
+        = [this](qint64 number) { printing().reprint(number, m_printFont, escposOptions()); };
     actions.printSummary = [this](QDate day) { printDaySummary(day); };
     actions.merchantName = [this] { return merchantNameEdit()->text(); };
-    JournalWindow window(m_printing.journal(), actions, this);
-    window.exec();
+    printing().showJournal(actions, this);
 }
 
 void MainWindow::reprintLast()
 {
-    const std::optional<qint64> last = m_printing.journal().lastReceiptNumber();
+    const std::optional<qint64> last = printing().lastReceiptNumber();
     if (!last) {
         ShowInfo(NoReceiptYet.toString());
         return;
     }
-    m_printing.reprint(*last, m_printFont, escposOptions());
+    printing().reprint(*last, m_printFont, escposOptions());
 }
 
 void MainWindow::showAbout()
@@ -414,12 +414,11 @@ void MainWindow::showAbout()
 // nothing is recorded.
 void MainWindow::printDaySummary(QDate day)
 {
-    DaySummaryInput input
-        = DaySummaryFor(m_printing.journal().summary(day), day, merchantNameEdit()->text());
+    DaySummaryInput input = printing().daySummary(day, merchantNameEdit()->text());
     input.leadingSpaces = leadingSpacesEdit()->text();
     input.blankBefore = blankBeforeEdit()->text();
     input.blankAfter = blankAfterEdit()->text();
-    m_printing.printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
+    printing().printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
 }
 
 // ---- Controls ---------------------------------------------------------------------------------

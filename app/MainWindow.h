@@ -8,11 +8,13 @@
 // settings file, composes the whole receipt and sends it to the default printer as one job,
 // recorded in the receipt journal (journal/, through Printing) when CUPS holds it. The menu
 // bar adds the preview, the journal window, reprints and the about box around that content,
-// which keeps its 498 x 662 layout. The ProductCatalogue and the print font record are the only
-// state outside the controls. Errors are XpError exceptions carrying the user's message; every
-// handler runs inside one guard that shows them in the standard error box.
+// which keeps its 498 x 662 layout. Those commands are loaded at the first of them
+// (PrintCommands), so that start-up needs no printer or database library. The ProductCatalogue and
+// the print font record are the only state outside the controls. Errors are XpError exceptions
+// carrying the user's message; every handler runs inside one guard that shows them in the standard
+// error box.
 
-#include "app/Printing.h"
+#include "app/PrintCommands.h"
 #include "entry/ProductCatalogue.h"
 #include "settings/FontString.h"
 #include "settings/Settings.h"
@@ -52,7 +54,7 @@ public:
     const FontRecord &printFont() const { return m_printFont; }
     const SettingsFiles &settingsFiles() const { return m_settingsFiles; }
     // receipts.db, beside the file the settings are saved to.
-    QString journalPath() const { return m_printing.journalPath(); }
+    QString journalPath() const { return m_journalPath; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,6 +69,8 @@ private:
 
     // A slot that runs `handler` inside the error guard.
     std::function<void()> guarded(void (MainWindow::*handler)());
+    // The print and journal commands, loaded at the first of them.
+    PrintCommands &printing();
 
     // Goods entry.
     void showLastPrice();      // the product's last unit price into the price box
@@ -126,6 +130,7 @@ private:
     // What the settings file holds that no control shows: the entries the load could not read
     // (written back unchanged until repaired or replaced) and the receipt printer's settings.
     WindowSettings m_unshown;
-    Printing m_printing;
+    QString m_journalPath;
+    std::unique_ptr<PrintCommands> m_printing;
     bool m_centred = false;
 };

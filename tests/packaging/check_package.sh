@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# check_package.sh BUILD_DIR SOURCE_DIR APP_ID: runs CPack in a scratch folder, checks the .deb's
-# control fields, unpacks it into a temporary root and checks the installed files there, then
-# checks that `cmake --install` lays out the same files.
+# check_package.sh BUILD_DIR SOURCE_DIR APP_ID MODULE: runs CPack in a scratch folder, checks the
+# .deb's control fields, unpacks it into a temporary root and checks the installed files there,
+# then checks that `cmake --install` lays out the same files. MODULE is the print commands
+# module's path under the prefix.
 set -euo pipefail
-build=$1 source=$2 id=$3
+build=$1 source=$2 id=$3 module=$4
 scratch=$(mktemp -d /tmp/xiaopiao-package.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -12,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # What an installation holds, relative to its prefix, and where each file comes from.
 expected_files() {
-    printf '%s\n' bin/xiaopiao \
+    printf '%s\n' bin/xiaopiao "$module" \
         "share/applications/$id.desktop" \
         "share/icons/hicolor/256x256/apps/$id.png" \
         "share/icons/hicolor/48x48/apps/$id.png" \
@@ -34,8 +35,9 @@ png_size() {
 }
 
 # check_tree ROOT LABEL: the files under ROOT (an install prefix) are exactly the expected ones,
-# the program is an executable whose libraries all resolve, data files are the ones in the
-# source tree, and the desktop entry is valid and names this program and icon.
+# the program is an executable whose libraries all resolve, it finds its module where it is
+# installed, data files are the ones in the source tree, and the desktop entry is valid and
+# names this program and icon.
 check_tree() {
     local root=$1 label=$2 f
     local actual
@@ -46,8 +48,16 @@ check_tree() {
         return
     fi
     [ -x "$root/bin/xiaopiao" ] || fail "$label: bin/xiaopiao is not executable"
-    if ldd "$root/bin/xiaopiao" | grep -q 'not found'; then
-        fail "$label: unresolved libraries: $(ldd "$root/bin/xiaopiao" | grep 'not found')"
+    for f in bin/xiaopiao "$module"; do
+        if ldd "$root/$f" | grep -q 'not found'; then
+            fail "$label: unresolved libraries of $f: $(ldd "$root/$f" | grep 'not found')"
+        fi
+    done
+    # The program looks for its module at a path relative to its own folder.
+    local wanted
+    wanted=$(strings -a "$root/bin/xiaopiao" | grep -m1 -E '^[^/].*/printcommands\.so$' || true)
+    if [ -z "$wanted" ] || [ ! -f "$root/bin/$wanted" ]; then
+        fail "$label: the program looks for its module at bin/'$wanted', which is not installed"
     fi
     for f in "${!source_of[@]}"; do
         cmp -s "$root/$f" "${source_of[$f]}" || fail "$label: $f differs from ${source_of[$f]}"
@@ -111,9 +121,10 @@ done
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-# Every library the program needs comes from a package the .deb depends on.
+# Every library the program and its module need comes from a package the .deb depends on.
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for soname in $(objdump -p "$root/usr/bin/xiaopiao" | awk '$1 == "NEEDED" { print $2 }'); do
+needed() { objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }'; }
+for soname in $(needed "$root/usr/bin/xiaopiao") $(needed "$root/usr/$module"); do
     owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | awk -F': ' -v so="/$multiarch/$soname" \
         'substr($2, length($2) - length(so) + 1) == so { sub(/:.*/, "", $1); print $1 }' | head -n1 || true)
     if [ -z "$owner" ]; then
@@ -121,6 +132,12 @@ for soname in $(objdump -p "$root/usr/bin/xiaopiao" | awk '$1 == "NEEDED" { prin
     elif [ -z "${depended[$owner]+x}" ]; then
         fail "$soname comes from $owner, which Depends lacks: $depends"
     fi
+done
+# Start-up maps no printer or database library: only the module needs them.
+for soname in $(needed "$root/usr/bin/xiaopiao"); do
+    case $soname in
+        libQt6PrintSupport.* | libQt6Sql.* | libcups.*) fail "bin/xiaopiao needs $soname" ;;
+    esac
 done
 # dpkg-deb -c lists the same tree that -x unpacked; both are checked against the expected files.
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }' | LC_ALL=C sort)

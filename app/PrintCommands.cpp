@@ -1,0 +1,48 @@
+#include "PrintCommands.h"
+
+#include "base/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+
+namespace {
+
+constexpr QStringView ModuleMissing = u"The print commands module could not be loaded: %1";
+
+using CreateFunction = PrintCommands *(*)(const QString &journalPath);
+
+// The module where it is installed (XP_PRINT_MODULE_INSTALLED, relative to the program's
+// folder), else where this build put it, for the program and the tests run from the build.
+QString ModulePath()
+{
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QFile::decodeName(XP_PRINT_MODULE_INSTALLED));
+    if (QFileInfo::exists(installed))
+        return QDir::cleanPath(installed);
+    return QFile::decodeName(XP_PRINT_MODULE_BUILT);
+}
+
+CreateFunction LoadCreateFunction()
+{
+    QLibrary module(ModulePath());
+    // Every symbol now, so that a program without the module's needs fails here, not mid-print.
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    // QLibrary leaves the module loaded when it goes: the commands must outlive every window.
+    const auto create = reinterpret_cast<CreateFunction>(module.resolve("xpCreatePrintCommands"));
+    if (!create)
+        throw XpError(ModuleMissing.toString().arg(module.errorString()));
+    return create;
+}
+
+} // namespace
+
+std::unique_ptr<PrintCommands> LoadPrintCommands(const QString &journalPath)
+{
+    static CreateFunction create = nullptr;
+    if (!create)
+        create = LoadCreateFunction();
+    return std::unique_ptr<PrintCommands>(create(journalPath));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The main window's commands that need the printers (Qt Print Support, libcups) or the receipt
+// journal (Qt SQL): print, reprint, the day summary, the preview and the journal window. They
+// live in a module (app/PrintCommandsModule.cpp) that the window loads at the first of them,
+// so that start-up maps none of those libraries and their dependencies. The module takes the
+// desktop seam (app/MessageBoxes.h) from the program that loads it, which therefore exports
+// its symbols.
+
+#include "app/JournalWindow.h"
+#include "receipt/DaySummary.h"
+#include "receipt/EscPos.h"
+#include "settings/FontString.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+struct ReceiptInput;
+
+class PrintCommands
+{
+public:
+    virtual ~PrintCommands() = default;
+
+    // Printing's commands, on the journal the commands were loaded for.
+    virtual void printReceipt(const ReceiptInput &input, const FontRecord &font,
+                              const EscPosOptions &escpos)
+        = 0;
+    virtual void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
+    virtual void printUnrecorded(const QString &text, const FontRecord &font,
+                                 const EscPosOptions &escpos)
+        = 0;
+
+    // The journal's newest receipt number; nullopt while it holds none.
+    virtual std::optional<qint64> lastReceiptNumber() = 0;
+    // The journal's figures for `day` as the summary receipt takes them (DaySummaryFor).
+    virtual DaySummaryInput daySummary(QDate day, const QString &merchantName) = 0;
+
+    // Shows what `text` would print on the default queue (PrintPreview); true when its print
+    // button closed it.
+    virtual bool preview(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                         QWidget *parent)
+        = 0;
+    // Shows the journal window until it is closed.
+    virtual void showJournal(const JournalActions &actions, QWidget *parent) = 0;
+};
+
+// The commands on the journal at `journalPath`, from the module, which the first call loads.
+// Throws XpError when the module cannot be loaded.
+std::unique_ptr<PrintCommands> LoadPrintCommands(const QString &journalPath);

@@ -1,0 +1,64 @@
+// The print commands as the module the main window loads at their first use (PrintCommands.h).
+
+#include "app/JournalWindow.h"
+#include "app/PrintCommands.h"
+#include "app/PrintPreview.h"
+#include "app/Printing.h"
+#include "platform/CupsQueue.h"
+
+namespace {
+
+class ModulePrintCommands final : public PrintCommands
+{
+public:
+    explicit ModulePrintCommands(const QString &journalPath)
+        : m_printing(journalPath)
+    {}
+
+    void printReceipt(const ReceiptInput &input, const FontRecord &font,
+                      const EscPosOptions &escpos) override
+    {
+        m_printing.printReceipt(input, font, escpos);
+    }
+    void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
+    {
+        m_printing.reprint(number, font, escpos);
+    }
+    void printUnrecorded(const QString &text, const FontRecord &font,
+                         const EscPosOptions &escpos) override
+    {
+        m_printing.printUnrecorded(text, font, escpos);
+    }
+
+    std::optional<qint64> lastReceiptNumber() override
+    {
+        return m_printing.journal().lastReceiptNumber();
+    }
+    DaySummaryInput daySummary(QDate day, const QString &merchantName) override
+    {
+        return DaySummaryFor(m_printing.journal().summary(day), day, merchantName);
+    }
+
+    bool preview(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                 QWidget *parent) override
+    {
+        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
+        PrintPreview preview(queue.name, queue.raw, text, font, escpos, parent);
+        return preview.exec() == QDialog::Accepted;
+    }
+    void showJournal(const JournalActions &actions, QWidget *parent) override
+    {
+        JournalWindow window(m_printing.journal(), actions, parent);
+        window.exec();
+    }
+
+private:
+    Printing m_printing;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT PrintCommands *xpCreatePrintCommands(const QString &journalPath)
+{
+    return new ModulePrintCommands(journalPath);
+}
