@@ -9,6 +9,10 @@
 #include <QStringDecoder>
 
 #define SI_NO_CONVERSION // the text is converted to UTF-8 before it reaches the parser
+// The parser is compiled here, as SimpleIni's single header is meant to be used. Debian's header
+// leaves its code to libsimpleini.so, whose loading (its pages and the C++ stream set-up it runs)
+// costs every start half a MiB.
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <algorithm>
