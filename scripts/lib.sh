@@ -5,8 +5,9 @@ BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-ba
     libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite"
 TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
     poppler-utils desktop-file-utils dpkg-dev"
-# bench/run only: Google Benchmark, whole-process timing and peak memory.
-BENCH_PACKAGES="libbenchmark-dev hyperfine time"
+# bench/run only: Google Benchmark, whole-process timing and peak memory, an X server for the
+# start-up runs.
+BENCH_PACKAGES="libbenchmark-dev hyperfine time xvfb xdotool"
 # scripts/fuzz only: clang with libFuzzer and the sanitizer run-times.
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 

@@ -2,16 +2,18 @@
 # An X server for the tests that drive the window with real input (xdotool, xclip). Source this
 # file, then call xvfb_start before the tests and xvfb_stop after them, from the same shell. A
 # display that already answers (DISPLAY, or an Xvfb left on :99) is used as it is and left
-# running; an Xvfb started here is stopped by xvfb_stop. Needs the packages xvfb and xdotool.
+# running, unless XP_XVFB_OWN=1 asks for a server of its own (the start-up benchmark, which
+# nothing else should draw on); an Xvfb started here is stopped by xvfb_stop. Needs the
+# packages xvfb and xdotool.
 
 XP_XVFB_STARTED_PID=
 
 _xvfb_answers() { DISPLAY=$1 xdotool getdisplaygeometry >/dev/null 2>&1; }
 
 xvfb_start() {
-    if [[ -n ${DISPLAY:-} ]] && _xvfb_answers "$DISPLAY"; then
+    if [[ ${XP_XVFB_OWN:-} != 1 ]] && [[ -n ${DISPLAY:-} ]] && _xvfb_answers "$DISPLAY"; then
         echo "xvfb: using the display $DISPLAY" >&2
-    elif _xvfb_answers :99; then
+    elif [[ ${XP_XVFB_OWN:-} != 1 ]] && _xvfb_answers :99; then
         export DISPLAY=:99
         echo "xvfb: using the X server already on :99" >&2
     else

@@ -1,9 +1,10 @@
 // The baseline for startup_window: a bare widget of the main window's size, set up and shown
 // the same way, quitting on its first paint.
 //
-//   startup_bare WIDTHxHEIGHT          nothing but the widget
-//   startup_bare WIDTHxHEIGHT --text   plus one line in the window's font, to show what the
-//                                      font system alone costs (not a goal baseline)
+//   startup_bare WIDTHxHEIGHT --text   with one label in the window's font: the goal's baseline,
+//                                      a window that shows any text at all
+//   startup_bare WIDTHxHEIGHT          nothing but the widget, to show what the font system
+//                                      alone costs (for reference)
 
 #include "FirstPaint.h"
 

@@ -3,7 +3,8 @@
 //
 //   startup_window SETTINGS.ini            run once
 //   startup_window --print-size SETTINGS.ini  print the window's size as WxH and quit
-//   startup_window --trace SETTINGS.ini       run once, printing when each phase ended
+//   startup_window --trace SETTINGS.ini       run once, printing when each phase ended and
+//                                             which print libraries the first paint mapped
 
 #include "FirstPaint.h"
 
@@ -14,9 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -59,7 +62,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: startup_window [--print-size | --trace] SETTINGS.ini\n", stderr);
         return 2;
     }
-    // Time since main began, and the resident memory split into heap and mapped files.
+    // Time since main began, the main thread's CPU time since the process began (loading the
+    // libraries included), and the resident memory split into heap and mapped files.
     const auto phase = [&](const char *name) {
         if (!trace)
             return;
@@ -71,8 +75,32 @@ int main(int argc, char *argv[])
                     memory += line.simplified() + "  ";
             }
         }
-        std::fprintf(stderr, "%8.1f ms  %-16s %s\n", double(clock.nsecsElapsed()) / 1e6, name,
-                     memory.constData());
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        std::fprintf(stderr, "%8.1f ms  %8.1f ms CPU  %-16s %s\n",
+                     double(clock.nsecsElapsed()) / 1e6,
+                     double(cpu.tv_sec) * 1e3 + cpu.tv_nsec / 1e6, name, memory.constData());
+    };
+    // The libraries only the print commands need; start-up should map none of them.
+    const auto printLibraries = [&] {
+        if (!trace)
+            return;
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QSet<QByteArray> mapped;
+        if (maps.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : maps.readAll().split('\n')) {
+                const QByteArray file = line.mid(line.lastIndexOf('/') + 1);
+                for (const char *name :
+                     {"libQt6PrintSupport", "libQt6Sql", "libcups", "printcommands"})
+                    if (file.startsWith(name))
+                        mapped.insert(file);
+            }
+        }
+        QByteArray list;
+        for (const QByteArray &file : mapped)
+            list += ' ' + file;
+        std::fprintf(stderr, "print libraries mapped at first paint:%s\n",
+                     list.isEmpty() ? " none" : list.constData());
     };
     phase("application");
     QuietDesktop desktop;
@@ -92,6 +120,7 @@ int main(int argc, char *argv[])
         phase("shown");
         result = app.exec();
         phase("painted");
+        printLibraries();
     }
     phase("window destroyed");
     SetDesktop(nullptr);
