@@ -34,7 +34,6 @@ constexpr QStringView SelectReceiptNote = u"请选择一张小票";
 constexpr QStringView ReprintNote = u"已重印 %1 次，最近一次 %2 %3";
 constexpr QStringView SummaryQuestion = u"是否打印日结单？";
 constexpr QStringView ExportFileName = u"小票记录-%1.csv";
-constexpr QStringView UnableToWrite = u"Unable to write to %1";
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
@@ -350,5 +349,5 @@ void JournalWindow::exportClicked()
     const QByteArray csv = m_journal.exportCsv(from, to);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        throw XpError(UnableToWrite.arg(*path));
+        throw XpError(UnableToWriteText(*path));
 }

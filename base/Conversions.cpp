@@ -1,5 +1,6 @@
 #include "Conversions.h"
 
+#include "Concat.h"
 #include "Error.h"
 
 #include <QLocale>
@@ -60,6 +61,17 @@ QString FormatMoney(double value)
     if (sep != u'.')
         text.replace(u'.', sep);
     return text;
+}
+
+QString FormatFen(qint64 fen)
+{
+    // The magnitude unsigned, so that the most negative sum has one too.
+    const quint64 magnitude = fen < 0 ? 0 - quint64(fen) : quint64(fen);
+    QString point = QLocale().decimalPoint();
+    if (point.isEmpty())
+        point = QStringLiteral(".");
+    return Concat({fen < 0 ? u"-" : u"", QString::number(magnitude / 100), point,
+                   QString::number(magnitude % 100).rightJustified(2, u'0')});
 }
 
 QString FormatGeneral(double value)

@@ -83,7 +83,7 @@ void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
         try {
             const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
             if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
-                throw XpError(JournalErrors::UnableToWrite(path));
+                throw XpError(UnableToWriteText(path));
             return;
         } catch (const SqlFailure &failure) {
             if (!isBusy(failure.error) || waited.elapsed() >= timeoutMs)
@@ -109,8 +109,7 @@ QString errorText(const QString &path, const QSqlError &error, Access access)
             break;
         }
     }
-    return access == Access::Write ? JournalErrors::UnableToWrite(path)
-                                   : JournalErrors::UnableToRead(path);
+    return access == Access::Write ? UnableToWriteText(path) : JournalErrors::UnableToRead(path);
 }
 
 std::atomic<quint64> connectionCount{0};
@@ -190,7 +189,7 @@ Journal::Journal(const QString &path)
             throw XpError(JournalErrors::DriverMissing());
         // The user's configuration folder may not exist before the first print.
         if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-            throw XpError(JournalErrors::UnableToWrite(m_path));
+            throw XpError(UnableToWriteText(m_path));
         db.setDatabaseName(m_path);
         if (!db.open())
             throw SqlFailure{db.lastError()};

@@ -13,11 +13,6 @@ QString full(const QString &path)
 
 } // namespace
 
-QString UnableToWrite(const QString &path)
-{
-    return QStringLiteral("Unable to write to %1").arg(full(path));
-}
-
 QString UnableToRead(const QString &path)
 {
     return QStringLiteral("Unable to read %1").arg(full(path));

@@ -59,7 +59,7 @@ constexpr Key Keys[] = {
     {Kind::Text, u"user", u"jsy", &WindowSettings::closing, Use::WriteOnly},
     // Keys of this program only, in a section of their own: files of the old program keep
     // reading as they did.
-    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, 48),
+    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, DefaultPaperColumns),
     NumberKey(u"escpos", u"cut", &WindowSettings::escposCut, 0, 1, 1),
     NumberKey(u"escpos", u"drawer", &WindowSettings::escposDrawer, 0, 1, 0),
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Product.h"
+#include "base/ReceiptPaper.h"
 #include "settings/FontString.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct WindowSettings
     // A thermal receipt printer on a raw queue (ESC/POS): columns of its paper (48 on 80 mm,
     // 32 on 58 mm), whether it cuts the paper and whether it opens the cash drawer (0 or 1).
     // Not in the window; a value the program does not know reads as the default.
-    int escposColumns = 48;
+    int escposColumns = DefaultPaperColumns;
     int escposCut = 1;
     int escposDrawer = 0;
 
