@@ -90,9 +90,7 @@ QPushButton *button(QStringView text, QWidget *parent, const char *name)
 DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName)
 {
     DaySummaryInput input;
-    input.leadingSpaces = u"0"_s;
-    input.blankBefore = u"0"_s;
-    input.blankAfter = u"0"_s;
+    input.margins = {u"0"_s, u"0"_s, u"0"_s};
     input.merchantName = merchantName;
     input.day = day;
     input.receipts = summary.receipts;

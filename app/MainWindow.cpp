@@ -258,15 +258,25 @@ void MainWindow::setPrintFont(const FontRecord &font)
 
 // ---- Settings file --------------------------------------------------------------------------
 
+Margins MainWindow::margins() const
+{
+    return {leadingSpacesEdit()->text(), blankBeforeEdit()->text(), blankAfterEdit()->text()};
+}
+
+void MainWindow::setMargins(const Margins &margins)
+{
+    leadingSpacesEdit()->setText(margins.leadingSpaces);
+    blankBeforeEdit()->setText(margins.blankBefore);
+    blankAfterEdit()->setText(margins.blankAfter);
+}
+
 WindowSettings MainWindow::currentSettings() const
 {
     WindowSettings s = m_unshown;
     s.products = m_catalogue.entries();
     s.operators = itemsOf(operatorBox());
     s.font = m_printFont;
-    s.leadingSpaces = leadingSpacesEdit()->text();
-    s.blankBefore = blankBeforeEdit()->text();
-    s.blankAfter = blankAfterEdit()->text();
+    s.margins = margins();
     s.phone = phoneEdit()->text();
     s.closing = closingWordsEdit()->text();
     s.address = addressEdit()->text();
@@ -285,9 +295,7 @@ void MainWindow::applySettings(const WindowSettings &s)
     appendItems(productBox(), names);
     appendItems(operatorBox(), s.operators);
     setPrintFont(s.font);
-    leadingSpacesEdit()->setText(s.leadingSpaces);
-    blankBeforeEdit()->setText(s.blankBefore);
-    blankAfterEdit()->setText(s.blankAfter);
+    setMargins(s.margins);
     phoneEdit()->setText(s.phone);
     closingWordsEdit()->setText(s.closing);
     addressEdit()->setText(s.address);
@@ -324,9 +332,7 @@ void MainWindow::saveSettings()
 ReceiptInput MainWindow::receiptInput() const
 {
     ReceiptInput input;
-    input.leadingSpaces = leadingSpacesEdit()->text();
-    input.blankBefore = blankBeforeEdit()->text();
-    input.blankAfter = blankAfterEdit()->text();
+    input.margins = margins();
     input.merchantName = merchantNameEdit()->text();
     input.date = invoiceDateEdit()->date();
     input.operatorName = operatorBox()->currentText();
@@ -394,9 +400,7 @@ void MainWindow::printDaySummary(QDate day)
 {
     DaySummaryInput input
         = DaySummaryFor(m_printing.journal().summary(day), day, merchantNameEdit()->text());
-    input.leadingSpaces = leadingSpacesEdit()->text();
-    input.blankBefore = blankBeforeEdit()->text();
-    input.blankAfter = blankAfterEdit()->text();
+    input.margins = margins();
     m_printing.printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
 }
 

@@ -185,9 +185,9 @@ void BM_PrintCommand(benchmark::State &state)
     for (int i = 0; i < 1000; ++i)
         settings.products.append({u"商品%1"_s.arg(i), 1.5 + i});
     settings.merchantName = u"星光咖啡馆"_s;
-    settings.leadingSpaces = u"2"_s;
-    settings.blankBefore = u"3"_s;
-    settings.blankAfter = u"3"_s;
+    settings.margins.leadingSpaces = u"2"_s;
+    settings.margins.blankBefore = u"3"_s;
+    settings.margins.blankAfter = u"3"_s;
     SaveSettingsFile(path, settings);
 
     MainWindow window(path);

@@ -47,16 +47,15 @@ QString capitalsOf(qint64 fen)
 QString ComposeDaySummary(const DaySummaryInput &input)
 {
     // The same boxes in the same order as the receipt: the first bad one is reported.
-    const int leadingSpaces = Conversions::StrToInt(input.leadingSpaces);
-    const int blankBefore = Conversions::StrToInt(input.blankBefore);
-    const QString capitals = capitalsOf(input.totalFen);
-    const int blankAfter = Conversions::StrToInt(input.blankAfter);
+    QString capitals;
+    const MarginCounts margins
+        = ConvertMargins(input.margins, [&] { capitals = capitalsOf(input.totalFen); });
 
-    const QString prefix = Prefix(leadingSpaces);
+    const QString prefix = Prefix(margins.leadingSpaces);
     const QString rule = Concat({prefix, RuleStars, LineBreak});
 
     QString out;
-    out += BlankUnits(blankBefore);
+    out += BlankUnits(margins.blankBefore);
     out += Concat({input.merchantName, LineBreak});
     out += Concat({prefix, TitleLabel, u" ", FormatInvoiceDate(input.day), LineBreak});
     out += rule;
@@ -70,6 +69,6 @@ QString ComposeDaySummary(const DaySummaryInput &input)
     }
     out += rule;
     out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
-    out += BlankUnits(blankAfter);
+    out += BlankUnits(margins.blankAfter);
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Margins.h"
 #include "base/Product.h"
 #include "base/ReceiptPaper.h"
 #include "settings/FontString.h"
@@ -15,9 +16,7 @@ struct WindowSettings
     Products products;     // ProductCatalogue, in order
     QStringList operators; // the operator box's list
     FontRecord font;       // the print font
-    QString leadingSpaces; // spaces before each line
-    QString blankBefore;   // blank units before the receipt
-    QString blankAfter;    // blank units after it
+    Margins margins;       // the receipt's margins
     QString phone;         // the merchant's phone
     QString closing;       // the closing words
     QString address;       // the merchant's address

@@ -352,8 +352,8 @@ private slots:
                            }));
         QVERIFY(f.desktop.errors.isEmpty());
         ReceiptInput in;
-        in.leadingSpaces = u"2"_s;
-        in.blankBefore = in.blankAfter = u"0"_s;
+        in.margins.leadingSpaces = u"2"_s;
+        in.margins.blankBefore = in.margins.blankAfter = u"0"_s;
         in.merchantName = u"店"_s + m_marker;
         in.date = QDate::currentDate();
         in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};

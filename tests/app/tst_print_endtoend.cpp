@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(saved.products[0].name, u"咖啡"_s);
         QCOMPARE(saved.products[0].unitPrice, 12.0);
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
-        QCOMPARE(saved.blankBefore, u"1"_s);
-        QCOMPARE(saved.leadingSpaces, u"2"_s);
+        QCOMPARE(saved.margins.blankBefore, u"1"_s);
+        QCOMPARE(saved.margins.leadingSpaces, u"2"_s);
         QCOMPARE(saved.merchantName, u"星光咖啡馆"_s + m_marker);
         QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
         const QString text = QString::fromUtf8(f.iniBytes());

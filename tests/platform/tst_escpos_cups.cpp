@@ -179,7 +179,7 @@ private slots:
         QFETCH(QStringList, goods);
         QFETCH(QStringList, shape);
         ReceiptInput in = coffeeReceipt();
-        in.leadingSpaces = leadingSpaces;
+        in.margins.leadingSpaces = leadingSpaces;
         in.lines[0] = {u"一二三四五六七八九咖"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
         FontRecord font;
         font.bold = bold;

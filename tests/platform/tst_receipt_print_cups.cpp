@@ -47,9 +47,9 @@ QStringList expectedPaper(const QString &pid)
 ReceiptInput sampleReceipt(const QString &merchant)
 {
     ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
+    in.margins.leadingSpaces = u"2"_s;
+    in.margins.blankBefore = u"1"_s;
+    in.margins.blankAfter = u"2"_s;
     in.merchantName = merchant;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;

@@ -43,9 +43,9 @@ private slots:
         const QString jobsBefore = realJobList();
 
         ReceiptInput in;
-        in.leadingSpaces = u"2"_s;
-        in.blankBefore = u"1"_s;
-        in.blankAfter = u"1"_s;
+        in.margins.leadingSpaces = u"2"_s;
+        in.margins.blankBefore = u"1"_s;
+        in.margins.blankAfter = u"1"_s;
         in.merchantName = u"星光咖啡馆"_s;
         in.date = QDate(2013, 7, 24);
         in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
