@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "platform/ClassicGroupBoxStyle.h"
+#include "platform/ReceiptView.h"
 
 #include <QApplication>
 #include <QFont>
@@ -27,7 +28,7 @@ void SetUpApplication()
     if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtChinese);
-    const QString monoCjk = QStringLiteral("WenQuanYi Zen Hei Mono");
+    const QString monoCjk = ReceiptFace.toString();
     for (const QString &face : {QStringLiteral(u"宋体"), QStringLiteral("SimSun"),
                                 QStringLiteral(u"新宋体"), QStringLiteral("NSimSun")}) {
         if (!QFont::substitutes(face).contains(monoCjk))

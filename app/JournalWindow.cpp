@@ -4,15 +4,14 @@
 #include "base/Error.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
+#include "platform/ReceiptView.h"
 #include "receipt/Receipt.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 
@@ -37,10 +36,6 @@ constexpr QStringView ExportFileName = u"小票记录-%1.csv";
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
-// Chinese characters exactly two columns wide, as on the receipt printer.
-constexpr QStringView ReceiptFace = u"WenQuanYi Zen Hei Mono";
-// Columns of 80 mm receipt paper.
-constexpr int ReceiptColumns = 48;
 // Pixels added to a column's contents.
 constexpr int ColumnAir = 16;
 
@@ -107,7 +102,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     , m_model(new DayModel(this))
     , m_dayPicker(dateBox(this, "dayPicker"))
     , m_table(new QTableView(this))
-    , m_text(new QPlainTextEdit(this))
+    , m_text(new ReceiptView(this))
     , m_reprintNote(new QLabel(this))
     , m_reprintButton(button(ReprintButton, this, "reprintButton"))
     , m_summaryButton(button(SummaryButton, this, "summaryButton"))
@@ -131,18 +126,8 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
 
     m_text->setObjectName(u"receiptText"_s);
-    m_text->setReadOnly(true);
     m_text->setTabChangesFocus(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont face(ReceiptFace.toString());
-    face.setStyleHint(QFont::TypeWriter);
-    face.setFixedPitch(true);
-    m_text->setFont(face);
-    // As wide as a receipt of 80 mm paper, with its frame and a scroll bar.
-    const int textWidth = m_text->fontMetrics().horizontalAdvance(QString(ReceiptColumns, u'0'));
-    m_text->setMinimumWidth(textWidth + 2 * int(m_text->document()->documentMargin())
-                            + 2 * m_text->frameWidth()
-                            + m_text->verticalScrollBar()->sizeHint().width());
+    // As wide as a receipt of 80 mm paper, however tall the window.
     m_text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     m_reprintNote->setObjectName(u"reprintNote"_s);

@@ -18,10 +18,10 @@
 
 class QDateEdit;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSqlQueryModel;
 class QTableView;
+class ReceiptView;
 
 struct JournalActions
 {
@@ -66,7 +66,7 @@ private:
     QSqlQueryModel *m_model;
     QDateEdit *m_dayPicker;
     QTableView *m_table;
-    QPlainTextEdit *m_text;
+    ReceiptView *m_text;
     QLabel *m_reprintNote;
     QPushButton *m_reprintButton;
     QPushButton *m_summaryButton;

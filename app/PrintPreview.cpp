@@ -4,15 +4,13 @@
 #include "base/CodePage.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
+#include "platform/ReceiptView.h"
 
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,8 +23,6 @@ constexpr QStringView PrintCaption = u"打印(&P)";
 constexpr QStringView CloseCaption = u"关闭";
 constexpr QStringView ZoomInCaption = u"放大";
 constexpr QStringView ZoomOutCaption = u"缩小";
-// A receipt printer's own font has Chinese characters two columns wide, like this one.
-constexpr QStringView RollFont = u"WenQuanYi Zen Hei Mono";
 
 } // namespace
 
@@ -80,11 +76,10 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
 {
     for (const QByteArray &line : EscPosPaperLines(text, escpos.columns))
         m_rollLines.append(CodePage::FromAnsi(line));
-    auto *roll = new QPlainTextEdit(this);
-    roll->setReadOnly(true);
-    roll->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont face(RollFont.toString());
-    face.setStyleHint(QFont::TypeWriter);
+    // As wide as the roll, in the printer's own font: bold and underline follow the print font.
+    auto *roll = new ReceiptView(this);
+    roll->setColumns(escpos.columns);
+    QFont face = roll->font();
     face.setPointSize(11);
     face.setBold(font.bold);
     face.setUnderline(font.underline);
@@ -94,10 +89,5 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
     paper.setColor(QPalette::Text, Qt::black);
     roll->setPalette(paper);
     roll->setPlainText(m_rollLines.join(u'\n'));
-    // As wide as the roll: its column count in the font's ASCII width.
-    const int width = QFontMetrics(face).horizontalAdvance(QString(escpos.columns, u'0'));
-    roll->setMinimumWidth(width + 2 * roll->frameWidth()
-                          + 2 * int(roll->document()->documentMargin())
-                          + roll->verticalScrollBar()->sizeHint().width());
     return roll;
 }
