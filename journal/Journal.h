@@ -139,6 +139,10 @@ private:
     friend class PendingRecord;
 
     int usableVersion(const QSqlDatabase &db) const;
+    // Runs `read` on this journal's connection and returns what it returns; a failure of Qt
+    // SQL in it throws XpError with the text for a read that failed. Journal.cpp only.
+    template<typename Read>
+    auto guardedRead(Read &&read) const;
     PendingRecord beginRecord(const QDateTime &printedAt,
                               const std::function<qint64(const QSqlDatabase &)> &insert);
     void beginWrite();
