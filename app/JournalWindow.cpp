@@ -15,6 +15,8 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -39,11 +41,23 @@ constexpr QStringView FileDateFormat = u"yyyyMMdd";
 // Pixels added to a column's contents.
 constexpr int ColumnAir = 16;
 
-// The day's receipts, figures right-aligned.
+// The headings of the day's columns, in the order of Journal::DayColumn.
+constexpr QStringView ColumnHeadings[] = {u"小票号", u"时间", u"开票员", u"行数", u"合计"};
+static_assert(std::size(ColumnHeadings) == Journal::TotalColumn + 1);
+
+// The day's receipts under the window's headings, figures right-aligned.
 class DayModel final : public QSqlQueryModel
 {
 public:
     using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < int(std::size(ColumnHeadings)))
+            return ColumnHeadings[section].toString();
+        return QSqlQueryModel::headerData(section, orientation, role);
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {

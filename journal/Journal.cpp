@@ -433,11 +433,6 @@ void Journal::loadDay(QSqlQueryModel &model, QDate day) const
             throw;
         }
     });
-    model.setHeaderData(NumberColumn, Qt::Horizontal, u"小票号"_s);
-    model.setHeaderData(TimeColumn, Qt::Horizontal, u"时间"_s);
-    model.setHeaderData(OperatorColumn, Qt::Horizontal, u"开票员"_s);
-    model.setHeaderData(LineCountColumn, Qt::Horizontal, u"行数"_s);
-    model.setHeaderData(TotalColumn, Qt::Horizontal, u"合计"_s);
 }
 
 DaySummary Journal::summary(QDate day) const

@@ -99,7 +99,7 @@ class Journal
 public:
     static constexpr int BusyTimeoutMs = 5000;
 
-    // The columns loadDay fills.
+    // The columns loadDay fills; the storage's own names head them, a view names them itself.
     enum DayColumn { NumberColumn, TimeColumn, OperatorColumn, LineCountColumn, TotalColumn };
 
     // Opens the journal at `path`, creating it and its folder when missing and bringing a file

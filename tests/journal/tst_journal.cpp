@@ -763,7 +763,8 @@ private slots:
         QCOMPARE(next.reprints, 1);
     }
 
-    // The day view: that day's receipts only, in number order, with the columns it names.
+    // The day view: that day's receipts only, in number order, with the columns it names. The
+    // storage's own names head them; the journal window gives them their headings.
     void dayView()
     {
         Journal journal(m_path);
@@ -782,7 +783,8 @@ private slots:
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList{u"小票号"_s, u"时间"_s, u"开票员"_s, u"行数"_s, u"合计"_s}));
+        QCOMPARE(headers,
+                 (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s, u"total"_s}));
         QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
 
         journal.loadDay(model, Day.addDays(5));
