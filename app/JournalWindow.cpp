@@ -113,19 +113,27 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     : QDialog(parent)
     , m_journal(journal)
     , m_actions(std::move(actions))
-    , m_model(new DayModel(this))
-    , m_dayPicker(dateBox(this, "dayPicker"))
-    , m_table(new QTableView(this))
-    , m_text(new ReceiptView(this))
-    , m_reprintNote(new QLabel(this))
-    , m_reprintButton(button(ReprintButton, this, "reprintButton"))
-    , m_summaryButton(button(SummaryButton, this, "summaryButton"))
-    , m_exportFrom(dateBox(this, "exportFrom"))
-    , m_exportTo(dateBox(this, "exportTo"))
-    , m_exportButton(button(ExportButton, this, "exportButton"))
-    , m_closeButton(button(CloseButton, this, "closeButton"))
 {
     setWindowTitle(WindowTitle.toString());
+    createWidgets();
+    layOutWidgets();
+    connectWidgets();
+    loadFirstDay();
+}
+
+void JournalWindow::createWidgets()
+{
+    m_model = new DayModel(this);
+    m_dayPicker = dateBox(this, "dayPicker");
+    m_table = new QTableView(this);
+    m_text = new ReceiptView(this);
+    m_reprintNote = new QLabel(this);
+    m_reprintButton = button(ReprintButton, this, "reprintButton");
+    m_summaryButton = button(SummaryButton, this, "summaryButton");
+    m_exportFrom = dateBox(this, "exportFrom");
+    m_exportTo = dateBox(this, "exportTo");
+    m_exportButton = button(ExportButton, this, "exportButton");
+    m_closeButton = button(CloseButton, this, "closeButton");
 
     m_table->setObjectName(u"receiptTable"_s);
     m_table->setModel(m_model);
@@ -146,10 +154,14 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
 
     m_reprintNote->setObjectName(u"reprintNote"_s);
 
+    // Today, and the export covering it; set before the date boxes are connected.
     m_dayPicker->setDate(QDate::currentDate());
     m_exportFrom->setDate(m_dayPicker->date());
     m_exportTo->setDate(m_dayPicker->date());
+}
 
+void JournalWindow::layOutWidgets()
+{
     auto *dayLabel = new QLabel(DayLabel.toString(), this);
     dayLabel->setBuddy(m_dayPicker);
     auto *top = new QHBoxLayout;
@@ -191,7 +203,10 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     setTabOrder(m_exportFrom, m_exportTo);
     setTabOrder(m_exportTo, m_exportButton);
     setTabOrder(m_exportButton, m_closeButton);
+}
 
+void JournalWindow::connectWidgets()
+{
     auto guard = [this](void (JournalWindow::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
     };
@@ -209,7 +224,11 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     connect(m_summaryButton, &QPushButton::clicked, this, guard(&JournalWindow::summaryClicked));
     connect(m_exportButton, &QPushButton::clicked, this, guard(&JournalWindow::exportClicked));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+// The day the window opens on, its newest receipt selected.
+void JournalWindow::loadFirstDay()
+{
     RunGuarded([this] { loadDay(std::nullopt); });
     m_table->setFocus(Qt::OtherFocusReason);
     resize(sizeHint().expandedTo(QSize(880, 640)));
