@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -91,6 +92,13 @@ void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
         }
         QThread::msleep(10);
     }
+}
+
+// Not a database, or one whose pages are damaged.
+bool isUnusable(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == SqliteNotADatabase || code == SqliteCorrupt;
 }
 
 QString errorText(const QString &path, const QSqlError &error, Access access)
@@ -223,7 +231,10 @@ Journal::Journal(const QString &path)
     } catch (const SqlFailure &failure) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw XpError(errorText(m_path, failure.error, Access::Write));
+        const QString message = errorText(m_path, failure.error, Access::Write);
+        if (isUnusable(failure.error))
+            throw UnusableJournal(message);
+        throw XpError(message);
     } catch (...) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -245,7 +256,7 @@ int Journal::usableVersion(const QSqlDatabase &db) const
     if (version > JournalSchema::LatestVersion)
         throw XpError(JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
     if (version == 0 && query.value(1).toInt() > 0)
-        throw XpError(JournalErrors::NotAJournal(m_path));
+        throw UnusableJournal(JournalErrors::NotAJournal(m_path));
     return version;
 }
 
@@ -439,11 +450,16 @@ void Journal::loadDay(QSqlQueryModel &model, QDate day) const
         model.clear();
         throw XpError(errorText(m_path, failure.error, Access::Read));
     }
-    model.setHeaderData(NumberColumn, Qt::Horizontal, u"小票号"_s);
-    model.setHeaderData(TimeColumn, Qt::Horizontal, u"时间"_s);
-    model.setHeaderData(OperatorColumn, Qt::Horizontal, u"开票员"_s);
-    model.setHeaderData(LineCountColumn, Qt::Horizontal, u"行数"_s);
-    model.setHeaderData(TotalColumn, Qt::Horizontal, u"合计"_s);
+    // The day view's column headings, on screen (the CSV's header row is the file's own).
+    const std::pair<int, QString> headings[] = {
+        {NumberColumn, QCoreApplication::translate("Journal", "小票号")},
+        {TimeColumn, QCoreApplication::translate("Journal", "时间")},
+        {OperatorColumn, QCoreApplication::translate("Journal", "开票员")},
+        {LineCountColumn, QCoreApplication::translate("Journal", "行数")},
+        {TotalColumn, QCoreApplication::translate("Journal", "合计")},
+    };
+    for (const auto &[column, heading] : headings)
+        model.setHeaderData(column, Qt::Horizontal, heading);
 }
 
 DaySummary Journal::summary(QDate day) const
