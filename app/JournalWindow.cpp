@@ -20,21 +20,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the window shows and says.
-constexpr QStringView WindowTitle = u"小票记录";
-constexpr QStringView DayLabel = u"日期:";
-constexpr QStringView ReprintButton = u"重打";
-constexpr QStringView SummaryButton = u"日结";
-constexpr QStringView FromLabel = u"从";
-constexpr QStringView ToLabel = u"到";
-constexpr QStringView ExportButton = u"导出 CSV";
-constexpr QStringView CloseButton = u"关闭";
-constexpr QStringView NoReceiptsNote = u"这一天没有小票";
-constexpr QStringView SelectReceiptNote = u"请选择一张小票";
-constexpr QStringView ReprintNote = u"已重印 %1 次，最近一次 %2 %3";
-constexpr QStringView SummaryQuestion = u"是否打印日结单？";
-constexpr QStringView ExportFileName = u"小票记录-%1.csv";
-constexpr QStringView UnableToWrite = u"Unable to write to %1";
+// What the window shows and says, through tr().
+constexpr const char *WindowTitle = QT_TRANSLATE_NOOP("JournalWindow", "小票记录");
+constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期:");
+constexpr const char *ReprintButton = QT_TRANSLATE_NOOP("JournalWindow", "重打");
+constexpr const char *SummaryButton = QT_TRANSLATE_NOOP("JournalWindow", "日结");
+constexpr const char *FromLabel = QT_TRANSLATE_NOOP("JournalWindow", "从");
+constexpr const char *ToLabel = QT_TRANSLATE_NOOP("JournalWindow", "到");
+constexpr const char *ExportButton = QT_TRANSLATE_NOOP("JournalWindow", "导出 CSV");
+constexpr const char *CloseButton = QT_TRANSLATE_NOOP("JournalWindow", "关闭");
+constexpr const char *NoReceiptsNote = QT_TRANSLATE_NOOP("JournalWindow", "这一天没有小票");
+constexpr const char *SelectReceiptNote = QT_TRANSLATE_NOOP("JournalWindow", "请选择一张小票");
+constexpr const char *ReprintNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "已重印 %1 次，最近一次 %2 %3");
+constexpr const char *SummaryQuestion = QT_TRANSLATE_NOOP("JournalWindow", "是否打印日结单？");
+constexpr const char *ExportFileName = QT_TRANSLATE_NOOP("JournalWindow", "小票记录-%1.csv");
+constexpr const char *UnableToWrite = QT_TRANSLATE_NOOP("JournalWindow", "Unable to write to %1");
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
@@ -76,9 +77,9 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
     return box;
 }
 
-QPushButton *button(QStringView text, QWidget *parent, const char *name)
+QPushButton *button(const QString &text, QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(text.toString(), parent);
+    auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     // Enter clicks the focused button only: Enter in a date box or the list prints nothing.
     b->setAutoDefault(false);
@@ -112,14 +113,14 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     , m_table(new QTableView(this))
     , m_text(new QPlainTextEdit(this))
     , m_reprintNote(new QLabel(this))
-    , m_reprintButton(button(ReprintButton, this, "reprintButton"))
-    , m_summaryButton(button(SummaryButton, this, "summaryButton"))
+    , m_reprintButton(button(tr(ReprintButton), this, "reprintButton"))
+    , m_summaryButton(button(tr(SummaryButton), this, "summaryButton"))
     , m_exportFrom(dateBox(this, "exportFrom"))
     , m_exportTo(dateBox(this, "exportTo"))
-    , m_exportButton(button(ExportButton, this, "exportButton"))
-    , m_closeButton(button(CloseButton, this, "closeButton"))
+    , m_exportButton(button(tr(ExportButton), this, "exportButton"))
+    , m_closeButton(button(tr(CloseButton), this, "closeButton"))
 {
-    setWindowTitle(WindowTitle.toString());
+    setWindowTitle(tr(WindowTitle));
 
     m_table->setObjectName(u"receiptTable"_s);
     m_table->setModel(m_model);
@@ -154,7 +155,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     m_exportFrom->setDate(m_dayPicker->date());
     m_exportTo->setDate(m_dayPicker->date());
 
-    auto *dayLabel = new QLabel(DayLabel.toString(), this);
+    auto *dayLabel = new QLabel(tr(DayLabel), this);
     dayLabel->setBuddy(m_dayPicker);
     auto *top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -166,9 +167,9 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     middle->addWidget(m_table, 1);
     middle->addWidget(m_text);
 
-    auto *fromLabel = new QLabel(FromLabel.toString(), this);
+    auto *fromLabel = new QLabel(tr(FromLabel), this);
     fromLabel->setBuddy(m_exportFrom);
-    auto *toLabel = new QLabel(ToLabel.toString(), this);
+    auto *toLabel = new QLabel(tr(ToLabel), this);
     toLabel->setBuddy(m_exportTo);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_reprintButton);
@@ -291,8 +292,8 @@ void JournalWindow::showSelected()
     updateButtons();
     m_reprintNote->clear();
     const std::optional<qint64> number = selectedNumber();
-    m_text->setPlaceholderText(m_model->rowCount() == 0 ? NoReceiptsNote.toString()
-                                                        : SelectReceiptNote.toString());
+    m_text->setPlaceholderText(m_model->rowCount() == 0 ? tr(NoReceiptsNote)
+                                                        : tr(SelectReceiptNote));
     if (!number) {
         m_text->clear();
         return;
@@ -303,7 +304,7 @@ void JournalWindow::showSelected()
     if (!reprints.isEmpty()) {
         const QDateTime last = reprints.constLast().printedAt;
         m_reprintNote->setText(
-            ReprintNote.toString()
+            tr(ReprintNote)
                 .arg(reprints.size())
                 .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
     }
@@ -333,7 +334,7 @@ void JournalWindow::summaryClicked()
     // The view shows the summary alone: no receipt stays selected beside it.
     m_table->clearSelection();
     m_text->setPlainText(QString(text).remove(u'\r'));
-    if (AskYesNo(SummaryQuestion.toString()) && m_actions.printSummary)
+    if (AskYesNo(tr(SummaryQuestion)) && m_actions.printSummary)
         m_actions.printSummary(shown);
 }
 
@@ -344,11 +345,12 @@ void JournalWindow::exportClicked()
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
-    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(ExportFileName.arg(dates));
+    const std::optional<QString> path
+        = CurrentDesktop().chooseSaveFile(tr(ExportFileName).arg(dates));
     if (!path)
         return;
     const QByteArray csv = m_journal.exportCsv(from, to);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        throw XpError(UnableToWrite.arg(*path));
+        throw XpError(tr(UnableToWrite).arg(*path));
 }

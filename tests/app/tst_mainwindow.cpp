@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -340,9 +341,13 @@ private slots:
             QVERIFY(f.desktop.asked.isEmpty());
         }
         QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress.toString()} : QStringList{});
-        // The window comes up the same whatever happened.
+        // A web address no browser opens is told; the window comes up the same whatever
+        // happened.
         QVERIFY(f.desktop.errors.isEmpty());
-        QVERIFY(f.desktop.infos.isEmpty());
+        const QStringList told{
+            u"The web address %1 cannot be opened: no web browser was found."_s.arg(
+                WebsiteAddress)};
+        QCOMPARE(f.desktop.infos, opens && !opensFine ? told : QStringList{});
         QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
         QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
     }
@@ -520,6 +525,8 @@ private slots:
         QFETCH(int, icon);
         QFETCH(int, buttons);
         QFETCH(bool, topmost);
+        LoadTranslations(QLocale(QLocale::Chinese, QLocale::China));
+        const auto untranslated = qScopeGuard([] { LoadTranslations(QLocale::c()); });
         auto box = MakeMessageBox(BoxKind(kind), u"文字"_s);
         QCOMPARE(box->windowTitle(), title);
         QCOMPARE(box->text(), u"文字"_s);
@@ -531,7 +538,7 @@ private slots:
         const auto first = box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes
                                                                              : QMessageBox::Ok;
         QCOMPARE(box->defaultButton(), box->button(first));
-        // Chinese buttons whatever the system language.
+        // Qt's own buttons in Chinese under a Chinese locale.
         if (first == QMessageBox::Yes) {
             QCOMPARE(box->button(QMessageBox::Yes)->text(), u"是(&Y)"_s);
             QCOMPARE(box->button(QMessageBox::No)->text(), u"否(&N)"_s);
