@@ -12,7 +12,7 @@
 #include "tests/common/ReceiptPrinter.h"
 
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/Printing.h"
 #include "app/MainWindow.h"
 #include "platform/CupsQueue.h"

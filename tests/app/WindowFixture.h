@@ -4,7 +4,7 @@
 // on a settings file in a temporary folder.
 
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
