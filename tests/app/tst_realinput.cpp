@@ -74,11 +74,19 @@ private slots:
     {
         SetUpApplication();
         if (QGuiApplication::platformName() != u"xcb") {
-            const char *why = "needs an X server (QT_QPA_PLATFORM=xcb and DISPLAY, as scripts/test "
-                              "sets them)";
+            QString why = u"needs an X server (QT_QPA_PLATFORM=xcb and DISPLAY, as scripts/test "
+                          "sets them)"_s;
+            // main() asked for xcb and got its offscreen fallback: no X server answered.
+            if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(u"xcb")) {
+                const QString display = qEnvironmentVariable("DISPLAY");
+                why = u"no X display (DISPLAY unset or unreachable): %1; the test needs an X "
+                      "server, as scripts/test starts one (Xvfb)"_s.arg(
+                          display.isEmpty() ? u"DISPLAY is unset"_s
+                                            : u"DISPLAY=%1 does not answer"_s.arg(display));
+            }
             if (qEnvironmentVariableIsSet("XP_REQUIRE_X"))
-                QFAIL(why);
-            QSKIP(why);
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
         }
         for (const QString &tool : {u"xdotool"_s, u"xclip"_s})
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool));
@@ -213,5 +221,18 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRealInput)
+// QApplication on xcb aborts in its constructor when no X server answers. Asking for xcb with the
+// offscreen platform behind it starts the test either way; initTestCase then skips, saying why.
+int main(int argc, char **argv)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "xcb")
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestRealInput test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_realinput.moc"
