@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "Desktop.h"
 
 #include "app/PrintFontDialog.h"
 #include "base/Error.h"
