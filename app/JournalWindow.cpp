@@ -1,6 +1,6 @@
 #include "JournalWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/Error.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"

@@ -2,7 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/JournalWindow.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"

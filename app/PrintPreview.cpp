@@ -1,6 +1,6 @@
 #include "PrintPreview.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/CodePage.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"

@@ -1,6 +1,6 @@
 #include "Printing.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "journal/JournalErrors.h"

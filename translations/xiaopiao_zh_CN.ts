@@ -43,6 +43,33 @@
     </message>
 </context>
 <context>
+    <name>Desktop</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>墨梭通用小票打印软件</source>
+        <translation>墨梭通用小票打印软件</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>。</translation>
+    </message>
+    <message>
+        <source>The web address %1 cannot be opened: no web browser was found.</source>
+        <translation>无法打开网址 %1：没有找到浏览器。</translation>
+    </message>
+</context>
+<context>
     <name>FontString</name>
     <message>
         <source>Error Font Format String</source>
@@ -404,33 +431,6 @@
         <translation>%1
 版本 %2
 %3</translation>
-    </message>
-</context>
-<context>
-    <name>MessageBoxes</name>
-    <message>
-        <source>提示</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>CSV (*.csv)</source>
-        <translation>CSV 文件 (*.csv)</translation>
-    </message>
-    <message>
-        <source>墨梭通用小票打印软件</source>
-        <translation>墨梭通用小票打印软件</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>未知错误</translation>
-    </message>
-    <message>
-        <source>.</source>
-        <translation>。</translation>
-    </message>
-    <message>
-        <source>The web address %1 cannot be opened: no web browser was found.</source>
-        <translation>无法打开网址 %1：没有找到浏览器。</translation>
     </message>
 </context>
 <context>

@@ -54,10 +54,10 @@ class TestJournalPrint : public QObject
     static void addLine(WindowFixture &f, const QString &name, const QString &price,
                         const QString &quantity)
     {
-        f.combo("ComboBox1")->setEditText(name);
-        f.edit("Edit1")->setText(price);
-        typeInto(f.edit("Edit2"), quantity);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        f.productBox()->setEditText(name);
+        f.unitPriceEdit()->setText(price);
+        typeInto(f.quantityEdit(), quantity);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
     }
 
     static QByteArray bytesOf(const QString &path)
@@ -116,13 +116,13 @@ private slots:
         const QSet<int> before = jobIds(m_queue, u"all"_s);
 
         addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
-        typeInto(f.combo("ComboBox3"), u"张三"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        typeInto(f.operatorBox(), u"张三"_s);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
         addLine(f, u"奶茶"_s, u"8"_s, u"1"_s);
         addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
-        f.combo("ComboBox3")->setEditText(u"李四"_s);
-        f.edit("Edit4")->setText(u"5.5"_s);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
+        f.operatorBox()->setEditText(u"李四"_s);
+        f.totalEdit()->setText(u"5.5"_s);
         action(f, "ActionPrint")->trigger();
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         QCOMPARE(f.desktop.asked.size(), 3);
@@ -174,11 +174,11 @@ private slots:
         }
         QCOMPARE(f.desktop.errors,
                  QStringList{u"The printer \"%1\" is not ready: paused."_s.arg(m_queue)});
-        f.edit("Edit8")->setText(u"x"_s);
+        f.blankBeforeEdit()->setText(u"x"_s);
         action(f, "ActionPrint")->trigger();
         QCOMPARE(f.desktop.errors.size(), 2);
         QVERIFY(f.desktop.asked.isEmpty());
-        QCOMPARE(f.edit("Edit4")->text(), u"12.00"_s); // the goods stay
+        QCOMPARE(f.totalEdit()->text(), u"12.00"_s); // the goods stay
         Journal journal(f.window->journalPath());
         QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
     }
@@ -194,14 +194,14 @@ private slots:
         ReadOnlyFolder readOnly(f.window->journalPath());
         if (!readOnly.ok())
             QSKIP(qPrintable(readOnly.why()));
-        f.edit("Edit4")->setText(u"3.00"_s);
+        f.totalEdit()->setText(u"3.00"_s);
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         action(f, "ActionPrint")->trigger();
         QCOMPARE(f.desktop.errors,
                  QStringList{u"Unable to write to %1."_s.arg(f.window->journalPath())});
         QVERIFY(f.desktop.asked.isEmpty());
         QCOMPARE(jobIds(m_queue, u"all"_s), before);
-        QCOMPARE(f.edit("Edit4")->text(), u"3.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"3.00"_s);
     }
 
     // A receipts.db that is no journal (bytes of some other kind, another program's database)
@@ -267,7 +267,7 @@ private slots:
             QCOMPARE(aside, QStringList());
             QCOMPARE(bytesOf(path), before);
             QCOMPARE(jobIds(m_queue, u"all"_s), jobsBefore);
-            QCOMPARE(f.edit("Edit4")->text(), u"12.00"_s); // the goods stay
+            QCOMPARE(f.totalEdit()->text(), u"12.00"_s); // the goods stay
         }
     }
 
@@ -435,8 +435,8 @@ private slots:
         in.date = QDate::currentDate();
         in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
         in.total = u"24.00"_s;
-        in.phone = f.edit("edt1")->text();
-        in.closing = f.edit("edt2")->text();
+        in.phone = f.phoneEdit()->text();
+        in.closing = f.closingWordsEdit()->text();
         QStringList expected;
         for (const QByteArray &line : EscPosPaperLines(ComposeReceipt(in), 32))
             expected.append(CodePage::FromAnsi(line));

@@ -95,8 +95,8 @@ private slots:
         f.desktop.answers = {false};
         f.open();
         if (situation != Situation::BadSettings) {
-            f.edit("Edit4")->setText(u"12.00"_s);
-            QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+            f.totalEdit()->setText(u"12.00"_s);
+            QTest::mouseClick(f.printButton(), Qt::LeftButton);
         }
         QStringList errors;
         for (const QString &text : shown.errors)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The desktop seam (Desktop) and the message boxes, error box and event-handler guard built on
+// it.
+
 #include <QColor>
 #include <QFont>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "Desktop.h"
 
 #include "app/PrintFontDialog.h"
 #include "base/Error.h"
@@ -22,19 +22,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The texts of the boxes, translated in the context "MessageBoxes".
-constexpr const char *NoticeTitle = QT_TRANSLATE_NOOP("MessageBoxes", "提示");
-constexpr const char *SaveFileFilter = QT_TRANSLATE_NOOP("MessageBoxes", "CSV (*.csv)");
-constexpr const char *Title = QT_TRANSLATE_NOOP("MessageBoxes", "墨梭通用小票打印软件");
-constexpr const char *UnknownError = QT_TRANSLATE_NOOP("MessageBoxes", "Unknown error");
+// The texts of the boxes, translated in the context "Desktop".
+constexpr const char *NoticeTitle = QT_TRANSLATE_NOOP("Desktop", "提示");
+constexpr const char *SaveFileFilter = QT_TRANSLATE_NOOP("Desktop", "CSV (*.csv)");
+constexpr const char *Title = QT_TRANSLATE_NOOP("Desktop", "墨梭通用小票打印软件");
+constexpr const char *UnknownError = QT_TRANSLATE_NOOP("Desktop", "Unknown error");
 // The full stop the error box adds to a message; a Chinese message ends in its own.
-constexpr const char *FullStop = QT_TRANSLATE_NOOP("MessageBoxes", ".");
+constexpr const char *FullStop = QT_TRANSLATE_NOOP("Desktop", ".");
 constexpr const char *NoBrowser = QT_TRANSLATE_NOOP(
-    "MessageBoxes", "The web address %1 cannot be opened: no web browser was found.");
+    "Desktop", "The web address %1 cannot be opened: no web browser was found.");
 
 QString translated(const char *source)
 {
-    return QCoreApplication::translate("MessageBoxes", source);
+    return QCoreApplication::translate("Desktop", source);
 }
 
 // A Yes/No question answered only by its buttons: Escape and the title bar's close do nothing,
