@@ -72,8 +72,8 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     for (const QString &problem : l.problems)
         lines.append(QStringLiteral("problem ") + Escaped(problem));
     for (const Product &p : s.products)
-        lines.append(
-            QStringLiteral("product %1 = %2").arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
+        lines.append(QStringLiteral("product %1 = %2")
+                         .arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
     for (const QString &raw : s.unreadProducts)
         lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)
