@@ -1,6 +1,6 @@
 #include "JournalWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/Error.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
@@ -8,6 +8,7 @@
 #include "receipt/Receipt.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -21,20 +22,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the window shows and says.
-constexpr QStringView WindowTitle = u"小票记录";
-constexpr QStringView DayLabel = u"日期:";
-constexpr QStringView ReprintButton = u"重打";
-constexpr QStringView SummaryButton = u"日结";
-constexpr QStringView FromLabel = u"从";
-constexpr QStringView ToLabel = u"到";
-constexpr QStringView ExportButton = u"导出 CSV";
-constexpr QStringView CloseButton = u"关闭";
-constexpr QStringView NoReceiptsNote = u"这一天没有小票";
-constexpr QStringView SelectReceiptNote = u"请选择一张小票";
-constexpr QStringView ReprintNote = u"已重印 %1 次，最近一次 %2 %3";
-constexpr QStringView SummaryQuestion = u"是否打印日结单？";
-constexpr QStringView ExportFileName = u"小票记录-%1.csv";
+// What the window shows and says, through tr().
+constexpr const char *WindowTitle = QT_TRANSLATE_NOOP("JournalWindow", "小票记录");
+constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期:");
+constexpr const char *ReprintButton = QT_TRANSLATE_NOOP("JournalWindow", "重打");
+constexpr const char *SummaryButton = QT_TRANSLATE_NOOP("JournalWindow", "日结");
+constexpr const char *FromLabel = QT_TRANSLATE_NOOP("JournalWindow", "从");
+constexpr const char *ToLabel = QT_TRANSLATE_NOOP("JournalWindow", "到");
+constexpr const char *ExportButton = QT_TRANSLATE_NOOP("JournalWindow", "导出 CSV");
+constexpr const char *CloseButton = QT_TRANSLATE_NOOP("JournalWindow", "关闭");
+constexpr const char *NoReceiptsNote = QT_TRANSLATE_NOOP("JournalWindow", "这一天没有小票");
+constexpr const char *SelectReceiptNote = QT_TRANSLATE_NOOP("JournalWindow", "请选择一张小票");
+constexpr const char *ReprintNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "已重印 %1 次，最近一次 %2 %3");
+constexpr const char *SummaryQuestion = QT_TRANSLATE_NOOP("JournalWindow", "是否打印日结单？");
+constexpr const char *ExportFileName = QT_TRANSLATE_NOOP("JournalWindow", "小票记录-%1.csv");
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
@@ -42,7 +44,10 @@ constexpr QStringView FileDateFormat = u"yyyyMMdd";
 constexpr int ColumnAir = 16;
 
 // The headings of the day's columns, in the order of Journal::DayColumn.
-constexpr QStringView ColumnHeadings[] = {u"小票号", u"时间", u"开票员", u"行数", u"合计"};
+constexpr const char *ColumnHeadings[]
+    = {QT_TRANSLATE_NOOP("JournalWindow", "小票号"), QT_TRANSLATE_NOOP("JournalWindow", "时间"),
+       QT_TRANSLATE_NOOP("JournalWindow", "开票员"), QT_TRANSLATE_NOOP("JournalWindow", "行数"),
+       QT_TRANSLATE_NOOP("JournalWindow", "合计")};
 static_assert(std::size(ColumnHeadings) == Journal::TotalColumn + 1);
 
 // The day's receipts under the window's headings, figures right-aligned.
@@ -55,7 +60,7 @@ public:
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
             && section < int(std::size(ColumnHeadings)))
-            return ColumnHeadings[section].toString();
+            return QCoreApplication::translate("JournalWindow", ColumnHeadings[section]);
         return QSqlQueryModel::headerData(section, orientation, role);
     }
 
@@ -84,9 +89,9 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
     return box;
 }
 
-QPushButton *button(QStringView text, QWidget *parent, const char *name)
+QPushButton *button(const QString &text, QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(text.toString(), parent);
+    auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     // Enter clicks the focused button only: Enter in a date box or the list prints nothing.
     b->setAutoDefault(false);
@@ -114,7 +119,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     , m_journal(journal)
     , m_actions(std::move(actions))
 {
-    setWindowTitle(WindowTitle.toString());
+    setWindowTitle(tr(WindowTitle));
     createWidgets();
     layOutWidgets();
     connectWidgets();
@@ -128,12 +133,12 @@ void JournalWindow::createWidgets()
     m_table = new QTableView(this);
     m_text = new ReceiptView(this);
     m_reprintNote = new QLabel(this);
-    m_reprintButton = button(ReprintButton, this, "reprintButton");
-    m_summaryButton = button(SummaryButton, this, "summaryButton");
+    m_reprintButton = button(tr(ReprintButton), this, "reprintButton");
+    m_summaryButton = button(tr(SummaryButton), this, "summaryButton");
     m_exportFrom = dateBox(this, "exportFrom");
     m_exportTo = dateBox(this, "exportTo");
-    m_exportButton = button(ExportButton, this, "exportButton");
-    m_closeButton = button(CloseButton, this, "closeButton");
+    m_exportButton = button(tr(ExportButton), this, "exportButton");
+    m_closeButton = button(tr(CloseButton), this, "closeButton");
 
     m_table->setObjectName(u"receiptTable"_s);
     m_table->setModel(m_model);
@@ -162,7 +167,7 @@ void JournalWindow::createWidgets()
 
 void JournalWindow::layOutWidgets()
 {
-    auto *dayLabel = new QLabel(DayLabel.toString(), this);
+    auto *dayLabel = new QLabel(tr(DayLabel), this);
     dayLabel->setBuddy(m_dayPicker);
     auto *top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -174,9 +179,9 @@ void JournalWindow::layOutWidgets()
     middle->addWidget(m_table, 1);
     middle->addWidget(m_text);
 
-    auto *fromLabel = new QLabel(FromLabel.toString(), this);
+    auto *fromLabel = new QLabel(tr(FromLabel), this);
     fromLabel->setBuddy(m_exportFrom);
-    auto *toLabel = new QLabel(ToLabel.toString(), this);
+    auto *toLabel = new QLabel(tr(ToLabel), this);
     toLabel->setBuddy(m_exportTo);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_reprintButton);
@@ -306,8 +311,8 @@ void JournalWindow::showSelected()
     updateButtons();
     m_reprintNote->clear();
     const std::optional<qint64> number = selectedNumber();
-    m_text->setPlaceholderText(m_model->rowCount() == 0 ? NoReceiptsNote.toString()
-                                                        : SelectReceiptNote.toString());
+    m_text->setPlaceholderText(m_model->rowCount() == 0 ? tr(NoReceiptsNote)
+                                                        : tr(SelectReceiptNote));
     if (!number) {
         m_text->clear();
         return;
@@ -318,7 +323,7 @@ void JournalWindow::showSelected()
     if (!reprints.isEmpty()) {
         const QDateTime last = reprints.constLast().printedAt;
         m_reprintNote->setText(
-            ReprintNote.toString()
+            tr(ReprintNote)
                 .arg(reprints.size())
                 .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
     }
@@ -348,7 +353,7 @@ void JournalWindow::summaryClicked()
     // The view shows the summary alone: no receipt stays selected beside it.
     m_table->clearSelection();
     m_text->setPlainText(QString(text).remove(u'\r'));
-    if (AskYesNo(SummaryQuestion.toString()) && m_actions.printSummary)
+    if (AskYesNo(tr(SummaryQuestion)) && m_actions.printSummary)
         m_actions.printSummary(shown);
 }
 
@@ -359,7 +364,8 @@ void JournalWindow::exportClicked()
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
-    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(ExportFileName.arg(dates));
+    const std::optional<QString> path
+        = CurrentDesktop().chooseSaveFile(tr(ExportFileName).arg(dates));
     if (!path)
         return;
     const QByteArray csv = m_journal.exportCsv(from, to);

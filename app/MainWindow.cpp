@@ -2,7 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/JournalWindow.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
@@ -26,12 +26,14 @@
 
 namespace {
 
-constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
-constexpr QStringView GridFullMessage = u"数量超过最大量";
-constexpr QStringView ClearQuestion = u"是否清除数据？";
-constexpr QStringView NoReceiptYet = u"小票记录中还没有小票。";
-constexpr QStringView AboutTitle = u"关于";
-constexpr QStringView AboutText = u"%1\n版本 %2\n%3";
+// The window's texts besides its layout's (MainWindow.ui), shown through tr().
+constexpr const char *StartUpQuestion
+    = QT_TRANSLATE_NOOP("MainWindow", "您想到墨梭软件工作室官网下载最新软件吗？");
+constexpr const char *GridFullMessage = QT_TRANSLATE_NOOP("MainWindow", "数量超过最大量");
+constexpr const char *ClearQuestion = QT_TRANSLATE_NOOP("MainWindow", "是否清除数据？");
+constexpr const char *NoReceiptYet = QT_TRANSLATE_NOOP("MainWindow", "小票记录中还没有小票。");
+constexpr const char *AboutTitle = QT_TRANSLATE_NOOP("MainWindow", "关于");
+constexpr const char *AboutText = QT_TRANSLATE_NOOP("MainWindow", "%1\n版本 %2\n%3");
 constexpr QStringView JournalFileName = u"receipts.db";
 
 QStringList itemsOf(const QComboBox *box)
@@ -154,8 +156,8 @@ SettingsFiles MainWindow::DefaultSettingsFiles()
 
 void MainWindow::startUp()
 {
-    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))
-        ShellOpen(WebsiteAddress.toString());
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(tr(StartUpQuestion)))
+        OpenWebAddress(WebsiteAddress.toString());
 
     for (QLineEdit *box : {addressEdit(), merchantNameEdit()}) {
         box->setEnabled(true);
@@ -204,7 +206,7 @@ void MainWindow::addGoodsLine()
         return;
     const std::optional<int> free = GoodsEntry::FirstFreeLine(goodsGrid()->lines());
     if (!free) {
-        ShowInfo(GridFullMessage.toString());
+        ShowInfo(tr(GridFullMessage));
         return;
     }
 
@@ -229,7 +231,7 @@ void MainWindow::printReceipt()
 {
     saveSettings();
     m_printing.printReceipt(receiptInput(), m_printFont, escposOptions());
-    if (AskYesNo(ClearQuestion.toString()))
+    if (AskYesNo(tr(ClearQuestion)))
         clearButton()->click();
 }
 
@@ -380,7 +382,7 @@ void MainWindow::reprintLast()
 {
     const std::optional<qint64> last = m_printing.journal().lastReceiptNumber();
     if (!last) {
-        ShowInfo(NoReceiptYet.toString());
+        ShowInfo(tr(NoReceiptYet));
         return;
     }
     m_printing.reprint(*last, m_printFont, escposOptions());
@@ -388,10 +390,9 @@ void MainWindow::reprintLast()
 
 void MainWindow::showAbout()
 {
-    QMessageBox::about(this, AboutTitle.toString(),
-                       AboutText.toString().arg(ApplicationTitle(),
-                                                QCoreApplication::applicationVersion(),
-                                                WebsiteAddress.toString()));
+    QMessageBox::about(this, tr(AboutTitle),
+                       tr(AboutText).arg(ApplicationTitle(), QCoreApplication::applicationVersion(),
+                                         WebsiteAddress.toString()));
 }
 
 // The day's figures as a short receipt on the receipt's paper and margins; no sale, so

@@ -1,6 +1,6 @@
 #include "PrintPreview.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/CodePage.h"
 #include "platform/FontMapping.h"
 #include "platform/Printer.h"
@@ -17,12 +17,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView Title = u"打印预览 - %1";
-constexpr QStringView RollTitle = u"打印预览 - %1（小票打印机，每行 %2 字节）";
-constexpr QStringView PrintCaption = u"打印(&P)";
-constexpr QStringView CloseCaption = u"关闭";
-constexpr QStringView ZoomInCaption = u"放大";
-constexpr QStringView ZoomOutCaption = u"缩小";
+constexpr const char *Title = QT_TRANSLATE_NOOP("PrintPreview", "打印预览 - %1");
+constexpr const char *RollTitle
+    = QT_TRANSLATE_NOOP("PrintPreview", "打印预览 - %1（小票打印机，每行 %2 字节）");
+constexpr const char *PrintCaption = QT_TRANSLATE_NOOP("PrintPreview", "打印(&P)");
+constexpr const char *CloseCaption = QT_TRANSLATE_NOOP("PrintPreview", "关闭");
+constexpr const char *ZoomInCaption = QT_TRANSLATE_NOOP("PrintPreview", "放大");
+constexpr const char *ZoomOutCaption = QT_TRANSLATE_NOOP("PrintPreview", "缩小");
 
 } // namespace
 
@@ -30,24 +31,23 @@ PrintPreview::PrintPreview(const QString &queue, bool raw, const QString &text,
                            const FontRecord &font, const EscPosOptions &escpos, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(raw ? RollTitle.toString().arg(queue).arg(escpos.columns)
-                       : Title.toString().arg(queue));
+    setWindowTitle(raw ? tr(RollTitle).arg(queue).arg(escpos.columns) : tr(Title).arg(queue));
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
     layout->addLayout(tools);
     layout->addWidget(raw ? rollView(text, font, escpos) : pagesView(queue, text, font), 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *print = buttons->addButton(PrintCaption.toString(), QDialogButtonBox::AcceptRole);
-    buttons->addButton(CloseCaption.toString(), QDialogButtonBox::RejectRole);
+    QPushButton *print = buttons->addButton(tr(PrintCaption), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr(CloseCaption), QDialogButtonBox::RejectRole);
     print->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     if (auto *pages = findChild<QPrintPreviewWidget *>()) {
-        auto *zoomIn = new QPushButton(ZoomInCaption.toString(), this);
-        auto *zoomOut = new QPushButton(ZoomOutCaption.toString(), this);
+        auto *zoomIn = new QPushButton(tr(ZoomInCaption), this);
+        auto *zoomOut = new QPushButton(tr(ZoomOutCaption), this);
         connect(zoomIn, &QPushButton::clicked, pages, [pages] { pages->zoomIn(); });
         connect(zoomOut, &QPushButton::clicked, pages, [pages] { pages->zoomOut(); });
         tools->addWidget(zoomIn);

@@ -1,13 +1,18 @@
 #include "Printing.h"
 
+#include "app/Desktop.h"
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "journal/JournalErrors.h"
+#include "journal/JournalFile.h"
 #include "platform/CupsQueue.h"
 #include "platform/Printer.h"
 #include "receipt/Capitals.h"
 #include "receipt/Receipt.h"
 #include "receipt/Reprint.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -15,8 +20,29 @@ namespace {
 
 // A commit that fails after the job reached CUPS: the paper is out, so the message says so
 // rather than suggest printing again.
-constexpr QStringView NotRecordedMessage
-    = u"The receipt was printed, but the receipt journal could not record it: %1";
+constexpr const char *NotRecordedMessage = QT_TRANSLATE_NOOP(
+    "Printing", "The receipt was printed, but the receipt journal could not record it: %1");
+
+// A journal file the program cannot use would stop every print; the shop may set it aside,
+// kept as it is, and go on with a new journal.
+constexpr const char *SetAsideQuestion = QT_TRANSLATE_NOOP(
+    "Printing", "%1\n\nKeep this file unchanged as %2 beside it and start a new receipt journal?");
+
+std::unique_ptr<Journal> openJournal(const QString &path)
+{
+    try {
+        return std::make_unique<Journal>(path);
+    } catch (const UnusableJournal &e) {
+        const QString aside = JournalFile::AsidePath(path, QDateTime::currentDateTime());
+        const QString question
+            = QCoreApplication::translate("Printing", SetAsideQuestion)
+                  .arg(StandardErrorText(e.message()), QFileInfo(aside).fileName());
+        if (!CurrentDesktop().askYesNo(question, false))
+            throw;
+        JournalFile::SetAside(path, aside);
+        return std::make_unique<Journal>(path);
+    }
+}
 
 // Commits a record whose job CUPS now holds.
 void commitPrinted(PendingRecord &pending)
@@ -24,7 +50,7 @@ void commitPrinted(PendingRecord &pending)
     try {
         pending.commit();
     } catch (const XpError &e) {
-        throw XpError(NotRecordedMessage.toString().arg(e.message()));
+        throw XpError(QCoreApplication::translate("Printing", NotRecordedMessage).arg(e.message()));
     }
 }
 
@@ -39,7 +65,7 @@ Printing::~Printing() = default;
 Journal &Printing::journal()
 {
     if (!m_journal)
-        m_journal = std::make_unique<Journal>(m_journalPath);
+        m_journal = openJournal(m_journalPath);
     return *m_journal;
 }
 

@@ -21,7 +21,9 @@ public:
     explicit Printing(QString journalPath);
     ~Printing();
 
-    // The journal; throws XpError when it cannot be opened. The next call tries again.
+    // The journal; throws XpError when it cannot be opened. The next call tries again. A file
+    // that is no usable journal is offered to be set aside (asked through the desktop), and a
+    // new journal starts in its place.
     Journal &journal();
     const QString &journalPath() const { return m_journalPath; }
 

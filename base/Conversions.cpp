@@ -3,6 +3,7 @@
 #include "Concat.h"
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -44,12 +45,14 @@ int hexValue(QChar c)
 
 QString FloatErrorText(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QCoreApplication::translate("Conversions", "'%1' is not a valid floating point value")
+        .arg(text);
 }
 
 QString IntegerErrorText(const QString &text)
 {
-    return QStringLiteral("''%1'' is not a valid integer value").arg(text);
+    return QCoreApplication::translate("Conversions", "''%1'' is not a valid integer value")
+        .arg(text);
 }
 
 QString FormatMoney(double value)

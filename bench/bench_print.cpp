@@ -9,10 +9,11 @@
 
 #include "BenchData.h"
 
+#include "tests/app/WindowControls.h"
 #include "tests/common/ReceiptPrinter.h"
 
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/Printing.h"
 #include "app/MainWindow.h"
 #include "platform/CupsQueue.h"
@@ -191,11 +192,12 @@ void BM_PrintCommand(benchmark::State &state)
     SaveSettingsFile(path, settings);
 
     MainWindow window(path);
-    window.findChild<QComboBox *>(u"ComboBox1"_s)->setCurrentIndex(7);
-    window.findChild<QLineEdit *>(u"Edit2"_s)->setText(u"2"_s);
-    window.findChild<QLineEdit *>(u"Edit3"_s)->setText(u"17.00"_s);
-    window.findChild<QPushButton *>(u"Button1"_s)->click();
-    auto *print = window.findChild<QPushButton *>(u"Button2"_s);
+    const ControlsOf controls(window);
+    controls.productBox()->setCurrentIndex(7);
+    controls.quantityEdit()->setText(u"2"_s);
+    controls.amountEdit()->setText(u"17.00"_s);
+    controls.addButton()->click();
+    QPushButton *print = controls.printButton();
     for (auto _ : state)
         print->click();
     SetDesktop(nullptr);

@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -91,6 +92,13 @@ void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
         }
         QThread::msleep(10);
     }
+}
+
+// Not a database, or one whose pages are damaged.
+bool isUnusable(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == SqliteNotADatabase || code == SqliteCorrupt;
 }
 
 QString errorText(const QString &path, const QSqlError &error, Access access)
@@ -222,7 +230,10 @@ Journal::Journal(const QString &path)
     } catch (const SqlFailure &failure) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw XpError(errorText(m_path, failure.error, Access::Write));
+        const QString message = errorText(m_path, failure.error, Access::Write);
+        if (isUnusable(failure.error))
+            throw UnusableJournal(message);
+        throw XpError(message);
     } catch (...) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -244,7 +255,7 @@ int Journal::usableVersion(const QSqlDatabase &db) const
     if (version > JournalSchema::LatestVersion)
         throw XpError(JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
     if (version == 0 && query.value(1).toInt() > 0)
-        throw XpError(JournalErrors::NotAJournal(m_path));
+        throw UnusableJournal(JournalErrors::NotAJournal(m_path));
     return version;
 }
 

@@ -13,6 +13,8 @@ QString InUse(const QString &path);
 QString NewerVersion(const QString &path, int version, int known);
 QString NotAJournal(const QString &path);
 QString Damaged(const QString &path);
+// Setting an unusable journal aside (JournalFile::SetAside) failed.
+QString CannotSetAside(const QString &path, const QString &aside);
 QString NoSuchReceipt(const QString &path, qint64 number);
 QString DriverMissing();
 

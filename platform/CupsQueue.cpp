@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -15,14 +16,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every message this file shows; %1 is the queue, %2 what CUPS said.
-constexpr QStringView NotReadyMessage = u"The printer \"%1\" is not ready: %2";
-constexpr QStringView JobRefusedMessage = u"The printer \"%1\" did not accept the job: %2";
-constexpr QStringView JobsUnknownMessage
-    = u"The jobs of the printer \"%1\" could not be listed: %2";
-constexpr QStringView UnknownReason = u"unknown error"; // when CUPS gives no text
+// Every message this file shows, translated in the context "CupsQueue"; %1 is the queue, %2
+// what CUPS said.
+constexpr const char *NotReadyMessage
+    = QT_TRANSLATE_NOOP("CupsQueue", "The printer \"%1\" is not ready: %2");
+constexpr const char *JobRefusedMessage
+    = QT_TRANSLATE_NOOP("CupsQueue", "The printer \"%1\" did not accept the job: %2");
+constexpr const char *JobsUnknownMessage
+    = QT_TRANSLATE_NOOP("CupsQueue", "The jobs of the printer \"%1\" could not be listed: %2");
+// When CUPS gives no text.
+constexpr const char *UnknownReason = QT_TRANSLATE_NOOP("CupsQueue", "unknown error");
 // cupsreject leaves printer-state-reasons at "none" and says nothing a user would read.
-constexpr QStringView NotAcceptingReason = u"not accepting jobs";
+constexpr const char *NotAcceptingReason = QT_TRANSLATE_NOOP("CupsQueue", "not accepting jobs");
+
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("CupsQueue", source);
+}
 
 // What cupsd calls a queue that was set up without a driver (lpadmin -m raw).
 constexpr const char *RawMakeAndModel = "Local Raw Printer";
@@ -43,7 +53,7 @@ using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
 QString lastCupsError()
 {
     const QString text = QString::fromUtf8(cupsLastErrorString());
-    return text.isEmpty() ? UnknownReason.toString() : text;
+    return text.isEmpty() ? translated(UnknownReason) : text;
 }
 
 QString option(const cups_dest_t *dest, const char *name)
@@ -85,7 +95,7 @@ CupsQueueFacts DefaultQueue()
 {
     const DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
     if (!dest)
-        throw XpError(NoDefaultPrinterMessage.toString());
+        throw XpError(NoDefaultPrinterMessage());
     CupsQueueFacts facts;
     facts.name = QString::fromUtf8(dest->name);
     facts.raw = isRawQueue(dest.get());
@@ -105,13 +115,13 @@ void CheckReady(const CupsQueueFacts &queue)
             reasons.append(reason.trimmed());
     }
     if (!queue.acceptingJobs)
-        reasons.append(NotAcceptingReason.toString());
-    throw XpError(NotReadyMessage.toString().arg(queue.name, reasons.join(u", ")));
+        reasons.append(translated(NotAcceptingReason));
+    throw XpError(translated(NotReadyMessage).arg(queue.name, reasons.join(u", ")));
 }
 
 QString JobRefusedText(const QString &queue, const QString &reason)
 {
-    return JobRefusedMessage.toString().arg(queue, reason);
+    return translated(JobRefusedMessage).arg(queue, reason);
 }
 
 QString LastError()
@@ -183,7 +193,7 @@ int NewestJobId(const QString &queue)
     ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     if (!response || failed(cupsLastError())) {
         ippDelete(response);
-        throw XpError(JobsUnknownMessage.toString().arg(queue, lastCupsError()));
+        throw XpError(translated(JobsUnknownMessage).arg(queue, lastCupsError()));
     }
     int newest = 0;
     for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {

@@ -10,9 +10,8 @@
 
 class QPrinter;
 
-// The message shown when printing finds no default printer.
-inline constexpr QStringView NoDefaultPrinterMessage
-    = u"There is no default printer currently selected";
+// The message shown when printing finds no default printer, in the user's language.
+QString NoDefaultPrinterMessage();
 
 // What a print handed to CUPS.
 struct PrintedJob

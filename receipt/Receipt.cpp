@@ -63,7 +63,7 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
     const QString text = QString::number(date.year()).rightJustified(4, u'0') + sep
                          + QString::number(date.month()).rightJustified(2, u'0') + sep
                          + QString::number(date.day()).rightJustified(2, u'0');
-    return ReplaceText(text, u"-"_s, u"/"_s, true, true);
+    return ReplaceText(text, u"-"_s, u"/"_s, ReplaceFlag::ReplaceAll | ReplaceFlag::IgnoreCase);
 }
 
 QString ComposeReceipt(const ReceiptInput &input)

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -266,7 +267,7 @@ QString DecodeIniText(const QByteArray &bytes)
 
 QString LineBreakInValueText(const QString &section, const QString &key)
 {
-    return QStringLiteral("The value of the key \"%2\" in [%1] holds a line break and cannot be "
-                          "written")
+    return QCoreApplication::translate("IniFile", "The value of the key \"%2\" in [%1] holds a "
+                                                  "line break and cannot be written")
         .arg(section, key);
 }

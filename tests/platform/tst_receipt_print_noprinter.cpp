@@ -67,7 +67,7 @@ private slots:
             CupsQueue::DefaultQueue();
             QFAIL("no error");
         } catch (const XpError &e) {
-            QCOMPARE(e.message(), NoDefaultPrinterMessage.toString());
+            QCOMPARE(e.message(), NoDefaultPrinterMessage());
         }
         const QString prefix = u"The printer \"Receipt\" did not accept the job: "_s;
         try {
