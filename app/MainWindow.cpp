@@ -6,10 +6,10 @@
 #include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
-#include "platform/CupsQueue.h"
-#include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 

@@ -13,11 +13,11 @@
 
 #include "app/Application.h"
 #include "app/MessageBoxes.h"
-#include "app/Printing.h"
 #include "app/MainWindow.h"
-#include "platform/CupsQueue.h"
-#include "platform/FontMapping.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
+#include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CupsQueue.h"
+#include "printing/CupsQueue.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
 

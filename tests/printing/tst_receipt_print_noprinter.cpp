@@ -1,5 +1,5 @@
-#include "platform/CupsQueue.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printer.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
