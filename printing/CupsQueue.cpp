@@ -1,12 +1,11 @@
 #include "CupsQueue.h"
 
-#include "Printer.h"
-
 #include "base/Error.h"
 
 #include <cups/cups.h>
 
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>

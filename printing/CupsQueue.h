@@ -2,6 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+// The message shown when printing finds no default printer.
+inline constexpr QStringView NoDefaultPrinterMessage
+    = u"There is no default printer currently selected";
 
 // What the program needs to know of a CUPS queue before it sends a receipt to it.
 struct CupsQueueFacts

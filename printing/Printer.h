@@ -10,10 +10,6 @@
 
 class QPrinter;
 
-// The message shown when printing finds no default printer.
-inline constexpr QStringView NoDefaultPrinterMessage
-    = u"There is no default printer currently selected";
-
 // What a print handed to CUPS.
 struct PrintedJob
 {
