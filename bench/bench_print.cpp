@@ -118,12 +118,14 @@ BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // What the honest print asks CUPS around every job: the default queue's facts before, and the
 // newest job of ours on the queue before and after a job on a driver queue.
-void BM_DefaultQueue(benchmark::State &state)
+void BM_ReadyDefaultQueue(benchmark::State &state)
 {
-    for (auto _ : state)
-        CupsQueue::CheckReady(CupsQueue::DefaultQueue());
+    for (auto _ : state) {
+        CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+        benchmark::DoNotOptimize(queue);
+    }
 }
-BENCHMARK(BM_DefaultQueue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyDefaultQueue)->Unit(benchmark::kMillisecond);
 
 void BM_NewestJobId(benchmark::State &state)
 {

@@ -108,6 +108,13 @@ void CheckReady(const CupsQueueFacts &queue)
     throw XpError(NotReadyMessage.toString().arg(queue.name, reasons.join(u", ")));
 }
 
+CupsQueueFacts ReadyDefaultQueue()
+{
+    CupsQueueFacts queue = DefaultQueue();
+    CheckReady(queue);
+    return queue;
+}
+
 QString JobRefusedText(const QString &queue, const QString &reason)
 {
     return JobRefusedMessage.toString().arg(queue, reason);

@@ -30,6 +30,10 @@ CupsQueueFacts DefaultQueue();
 // jobs" after cupsreject, for which CUPS gives no reason of its own.
 void CheckReady(const CupsQueueFacts &queue);
 
+// The default queue when it is ready for a job: DefaultQueue, then CheckReady. What every
+// print asks before its job; throws as those two do.
+CupsQueueFacts ReadyDefaultQueue();
+
 // `The printer "<name>" did not accept the job: <reason>`.
 QString JobRefusedText(const QString &queue, const QString &reason);
 

@@ -135,7 +135,5 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
-    return PrintOnQueue(queue, text, font, escpos);
+    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos);
 }

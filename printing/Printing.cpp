@@ -59,8 +59,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     record.printedText = text;
 
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
     record.queue = queue.name;
     record.printedAt = QDateTime::currentDateTime();
     PendingRecord pending = j.beginReceipt(record);
@@ -71,8 +70,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
 void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
 {
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
     const QDateTime now = QDateTime::currentDateTime();
     // A number the journal does not hold is refused here, with the journal's own message.
     PendingRecord pending = j.beginReprint(number, now, queue.name);

@@ -79,6 +79,17 @@ private slots:
         }
         QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::NewestJobId(u"Receipt"_s));
     }
+
+    // The ready default queue of every print: no default queue is that message too.
+    void readyDefaultQueueWithoutScheduler()
+    {
+        try {
+            CupsQueue::ReadyDefaultQueue();
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), NoDefaultPrinterMessage.toString());
+        }
+    }
 };
 
 int main(int argc, char **argv)
