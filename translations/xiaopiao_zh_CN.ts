@@ -41,6 +41,10 @@
         <source>not accepting jobs</source>
         <translation>不接受打印任务</translation>
     </message>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>当前没有选择默认打印机</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -67,6 +71,14 @@
     <message>
         <source>The web address %1 cannot be opened: no web browser was found.</source>
         <translation>无法打开网址 %1：没有找到浏览器。</translation>
+    </message>
+    <message>
+        <source>%1
+
+Keep this file unchanged as %2 beside it and start a new receipt journal?</source>
+        <translation>%1
+
+是否将此文件原样保留为同一文件夹中的 %2，并新建小票记录？</translation>
     </message>
 </context>
 <context>
@@ -490,10 +502,6 @@
 <context>
     <name>Printer</name>
     <message>
-        <source>There is no default printer currently selected</source>
-        <translation>当前没有选择默认打印机</translation>
-    </message>
-    <message>
         <source>The print job could not be started on the printer &quot;%1&quot;</source>
         <translation>无法在打印机“%1”上开始打印任务</translation>
     </message>
@@ -507,14 +515,6 @@
     <message>
         <source>The receipt was printed, but the receipt journal could not record it: %1</source>
         <translation>小票已打印，但小票记录未能记下这张小票：%1</translation>
-    </message>
-    <message>
-        <source>%1
-
-Keep this file unchanged as %2 beside it and start a new receipt journal?</source>
-        <translation>%1
-
-是否将此文件原样保留为同一文件夹中的 %2，并新建小票记录？</translation>
     </message>
 </context>
 </TS>
