@@ -82,6 +82,29 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>DirectPrint</name>
+    <message>
+        <source>The receipt printer %1 is out of paper</source>
+        <translation>小票打印机 %1 缺纸</translation>
+    </message>
+    <message>
+        <source>The cover of the receipt printer %1 is open</source>
+        <translation>小票打印机 %1 的上盖已打开</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 reports an error</source>
+        <translation>小票打印机 %1 报告故障</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 is offline</source>
+        <translation>小票打印机 %1 处于脱机状态</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 does not answer</source>
+        <translation>小票打印机 %1 没有应答</translation>
+    </message>
+</context>
+<context>
     <name>FontString</name>
     <message>
         <source>Error Font Format String</source>
@@ -508,6 +531,25 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>no such printer</source>
         <translation>没有这台打印机</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterLink</name>
+    <message>
+        <source>The receipt printer %1 cannot be reached: %2</source>
+        <translation>无法连接小票打印机 %1：%2</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>it stopped taking data</source>
+        <translation>打印机不再接收数据</translation>
+    </message>
+    <message>
+        <source>the connection was closed</source>
+        <translation>连接已断开</translation>
     </message>
 </context>
 <context>
