@@ -29,6 +29,10 @@ constexpr const char *Title = QT_TRANSLATE_NOOP("Desktop", "墨梭通用小票�
 constexpr const char *UnknownError = QT_TRANSLATE_NOOP("Desktop", "Unknown error");
 // The full stop the error box adds to a message; a Chinese message ends in its own.
 constexpr const char *FullStop = QT_TRANSLATE_NOOP("Desktop", ".");
+// A journal file the program cannot use would stop every print; the shop may set it aside,
+// kept as it is, and go on with a new journal.
+constexpr const char *SetAsideQuestion = QT_TRANSLATE_NOOP(
+    "Desktop", "%1\n\nKeep this file unchanged as %2 beside it and start a new receipt journal?");
 constexpr const char *NoBrowser = QT_TRANSLATE_NOOP(
     "Desktop", "The web address %1 cannot be opened: no web browser was found.");
 
@@ -206,6 +210,11 @@ void OpenWebAddress(const QString &address)
 {
     if (!ShellOpen(address))
         ShowInfo(translated(NoBrowser).arg(address));
+}
+
+bool AskSetAsideJournal(const QString &problem, const QString &asideName)
+{
+    return AskYesNo(translated(SetAsideQuestion).arg(StandardErrorText(problem), asideName));
 }
 
 void ShowEscapedError(std::exception_ptr error)

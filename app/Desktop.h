@@ -57,6 +57,9 @@ bool ShellOpen(const QString &target);
 // Opens a web address in the browser; an info box says so when there is none to open it.
 void OpenWebAddress(const QString &address);
 
+// Offers to set an unusable receipt journal aside as `asideName` and start a new one.
+bool AskSetAsideJournal(const QString &problem, const QString &asideName);
+
 // The boxes as the real desktop shows them, for tests that check their configuration.
 enum class BoxKind { YesNoTopmost, Info, YesNo, Error };
 std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text);

@@ -6,10 +6,10 @@
 #include "app/PrintPreview.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
-#include "platform/CupsQueue.h"
-#include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
@@ -70,7 +70,8 @@ MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , m_settingsFiles(files)
-    , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
+    , m_printing(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()),
+                 AskSetAsideJournal)
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle());

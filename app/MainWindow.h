@@ -12,8 +12,8 @@
 // state outside the controls. Errors are XpError exceptions carrying the user's message; every
 // handler runs inside one guard that shows them in the standard error box.
 
-#include "app/Printing.h"
 #include "entry/ProductCatalogue.h"
+#include "printing/Printing.h"
 #include "settings/FontString.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLocation.h"

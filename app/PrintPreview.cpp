@@ -2,8 +2,8 @@
 
 #include "app/Desktop.h"
 #include "base/CodePage.h"
-#include "platform/FontMapping.h"
-#include "platform/Printer.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
 #include "platform/ReceiptView.h"
 
 #include <QDialogButtonBox>

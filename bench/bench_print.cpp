@@ -14,11 +14,11 @@
 
 #include "app/Application.h"
 #include "app/Desktop.h"
-#include "app/Printing.h"
 #include "app/MainWindow.h"
-#include "platform/CupsQueue.h"
-#include "platform/FontMapping.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
+#include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 
@@ -119,12 +119,14 @@ BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // What the honest print asks CUPS around every job: the default queue's facts before, and the
 // newest job of ours on the queue before and after a job on a driver queue.
-void BM_DefaultQueue(benchmark::State &state)
+void BM_ReadyDefaultQueue(benchmark::State &state)
 {
-    for (auto _ : state)
-        CupsQueue::CheckReady(CupsQueue::DefaultQueue());
+    for (auto _ : state) {
+        CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+        benchmark::DoNotOptimize(queue);
+    }
 }
-BENCHMARK(BM_DefaultQueue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyDefaultQueue)->Unit(benchmark::kMillisecond);
 
 void BM_NewestJobId(benchmark::State &state)
 {

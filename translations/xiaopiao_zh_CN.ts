@@ -41,6 +41,10 @@
         <source>not accepting jobs</source>
         <translation>不接受打印任务</translation>
     </message>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>当前没有选择默认打印机</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -67,6 +71,37 @@
     <message>
         <source>The web address %1 cannot be opened: no web browser was found.</source>
         <translation>无法打开网址 %1：没有找到浏览器。</translation>
+    </message>
+    <message>
+        <source>%1
+
+Keep this file unchanged as %2 beside it and start a new receipt journal?</source>
+        <translation>%1
+
+是否将此文件原样保留为同一文件夹中的 %2，并新建小票记录？</translation>
+    </message>
+</context>
+<context>
+    <name>DirectPrint</name>
+    <message>
+        <source>The receipt printer %1 is out of paper</source>
+        <translation>小票打印机 %1 缺纸</translation>
+    </message>
+    <message>
+        <source>The cover of the receipt printer %1 is open</source>
+        <translation>小票打印机 %1 的上盖已打开</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 reports an error</source>
+        <translation>小票打印机 %1 报告故障</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 is offline</source>
+        <translation>小票打印机 %1 处于脱机状态</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 does not answer</source>
+        <translation>小票打印机 %1 没有应答</translation>
     </message>
 </context>
 <context>
@@ -482,10 +517,6 @@
 <context>
     <name>Printer</name>
     <message>
-        <source>There is no default printer currently selected</source>
-        <translation>当前没有选择默认打印机</translation>
-    </message>
-    <message>
         <source>The print job could not be started on the printer &quot;%1&quot;</source>
         <translation>无法在打印机“%1”上开始打印任务</translation>
     </message>
@@ -495,18 +526,29 @@
     </message>
 </context>
 <context>
+    <name>PrinterLink</name>
+    <message>
+        <source>The receipt printer %1 cannot be reached: %2</source>
+        <translation>无法连接小票打印机 %1：%2</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>it stopped taking data</source>
+        <translation>打印机不再接收数据</translation>
+    </message>
+    <message>
+        <source>the connection was closed</source>
+        <translation>连接已断开</translation>
+    </message>
+</context>
+<context>
     <name>Printing</name>
     <message>
         <source>The receipt was printed, but the receipt journal could not record it: %1</source>
         <translation>小票已打印，但小票记录未能记下这张小票：%1</translation>
-    </message>
-    <message>
-        <source>%1
-
-Keep this file unchanged as %2 beside it and start a new receipt journal?</source>
-        <translation>%1
-
-是否将此文件原样保留为同一文件夹中的 %2，并新建小票记录？</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/PrintFontDialog.h"
-#include "platform/FontMapping.h"
+#include "printing/FontMapping.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>

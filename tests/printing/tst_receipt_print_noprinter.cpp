@@ -1,5 +1,5 @@
-#include "platform/CupsQueue.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printer.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
@@ -78,6 +78,17 @@ private slots:
                      qPrintable(e.message()));
         }
         QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::NewestJobId(u"Receipt"_s));
+    }
+
+    // The ready default queue of every print: no default queue is that message too.
+    void readyDefaultQueueWithoutScheduler()
+    {
+        try {
+            CupsQueue::ReadyDefaultQueue();
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), NoDefaultPrinterMessage());
+        }
     }
 };
 

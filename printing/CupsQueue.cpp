@@ -1,16 +1,16 @@
 #include "CupsQueue.h"
 
-#include "Printer.h"
-
 #include "base/Error.h"
 
 #include <cups/cups.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +25,8 @@ constexpr const char *JobRefusedMessage
 constexpr const char *JobsUnknownMessage
     = QT_TRANSLATE_NOOP("CupsQueue", "The jobs of the printer \"%1\" could not be listed: %2");
 // When CUPS gives no text.
+constexpr const char *NoDefaultPrinter
+    = QT_TRANSLATE_NOOP("CupsQueue", "There is no default printer currently selected");
 constexpr const char *UnknownReason = QT_TRANSLATE_NOOP("CupsQueue", "unknown error");
 // cupsreject leaves printer-state-reasons at "none" and says nothing a user would read.
 constexpr const char *NotAcceptingReason = QT_TRANSLATE_NOOP("CupsQueue", "not accepting jobs");
@@ -38,6 +40,15 @@ QString translated(const char *source)
 constexpr const char *RawMakeAndModel = "Local Raw Printer";
 constexpr const char *StoppedState = "5"; // IPP_PSTATE_STOPPED
 
+bool failed(ipp_status_t status)
+{
+    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// Owners of what libcups hands out, so that every way out of a call (a return, a throw) gives
+// it back. The calls use the thread's default connection (CUPS_HTTP_DEFAULT), which libcups
+// owns.
+
 struct DestFree
 {
     void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
@@ -49,6 +60,67 @@ struct DestInfoFree
     void operator()(cups_dinfo_t *info) const { cupsFreeDestInfo(info); }
 };
 using DestInfoPtr = std::unique_ptr<cups_dinfo_t, DestInfoFree>;
+
+struct IppDelete
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using IppPtr = std::unique_ptr<ipp_t, IppDelete>;
+
+// A job CUPS created for us, cancelled on every way out until it is kept, so that no job
+// without its document waits in the queue.
+class CreatedJob
+{
+public:
+    CreatedJob(cups_dest_t *dest, int id)
+        : m_dest(dest)
+        , m_id(id)
+    {}
+    ~CreatedJob()
+    {
+        if (m_id != 0)
+            cupsCancelDestJob(CUPS_HTTP_DEFAULT, m_dest, m_id);
+    }
+    CreatedJob(const CreatedJob &) = delete;
+    CreatedJob &operator=(const CreatedJob &) = delete;
+
+    // CUPS holds the whole job: it stays. Returns its id.
+    int keep() { return std::exchange(m_id, 0); }
+
+private:
+    cups_dest_t *m_dest;
+    int m_id;
+};
+
+// A document whose request is under way on the default connection. Its answer is read on
+// every way out, so that the connection is ready for the next request.
+class OpenDocument
+{
+public:
+    OpenDocument(cups_dest_t *dest, cups_dinfo_t *info)
+        : m_dest(dest)
+        , m_info(info)
+    {}
+    ~OpenDocument()
+    {
+        if (m_open)
+            cupsFinishDestDocument(CUPS_HTTP_DEFAULT, m_dest, m_info);
+    }
+    OpenDocument(const OpenDocument &) = delete;
+    OpenDocument &operator=(const OpenDocument &) = delete;
+
+    // Ends the document; false when CUPS did not take it.
+    bool finish()
+    {
+        m_open = false;
+        return !failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, m_dest, m_info));
+    }
+
+private:
+    cups_dest_t *m_dest;
+    cups_dinfo_t *m_info;
+    bool m_open = true;
+};
 
 QString lastCupsError()
 {
@@ -82,12 +154,12 @@ bool isRawQueue(const cups_dest_t *dest)
     throw XpError(CupsQueue::JobRefusedText(queue, reason));
 }
 
-bool failed(ipp_status_t status)
-{
-    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
-}
-
 } // namespace
+
+QString NoDefaultPrinterMessage()
+{
+    return translated(NoDefaultPrinter);
+}
 
 namespace CupsQueue {
 
@@ -117,6 +189,13 @@ void CheckReady(const CupsQueueFacts &queue)
     if (!queue.acceptingJobs)
         reasons.append(translated(NotAcceptingReason));
     throw XpError(translated(NotReadyMessage).arg(queue.name, reasons.join(u", ")));
+}
+
+CupsQueueFacts ReadyDefaultQueue()
+{
+    CupsQueueFacts queue = DefaultQueue();
+    CheckReady(queue);
+    return queue;
 }
 
 QString JobRefusedText(const QString &queue, const QString &reason)
@@ -149,30 +228,23 @@ int SendRawJob(const QString &queue, const QByteArray &bytes, const QString &tit
 
     // From here on a failure leaves a job without its document: it is cancelled, so that
     // nothing half-sent waits in the queue.
-    bool sent = false;
-    QString reason;
+    CreatedJob job(dest.get(), jobId);
     if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), jobId, jobTitle,
                               CUPS_FORMAT_RAW, 0, nullptr, 1)
-        != HTTP_STATUS_CONTINUE) {
-        reason = lastCupsError();
-    } else {
-        const bool written
-            = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()))
-              == HTTP_STATUS_CONTINUE;
-        if (!written)
-            reason = lastCupsError();
-        // Read the answer either way, so that the connection is ready for the next request.
-        const bool finished
-            = !failed(cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get()));
-        if (written && !finished)
-            reason = lastCupsError();
-        sent = written && finished;
-    }
-    if (!sent) {
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest.get(), jobId);
-        refuse(queue, reason);
-    }
-    return jobId;
+        != HTTP_STATUS_CONTINUE)
+        refuse(queue, lastCupsError());
+    OpenDocument document(dest.get(), info.get());
+    const bool written
+        = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()))
+          == HTTP_STATUS_CONTINUE;
+    const QString writeError = written ? QString() : lastCupsError();
+    // Read the answer either way, so that the connection is ready for the next request.
+    const bool finished = document.finish();
+    if (!written)
+        refuse(queue, writeError);
+    if (!finished)
+        refuse(queue, lastCupsError());
+    return job.keep();
 }
 
 int NewestJobId(const QString &queue)
@@ -182,25 +254,23 @@ int NewestJobId(const QString &queue)
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
                      "/printers/%s", queue.toUtf8().constData());
-    ipp_t *request = ippNewRequest(IPP_OP_GET_JOBS);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "job-id");
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (!response || failed(cupsLastError())) {
-        ippDelete(response);
+    IppPtr request(ippNewRequest(IPP_OP_GET_JOBS));
+    ipp_t *r = request.get();
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddBoolean(r, IPP_TAG_OPERATION, "my-jobs", 1);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-id");
+    // cupsDoRequest frees the request, whatever its outcome.
+    const IppPtr response(cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), "/"));
+    if (!response || failed(cupsLastError()))
         throw XpError(translated(JobsUnknownMessage).arg(queue, lastCupsError()));
-    }
     int newest = 0;
-    for (ipp_attribute_t *a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+    for (ipp_attribute_t *a = ippFirstAttribute(response.get()); a;
+         a = ippNextAttribute(response.get())) {
         if (ippGetValueTag(a) == IPP_TAG_INTEGER && qstrcmp(ippGetName(a), "job-id") == 0)
             newest = std::max(newest, ippGetInteger(a, 0));
     }
-    ippDelete(response);
     return newest;
 }
 

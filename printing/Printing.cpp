@@ -1,12 +1,11 @@
 #include "Printing.h"
 
-#include "app/Desktop.h"
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "journal/JournalErrors.h"
 #include "journal/JournalFile.h"
-#include "platform/CupsQueue.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printer.h"
 #include "receipt/Capitals.h"
 #include "receipt/Receipt.h"
 #include "receipt/Reprint.h"
@@ -25,19 +24,13 @@ constexpr const char *NotRecordedMessage = QT_TRANSLATE_NOOP(
 
 // A journal file the program cannot use would stop every print; the shop may set it aside,
 // kept as it is, and go on with a new journal.
-constexpr const char *SetAsideQuestion = QT_TRANSLATE_NOOP(
-    "Printing", "%1\n\nKeep this file unchanged as %2 beside it and start a new receipt journal?");
-
-std::unique_ptr<Journal> openJournal(const QString &path)
+std::unique_ptr<Journal> openJournal(const QString &path, const Printing::AskSetAside &ask)
 {
     try {
         return std::make_unique<Journal>(path);
     } catch (const UnusableJournal &e) {
         const QString aside = JournalFile::AsidePath(path, QDateTime::currentDateTime());
-        const QString question
-            = QCoreApplication::translate("Printing", SetAsideQuestion)
-                  .arg(StandardErrorText(e.message()), QFileInfo(aside).fileName());
-        if (!CurrentDesktop().askYesNo(question, false))
+        if (!ask || !ask(e.message(), QFileInfo(aside).fileName()))
             throw;
         JournalFile::SetAside(path, aside);
         return std::make_unique<Journal>(path);
@@ -56,8 +49,9 @@ void commitPrinted(PendingRecord &pending)
 
 } // namespace
 
-Printing::Printing(QString journalPath)
+Printing::Printing(QString journalPath, AskSetAside askSetAside)
     : m_journalPath(std::move(journalPath))
+    , m_askSetAside(std::move(askSetAside))
 {}
 
 Printing::~Printing() = default;
@@ -65,7 +59,7 @@ Printing::~Printing() = default;
 Journal &Printing::journal()
 {
     if (!m_journal)
-        m_journal = openJournal(m_journalPath);
+        m_journal = openJournal(m_journalPath, m_askSetAside);
     return *m_journal;
 }
 
@@ -85,8 +79,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     record.printedText = text;
 
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
     record.queue = queue.name;
     record.printedAt = QDateTime::currentDateTime();
     PendingRecord pending = j.beginReceipt(record);
@@ -97,8 +90,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
 void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
 {
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
     const QDateTime now = QDateTime::currentDateTime();
     // A number the journal does not hold is refused here, with the journal's own message.
     PendingRecord pending = j.beginReprint(number, now, queue.name);

@@ -1,7 +1,7 @@
 #include "common/CupsJobs.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
-#include "platform/Printer.h"
+#include "printing/Printer.h"
 #include "receipt/Receipt.h"
 
 #include <QCoreApplication>

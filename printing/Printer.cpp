@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The messages this file shows, translated in the context "Printer".
-constexpr const char *NoDefaultPrinter
-    = QT_TRANSLATE_NOOP("Printer", "There is no default printer currently selected");
 constexpr const char *CannotStart
     = QT_TRANSLATE_NOOP("Printer", "The print job could not be started on the printer \"%1\"");
 constexpr const char *NoSuchPrinter = QT_TRANSLATE_NOOP("Printer", "no such printer");
@@ -85,11 +83,6 @@ void useDefaultPaper(QPrinter &printer, const QPrinterInfo &target)
 
 } // namespace
 
-QString NoDefaultPrinterMessage()
-{
-    return translated(NoDefaultPrinter);
-}
-
 void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
 {
     QPainter painter;
@@ -152,7 +145,5 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
-    return PrintOnQueue(queue, text, font, escpos);
+    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CupsQueue.h"
+#include "printing/CupsQueue.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
 
@@ -9,9 +9,6 @@
 #include <memory>
 
 class QPrinter;
-
-// The message shown when printing finds no default printer, in the user's language.
-QString NoDefaultPrinterMessage();
 
 // What a print handed to CUPS.
 struct PrintedJob
