@@ -54,31 +54,31 @@ private slots:
 
         for (const bool usb : {false, true}) {
             const char *via = usb ? "usb" : "network";
-            QTest::addRow("%s, ready", via) << usb << PrinterScript::Online() << QString()
-                                            << Confirmation::Confirmed << false;
-            QTest::addRow("%s, paper end", via) << usb << PrinterScript::PaperEnd()
-                                                << u"is out of paper"_s
-                                                << Confirmation::NotAsked << false;
-            QTest::addRow("%s, cover open", via) << usb << PrinterScript::CoverOpen()
-                                                 << u"cover of the receipt printer"_s
-                                                 << Confirmation::NotAsked << false;
-            QTest::addRow("%s, near end", via) << usb << PrinterScript::NearEnd() << QString()
-                                               << Confirmation::Confirmed << true;
-            QTest::addRow("%s, silent", via) << usb << PrinterScript::Silent()
-                                             << u"does not answer"_s << Confirmation::NotAsked
-                                             << false;
+            QTest::addRow("%s, ready", via)
+                << usb << PrinterScript::Online() << QString() << Confirmation::Confirmed << false;
+            QTest::addRow("%s, paper end", via)
+                << usb << PrinterScript::PaperEnd() << u"is out of paper"_s
+                << Confirmation::NotAsked << false;
+            QTest::addRow("%s, cover open", via)
+                << usb << PrinterScript::CoverOpen() << u"cover of the receipt printer"_s
+                << Confirmation::NotAsked << false;
+            QTest::addRow("%s, near end", via)
+                << usb << PrinterScript::NearEnd() << QString() << Confirmation::Confirmed << true;
+            QTest::addRow("%s, silent", via)
+                << usb << PrinterScript::Silent() << u"does not answer"_s << Confirmation::NotAsked
+                << false;
             QTest::addRow("%s, runs out during the job", via)
                 << usb << PrinterScript::RunsOutDuringJob() << QString()
                 << Confirmation::PaperRanOut << false;
         }
         PrinterScript slowAnswers;
         slowAnswers.answerDelayMs = 100;
-        QTest::addRow("answers late but in time") << false << slowAnswers << QString()
-                                                  << Confirmation::Confirmed << false;
+        QTest::addRow("answers late but in time")
+            << false << slowAnswers << QString() << Confirmation::Confirmed << false;
         PrinterScript offline;
         offline.printer = 0x1A;
-        QTest::addRow("offline, no cause given") << false << offline << u"is offline"_s
-                                                 << Confirmation::NotAsked << false;
+        QTest::addRow("offline, no cause given")
+            << false << offline << u"is offline"_s << Confirmation::NotAsked << false;
     }
 
     void outcomes()
