@@ -1,13 +1,45 @@
 #include "Application.h"
 
 #include "platform/ClassicGroupBoxStyle.h"
+#include "platform/ReceiptView.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
+
+namespace {
+
+// The program's translations are built into it (translations/, see app/CMakeLists.txt); Qt's
+// come with qt6-translations-l10n.
+QTranslator &programTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+QTranslator &qtTranslator()
+{
+    static QTranslator translator;
+    return translator;
+}
+
+} // namespace
+
+void LoadTranslations(const QLocale &locale)
+{
+    for (QTranslator *translator : {&programTranslator(), &qtTranslator()})
+        QCoreApplication::removeTranslator(translator);
+    if (programTranslator().load(locale, QStringLiteral("xiaopiao"), QStringLiteral("_"),
+                                 QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&programTranslator());
+    if (qtTranslator().load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator());
+}
 
 void SetUpApplication()
 {
@@ -22,12 +54,8 @@ void SetUpApplication()
     for (const int size : {48, 256})
         icon.addFile(QStringLiteral(":/icons/" XP_APP_ID "-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
-    // The interface is Chinese whatever the system language: Qt's own dialogs and buttons too.
-    static QTranslator qtChinese;
-    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtChinese);
-    const QString monoCjk = QStringLiteral("WenQuanYi Zen Hei Mono");
+    LoadTranslations(QLocale());
+    const QString monoCjk = ReceiptFace.toString();
     for (const QString &face : {QStringLiteral(u"宋体"), QStringLiteral("SimSun"),
                                 QStringLiteral(u"新宋体"), QStringLiteral("NSimSun")}) {
         if (!QFont::substitutes(face).contains(monoCjk))

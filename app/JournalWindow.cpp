@@ -1,55 +1,68 @@
 #include "JournalWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/Error.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
+#include "platform/ReceiptView.h"
 #include "receipt/Receipt.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
+
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the window shows and says.
-constexpr QStringView WindowTitle = u"小票记录";
-constexpr QStringView DayLabel = u"日期:";
-constexpr QStringView ReprintButton = u"重打";
-constexpr QStringView SummaryButton = u"日结";
-constexpr QStringView FromLabel = u"从";
-constexpr QStringView ToLabel = u"到";
-constexpr QStringView ExportButton = u"导出 CSV";
-constexpr QStringView CloseButton = u"关闭";
-constexpr QStringView NoReceiptsNote = u"这一天没有小票";
-constexpr QStringView SelectReceiptNote = u"请选择一张小票";
-constexpr QStringView ReprintNote = u"已重印 %1 次，最近一次 %2 %3";
-constexpr QStringView SummaryQuestion = u"是否打印日结单？";
-constexpr QStringView ExportFileName = u"小票记录-%1.csv";
-constexpr QStringView UnableToWrite = u"Unable to write to %1";
+// What the window shows and says, through tr().
+constexpr const char *WindowTitle = QT_TRANSLATE_NOOP("JournalWindow", "小票记录");
+constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期:");
+constexpr const char *ReprintButton = QT_TRANSLATE_NOOP("JournalWindow", "重打");
+constexpr const char *SummaryButton = QT_TRANSLATE_NOOP("JournalWindow", "日结");
+constexpr const char *FromLabel = QT_TRANSLATE_NOOP("JournalWindow", "从");
+constexpr const char *ToLabel = QT_TRANSLATE_NOOP("JournalWindow", "到");
+constexpr const char *ExportButton = QT_TRANSLATE_NOOP("JournalWindow", "导出 CSV");
+constexpr const char *CloseButton = QT_TRANSLATE_NOOP("JournalWindow", "关闭");
+constexpr const char *NoReceiptsNote = QT_TRANSLATE_NOOP("JournalWindow", "这一天没有小票");
+constexpr const char *SelectReceiptNote = QT_TRANSLATE_NOOP("JournalWindow", "请选择一张小票");
+constexpr const char *ReprintNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "已重印 %1 次，最近一次 %2 %3");
+constexpr const char *SummaryQuestion = QT_TRANSLATE_NOOP("JournalWindow", "是否打印日结单？");
+constexpr const char *ExportFileName = QT_TRANSLATE_NOOP("JournalWindow", "小票记录-%1.csv");
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
-// Chinese characters exactly two columns wide, as on the receipt printer.
-constexpr QStringView ReceiptFace = u"WenQuanYi Zen Hei Mono";
-// Columns of 80 mm receipt paper.
-constexpr int ReceiptColumns = 48;
 // Pixels added to a column's contents.
 constexpr int ColumnAir = 16;
 
-// The day's receipts, figures right-aligned.
+// The headings of the day's columns, in the order of Journal::DayColumn.
+constexpr const char *ColumnHeadings[]
+    = {QT_TRANSLATE_NOOP("JournalWindow", "小票号"), QT_TRANSLATE_NOOP("JournalWindow", "时间"),
+       QT_TRANSLATE_NOOP("JournalWindow", "开票员"), QT_TRANSLATE_NOOP("JournalWindow", "行数"),
+       QT_TRANSLATE_NOOP("JournalWindow", "合计")};
+static_assert(std::size(ColumnHeadings) == Journal::TotalColumn + 1);
+
+// The day's receipts under the window's headings, figures right-aligned.
 class DayModel final : public QSqlQueryModel
 {
 public:
     using QSqlQueryModel::QSqlQueryModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+            && section < int(std::size(ColumnHeadings)))
+            return QCoreApplication::translate("JournalWindow", ColumnHeadings[section]);
+        return QSqlQueryModel::headerData(section, orientation, role);
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -76,9 +89,9 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
     return box;
 }
 
-QPushButton *button(QStringView text, QWidget *parent, const char *name)
+QPushButton *button(const QString &text, QWidget *parent, const char *name)
 {
-    auto *b = new QPushButton(text.toString(), parent);
+    auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     // Enter clicks the focused button only: Enter in a date box or the list prints nothing.
     b->setAutoDefault(false);
@@ -91,9 +104,7 @@ QPushButton *button(QStringView text, QWidget *parent, const char *name)
 DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName)
 {
     DaySummaryInput input;
-    input.leadingSpaces = u"0"_s;
-    input.blankBefore = u"0"_s;
-    input.blankAfter = u"0"_s;
+    input.margins = {u"0"_s, u"0"_s, u"0"_s};
     input.merchantName = merchantName;
     input.day = day;
     input.receipts = summary.receipts;
@@ -107,19 +118,27 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     : QDialog(parent)
     , m_journal(journal)
     , m_actions(std::move(actions))
-    , m_model(new DayModel(this))
-    , m_dayPicker(dateBox(this, "dayPicker"))
-    , m_table(new QTableView(this))
-    , m_text(new QPlainTextEdit(this))
-    , m_reprintNote(new QLabel(this))
-    , m_reprintButton(button(ReprintButton, this, "reprintButton"))
-    , m_summaryButton(button(SummaryButton, this, "summaryButton"))
-    , m_exportFrom(dateBox(this, "exportFrom"))
-    , m_exportTo(dateBox(this, "exportTo"))
-    , m_exportButton(button(ExportButton, this, "exportButton"))
-    , m_closeButton(button(CloseButton, this, "closeButton"))
 {
-    setWindowTitle(WindowTitle.toString());
+    setWindowTitle(tr(WindowTitle));
+    createWidgets();
+    layOutWidgets();
+    connectWidgets();
+    loadFirstDay();
+}
+
+void JournalWindow::createWidgets()
+{
+    m_model = new DayModel(this);
+    m_dayPicker = dateBox(this, "dayPicker");
+    m_table = new QTableView(this);
+    m_text = new ReceiptView(this);
+    m_reprintNote = new QLabel(this);
+    m_reprintButton = button(tr(ReprintButton), this, "reprintButton");
+    m_summaryButton = button(tr(SummaryButton), this, "summaryButton");
+    m_exportFrom = dateBox(this, "exportFrom");
+    m_exportTo = dateBox(this, "exportTo");
+    m_exportButton = button(tr(ExportButton), this, "exportButton");
+    m_closeButton = button(tr(CloseButton), this, "closeButton");
 
     m_table->setObjectName(u"receiptTable"_s);
     m_table->setModel(m_model);
@@ -134,27 +153,21 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
 
     m_text->setObjectName(u"receiptText"_s);
-    m_text->setReadOnly(true);
     m_text->setTabChangesFocus(true);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont face(ReceiptFace.toString());
-    face.setStyleHint(QFont::TypeWriter);
-    face.setFixedPitch(true);
-    m_text->setFont(face);
-    // As wide as a receipt of 80 mm paper, with its frame and a scroll bar.
-    const int textWidth = m_text->fontMetrics().horizontalAdvance(QString(ReceiptColumns, u'0'));
-    m_text->setMinimumWidth(textWidth + 2 * int(m_text->document()->documentMargin())
-                            + 2 * m_text->frameWidth()
-                            + m_text->verticalScrollBar()->sizeHint().width());
+    // As wide as a receipt of 80 mm paper, however tall the window.
     m_text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
 
     m_reprintNote->setObjectName(u"reprintNote"_s);
 
+    // Today, and the export covering it; set before the date boxes are connected.
     m_dayPicker->setDate(QDate::currentDate());
     m_exportFrom->setDate(m_dayPicker->date());
     m_exportTo->setDate(m_dayPicker->date());
+}
 
-    auto *dayLabel = new QLabel(DayLabel.toString(), this);
+void JournalWindow::layOutWidgets()
+{
+    auto *dayLabel = new QLabel(tr(DayLabel), this);
     dayLabel->setBuddy(m_dayPicker);
     auto *top = new QHBoxLayout;
     top->addWidget(dayLabel);
@@ -166,9 +179,9 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     middle->addWidget(m_table, 1);
     middle->addWidget(m_text);
 
-    auto *fromLabel = new QLabel(FromLabel.toString(), this);
+    auto *fromLabel = new QLabel(tr(FromLabel), this);
     fromLabel->setBuddy(m_exportFrom);
-    auto *toLabel = new QLabel(ToLabel.toString(), this);
+    auto *toLabel = new QLabel(tr(ToLabel), this);
     toLabel->setBuddy(m_exportTo);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_reprintButton);
@@ -195,7 +208,10 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     setTabOrder(m_exportFrom, m_exportTo);
     setTabOrder(m_exportTo, m_exportButton);
     setTabOrder(m_exportButton, m_closeButton);
+}
 
+void JournalWindow::connectWidgets()
+{
     auto guard = [this](void (JournalWindow::*handler)()) {
         return [this, handler] { RunGuarded([&] { (this->*handler)(); }); };
     };
@@ -213,7 +229,11 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     connect(m_summaryButton, &QPushButton::clicked, this, guard(&JournalWindow::summaryClicked));
     connect(m_exportButton, &QPushButton::clicked, this, guard(&JournalWindow::exportClicked));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+// The day the window opens on, its newest receipt selected.
+void JournalWindow::loadFirstDay()
+{
     RunGuarded([this] { loadDay(std::nullopt); });
     m_table->setFocus(Qt::OtherFocusReason);
     resize(sizeHint().expandedTo(QSize(880, 640)));
@@ -291,8 +311,8 @@ void JournalWindow::showSelected()
     updateButtons();
     m_reprintNote->clear();
     const std::optional<qint64> number = selectedNumber();
-    m_text->setPlaceholderText(m_model->rowCount() == 0 ? NoReceiptsNote.toString()
-                                                        : SelectReceiptNote.toString());
+    m_text->setPlaceholderText(m_model->rowCount() == 0 ? tr(NoReceiptsNote)
+                                                        : tr(SelectReceiptNote));
     if (!number) {
         m_text->clear();
         return;
@@ -303,7 +323,7 @@ void JournalWindow::showSelected()
     if (!reprints.isEmpty()) {
         const QDateTime last = reprints.constLast().printedAt;
         m_reprintNote->setText(
-            ReprintNote.toString()
+            tr(ReprintNote)
                 .arg(reprints.size())
                 .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
     }
@@ -333,7 +353,7 @@ void JournalWindow::summaryClicked()
     // The view shows the summary alone: no receipt stays selected beside it.
     m_table->clearSelection();
     m_text->setPlainText(QString(text).remove(u'\r'));
-    if (AskYesNo(SummaryQuestion.toString()) && m_actions.printSummary)
+    if (AskYesNo(tr(SummaryQuestion)) && m_actions.printSummary)
         m_actions.printSummary(shown);
 }
 
@@ -344,11 +364,12 @@ void JournalWindow::exportClicked()
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
-    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(ExportFileName.arg(dates));
+    const std::optional<QString> path
+        = CurrentDesktop().chooseSaveFile(tr(ExportFileName).arg(dates));
     if (!path)
         return;
     const QByteArray csv = m_journal.exportCsv(from, to);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
-        throw XpError(UnableToWrite.arg(*path));
+        throw XpError(UnableToWriteText(*path));
 }

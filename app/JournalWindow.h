@@ -18,10 +18,10 @@
 
 class QDateEdit;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QSqlQueryModel;
 class QTableView;
+class ReceiptView;
 
 struct JournalActions
 {
@@ -51,6 +51,12 @@ public:
     void refresh();
 
 private:
+    // The constructor's steps.
+    void createWidgets();
+    void layOutWidgets();
+    void connectWidgets();
+    void loadFirstDay();
+
     void loadDay(std::optional<qint64> select);
     void fitColumns();
     std::optional<qint64> selectedNumber() const;
@@ -63,15 +69,15 @@ private:
 
     Journal &m_journal;
     JournalActions m_actions;
-    QSqlQueryModel *m_model;
-    QDateEdit *m_dayPicker;
-    QTableView *m_table;
-    QPlainTextEdit *m_text;
-    QLabel *m_reprintNote;
-    QPushButton *m_reprintButton;
-    QPushButton *m_summaryButton;
-    QDateEdit *m_exportFrom;
-    QDateEdit *m_exportTo;
-    QPushButton *m_exportButton;
-    QPushButton *m_closeButton;
+    QSqlQueryModel *m_model = nullptr;
+    QDateEdit *m_dayPicker = nullptr;
+    QTableView *m_table = nullptr;
+    ReceiptView *m_text = nullptr;
+    QLabel *m_reprintNote = nullptr;
+    QPushButton *m_reprintButton = nullptr;
+    QPushButton *m_summaryButton = nullptr;
+    QDateEdit *m_exportFrom = nullptr;
+    QDateEdit *m_exportTo = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_closeButton = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
-#include "platform/FontMapping.h"
 #include "platform/KeyboardHabits.h"
+#include "printing/FontMapping.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsLocation.h"
 
@@ -22,12 +22,14 @@
 
 namespace {
 
-constexpr QStringView StartUpQuestion = u"您想到墨梭软件工作室官网下载最新软件吗？";
-constexpr QStringView GridFullMessage = u"数量超过最大量";
-constexpr QStringView ClearQuestion = u"是否清除数据？";
-constexpr QStringView NoReceiptYet = u"小票记录中还没有小票。";
-constexpr QStringView AboutTitle = u"关于";
-constexpr QStringView AboutText = u"%1\n版本 %2\n%3";
+// The window's texts besides its layout's (MainWindow.ui), shown through tr().
+constexpr const char *StartUpQuestion
+    = QT_TRANSLATE_NOOP("MainWindow", "您想到墨梭软件工作室官网下载最新软件吗？");
+constexpr const char *GridFullMessage = QT_TRANSLATE_NOOP("MainWindow", "数量超过最大量");
+constexpr const char *ClearQuestion = QT_TRANSLATE_NOOP("MainWindow", "是否清除数据？");
+constexpr const char *NoReceiptYet = QT_TRANSLATE_NOOP("MainWindow", "小票记录中还没有小票。");
+constexpr const char *AboutTitle = QT_TRANSLATE_NOOP("MainWindow", "关于");
+constexpr const char *AboutText = QT_TRANSLATE_NOOP("MainWindow", "%1\n版本 %2\n%3");
 constexpr QStringView JournalFileName = u"receipts.db";
 
 QStringList itemsOf(const QComboBox *box)
@@ -172,8 +174,8 @@ SettingsFiles MainWindow::DefaultSettingsFiles()
 // Once the window is built: the start-up question, the fixed texts, the settings file, today.
 void MainWindow::startUp()
 {
-    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(StartUpQuestion.toString()))
-        ShellOpen(WebsiteAddress.toString());
+    if (CurrentDesktop().drawZeroToNine() == 5 && AskYesNoTopmost(tr(StartUpQuestion)))
+        OpenWebAddress(WebsiteAddress.toString());
 
     for (QLineEdit *box : {addressEdit(), merchantNameEdit()}) {
         box->setEnabled(true);
@@ -229,7 +231,7 @@ void MainWindow::addGoodsLine()
         return;
     const std::optional<int> free = GoodsEntry::FirstFreeLine(goodsGrid()->lines());
     if (!free) {
-        ShowInfo(GridFullMessage.toString());
+        ShowInfo(tr(GridFullMessage));
         return;
     }
 
@@ -254,7 +256,7 @@ void MainWindow::printReceipt()
 {
     saveSettings();
     printing().printReceipt(receiptInput(), m_printFont, escposOptions());
-    if (AskYesNo(ClearQuestion.toString()))
+    if (AskYesNo(tr(ClearQuestion)))
         clearButton()->click();
 }
 
@@ -283,15 +285,25 @@ void MainWindow::setPrintFont(const FontRecord &font)
 
 // ---- Settings file --------------------------------------------------------------------------
 
+Margins MainWindow::margins() const
+{
+    return {leadingSpacesEdit()->text(), blankBeforeEdit()->text(), blankAfterEdit()->text()};
+}
+
+void MainWindow::setMargins(const Margins &margins)
+{
+    leadingSpacesEdit()->setText(margins.leadingSpaces);
+    blankBeforeEdit()->setText(margins.blankBefore);
+    blankAfterEdit()->setText(margins.blankAfter);
+}
+
 WindowSettings MainWindow::currentSettings() const
 {
     WindowSettings s = m_unshown;
     s.products = m_catalogue.entries();
     s.operators = itemsOf(operatorBox());
     s.font = m_printFont;
-    s.leadingSpaces = leadingSpacesEdit()->text();
-    s.blankBefore = blankBeforeEdit()->text();
-    s.blankAfter = blankAfterEdit()->text();
+    s.margins = margins();
     s.phone = phoneEdit()->text();
     s.closing = closingWordsEdit()->text();
     s.address = addressEdit()->text();
@@ -310,9 +322,7 @@ void MainWindow::applySettings(const WindowSettings &s)
     appendItems(productBox(), names);
     appendItems(operatorBox(), s.operators);
     setPrintFont(s.font);
-    leadingSpacesEdit()->setText(s.leadingSpaces);
-    blankBeforeEdit()->setText(s.blankBefore);
-    blankAfterEdit()->setText(s.blankAfter);
+    setMargins(s.margins);
     phoneEdit()->setText(s.phone);
     closingWordsEdit()->setText(s.closing);
     addressEdit()->setText(s.address);
@@ -349,9 +359,7 @@ void MainWindow::saveSettings()
 ReceiptInput MainWindow::receiptInput() const
 {
     ReceiptInput input;
-    input.leadingSpaces = leadingSpacesEdit()->text();
-    input.blankBefore = blankBeforeEdit()->text();
-    input.blankAfter = blankAfterEdit()->text();
+    input.margins = margins();
     input.merchantName = merchantNameEdit()->text();
     input.date = invoiceDateEdit()->date();
     input.operatorName = operatorBox()->currentText();
@@ -396,7 +404,7 @@ void MainWindow::reprintLast()
 {
     const std::optional<qint64> last = printing().lastReceiptNumber();
     if (!last) {
-        ShowInfo(NoReceiptYet.toString());
+        ShowInfo(tr(NoReceiptYet));
         return;
     }
     printing().reprint(*last, m_printFont, escposOptions());
@@ -404,10 +412,9 @@ void MainWindow::reprintLast()
 
 void MainWindow::showAbout()
 {
-    QMessageBox::about(this, AboutTitle.toString(),
-                       AboutText.toString().arg(ApplicationTitle(),
-                                                QCoreApplication::applicationVersion(),
-                                                WebsiteAddress.toString()));
+    QMessageBox::about(this, tr(AboutTitle),
+                       tr(AboutText).arg(ApplicationTitle(), QCoreApplication::applicationVersion(),
+                                         WebsiteAddress.toString()));
 }
 
 // The day's figures as a short receipt on the receipt's paper and margins; no sale, so
@@ -415,9 +422,7 @@ void MainWindow::showAbout()
 void MainWindow::printDaySummary(QDate day)
 {
     DaySummaryInput input = printing().daySummary(day, merchantNameEdit()->text());
-    input.leadingSpaces = leadingSpacesEdit()->text();
-    input.blankBefore = blankBeforeEdit()->text();
-    input.blankAfter = blankAfterEdit()->text();
+    input.margins = margins();
     printing().printUnrecorded(ComposeDaySummary(input), m_printFont, escposOptions());
 }
 

@@ -97,6 +97,9 @@ private:
     void printDaySummary(QDate day);
 
     void setPrintFont(const FontRecord &font);
+    // The three margin boxes.
+    Margins margins() const;
+    void setMargins(const Margins &margins);
     WindowSettings currentSettings() const;
     void applySettings(const WindowSettings &s);
 

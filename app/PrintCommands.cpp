@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr QStringView ModuleMissing = u"The print commands module could not be loaded: %1";
+// A program installed without its module (or with a broken one) can still do all but print.
+constexpr const char *ModuleMissing
+    = QT_TRANSLATE_NOOP("PrintCommands", "The print commands could not be loaded: %1");
 
 using CreateFunction = PrintCommands *(*)(const QString &journalPath);
 
@@ -33,7 +35,8 @@ CreateFunction LoadCreateFunction()
     // QLibrary leaves the module loaded when it goes: the commands must outlive every window.
     const auto create = reinterpret_cast<CreateFunction>(module.resolve("xpCreatePrintCommands"));
     if (!create)
-        throw XpError(ModuleMissing.toString().arg(module.errorString()));
+        throw XpError(
+            QCoreApplication::translate("PrintCommands", ModuleMissing).arg(module.errorString()));
     return create;
 }
 

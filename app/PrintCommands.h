@@ -4,8 +4,8 @@
 // journal (Qt SQL): print, reprint, the day summary, the preview and the journal window. They
 // live in a module (app/PrintCommandsModule.cpp) that the window loads at the first of them,
 // so that start-up maps none of those libraries and their dependencies. The module takes the
-// desktop seam (app/MessageBoxes.h) from the program that loads it, which therefore exports
-// its symbols.
+// desktop seam (app/Desktop.h) from the program that loads it, which therefore exports its
+// symbols.
 
 #include "app/JournalWindow.h"
 #include "receipt/DaySummary.h"

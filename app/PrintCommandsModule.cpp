@@ -1,10 +1,11 @@
 // The print commands as the module the main window loads at their first use (PrintCommands.h).
 
+#include "app/Desktop.h"
 #include "app/JournalWindow.h"
 #include "app/PrintCommands.h"
 #include "app/PrintPreview.h"
-#include "app/Printing.h"
-#include "platform/CupsQueue.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printing.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class ModulePrintCommands final : public PrintCommands
 {
 public:
     explicit ModulePrintCommands(const QString &journalPath)
-        : m_printing(journalPath)
+        : m_printing(journalPath, AskSetAsideJournal)
     {}
 
     void printReceipt(const ReceiptInput &input, const FontRecord &font,

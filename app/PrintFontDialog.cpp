@@ -36,7 +36,7 @@ PrintFontDialog::PrintFontDialog(const QFont &font, const QColor &colour, QWidge
     , m_shownFamily(installedFamily(font.family()))
     , m_colour(colour)
 {
-    setWindowTitle(QStringLiteral(u"字体"));
+    setWindowTitle(tr("字体"));
 
     // The font list holds installed families only: open on the one that shows the print font,
     // and give its own name back when the user keeps it.
@@ -49,18 +49,18 @@ PrintFontDialog::PrintFontDialog(const QFont &font, const QColor &colour, QWidge
     m_fonts->setWindowFlags(Qt::Widget);
     m_fonts->setCurrentFont(shown);
 
-    m_colourButton = new QPushButton(QStringLiteral(u"颜色(&C)..."), this);
+    m_colourButton = new QPushButton(tr("颜色(&C)..."), this);
     connect(m_colourButton, &QPushButton::clicked, this, &PrintFontDialog::chooseColour);
     showColour(colour);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral(u"确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral(u"取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *colourRow = new QHBoxLayout;
-    colourRow->addWidget(new QLabel(QStringLiteral(u"颜色:"), this));
+    colourRow->addWidget(new QLabel(tr("颜色:"), this));
     colourRow->addWidget(m_colourButton);
     colourRow->addStretch();
 
@@ -80,7 +80,7 @@ QFont PrintFontDialog::selectedFont() const
 
 void PrintFontDialog::chooseColour()
 {
-    const QColor chosen = QColorDialog::getColor(m_colour, this, QStringLiteral(u"颜色"));
+    const QColor chosen = QColorDialog::getColor(m_colour, this, tr("颜色"));
     if (!chosen.isValid())
         return;
     m_colour = chosen;

@@ -1,32 +1,29 @@
 #include "PrintPreview.h"
 
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "base/CodePage.h"
-#include "platform/FontMapping.h"
-#include "platform/Printer.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
+#include "platform/ReceiptView.h"
 
 #include <QDialogButtonBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView Title = u"打印预览 - %1";
-constexpr QStringView RollTitle = u"打印预览 - %1（小票打印机，每行 %2 字节）";
-constexpr QStringView PrintCaption = u"打印(&P)";
-constexpr QStringView CloseCaption = u"关闭";
-constexpr QStringView ZoomInCaption = u"放大";
-constexpr QStringView ZoomOutCaption = u"缩小";
-// A receipt printer's own font has Chinese characters two columns wide, like this one.
-constexpr QStringView RollFont = u"WenQuanYi Zen Hei Mono";
+constexpr const char *Title = QT_TRANSLATE_NOOP("PrintPreview", "打印预览 - %1");
+constexpr const char *RollTitle
+    = QT_TRANSLATE_NOOP("PrintPreview", "打印预览 - %1（小票打印机，每行 %2 字节）");
+constexpr const char *PrintCaption = QT_TRANSLATE_NOOP("PrintPreview", "打印(&P)");
+constexpr const char *CloseCaption = QT_TRANSLATE_NOOP("PrintPreview", "关闭");
+constexpr const char *ZoomInCaption = QT_TRANSLATE_NOOP("PrintPreview", "放大");
+constexpr const char *ZoomOutCaption = QT_TRANSLATE_NOOP("PrintPreview", "缩小");
 
 } // namespace
 
@@ -34,24 +31,23 @@ PrintPreview::PrintPreview(const QString &queue, bool raw, const QString &text,
                            const FontRecord &font, const EscPosOptions &escpos, QWidget *parent)
     : QDialog(parent)
 {
-    setWindowTitle(raw ? RollTitle.toString().arg(queue).arg(escpos.columns)
-                       : Title.toString().arg(queue));
+    setWindowTitle(raw ? tr(RollTitle).arg(queue).arg(escpos.columns) : tr(Title).arg(queue));
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
     layout->addLayout(tools);
     layout->addWidget(raw ? rollView(text, font, escpos) : pagesView(queue, text, font), 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *print = buttons->addButton(PrintCaption.toString(), QDialogButtonBox::AcceptRole);
-    buttons->addButton(CloseCaption.toString(), QDialogButtonBox::RejectRole);
+    QPushButton *print = buttons->addButton(tr(PrintCaption), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr(CloseCaption), QDialogButtonBox::RejectRole);
     print->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
     if (auto *pages = findChild<QPrintPreviewWidget *>()) {
-        auto *zoomIn = new QPushButton(ZoomInCaption.toString(), this);
-        auto *zoomOut = new QPushButton(ZoomOutCaption.toString(), this);
+        auto *zoomIn = new QPushButton(tr(ZoomInCaption), this);
+        auto *zoomOut = new QPushButton(tr(ZoomOutCaption), this);
         connect(zoomIn, &QPushButton::clicked, pages, [pages] { pages->zoomIn(); });
         connect(zoomOut, &QPushButton::clicked, pages, [pages] { pages->zoomOut(); });
         tools->addWidget(zoomIn);
@@ -80,11 +76,10 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
 {
     for (const QByteArray &line : EscPosPaperLines(text, escpos.columns))
         m_rollLines.append(CodePage::FromAnsi(line));
-    auto *roll = new QPlainTextEdit(this);
-    roll->setReadOnly(true);
-    roll->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont face(RollFont.toString());
-    face.setStyleHint(QFont::TypeWriter);
+    // As wide as the roll, in the printer's own font: bold and underline follow the print font.
+    auto *roll = new ReceiptView(this);
+    roll->setColumns(escpos.columns);
+    QFont face = roll->font();
     face.setPointSize(11);
     face.setBold(font.bold);
     face.setUnderline(font.underline);
@@ -94,10 +89,5 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
     paper.setColor(QPalette::Text, Qt::black);
     roll->setPalette(paper);
     roll->setPlainText(m_rollLines.join(u'\n'));
-    // As wide as the roll: its column count in the font's ASCII width.
-    const int width = QFontMetrics(face).horizontalAdvance(QString(escpos.columns, u'0'));
-    roll->setMinimumWidth(width + 2 * roll->frameWidth()
-                          + 2 * int(roll->document()->documentMargin())
-                          + roll->verticalScrollBar()->sizeHint().width());
     return roll;
 }

@@ -1,7 +1,9 @@
 #include "Conversions.h"
 
+#include "Concat.h"
 #include "Error.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <cmath>
@@ -43,12 +45,14 @@ int hexValue(QChar c)
 
 QString FloatErrorText(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QCoreApplication::translate("Conversions", "'%1' is not a valid floating point value")
+        .arg(text);
 }
 
 QString IntegerErrorText(const QString &text)
 {
-    return QStringLiteral("''%1'' is not a valid integer value").arg(text);
+    return QCoreApplication::translate("Conversions", "''%1'' is not a valid integer value")
+        .arg(text);
 }
 
 QString FormatMoney(double value)
@@ -60,6 +64,17 @@ QString FormatMoney(double value)
     if (sep != u'.')
         text.replace(u'.', sep);
     return text;
+}
+
+QString FormatFen(qint64 fen)
+{
+    // The magnitude unsigned, so that the most negative sum has one too.
+    const quint64 magnitude = fen < 0 ? 0 - quint64(fen) : quint64(fen);
+    QString point = QLocale().decimalPoint();
+    if (point.isEmpty())
+        point = QStringLiteral(".");
+    return Concat({fen < 0 ? u"-" : u"", QString::number(magnitude / 100), point,
+                   QString::number(magnitude % 100).rightJustified(2, u'0')});
 }
 
 QString FormatGeneral(double value)

@@ -10,6 +10,10 @@ namespace Conversions {
 // Fixed point with two decimals ("12.50", "-3.00"); never "-0.00".
 QString FormatMoney(double value);
 
+// A sum in fen as yuan, as "%.2f" would write it ("12.34", "-0.05") but exact whatever its
+// size.
+QString FormatFen(qint64 fen);
+
 // Shortest general text with at most 15 significant digits ("3", "12.5", "1e+20").
 QString FormatGeneral(double value);
 

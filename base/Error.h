@@ -21,3 +21,7 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// "Unable to write to <path>", the path in full: the one text for a file the program cannot
+// write (the settings file, the journal, an export).
+QString UnableToWriteText(const QString &path);

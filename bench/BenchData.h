@@ -73,9 +73,9 @@ inline WindowSettings ShopSettings(int products)
     WindowSettings s;
     s.products = MakeProducts(products);
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四"), QStringLiteral(u"王五")};
-    s.leadingSpaces = QStringLiteral("4");
-    s.blankBefore = QStringLiteral("3");
-    s.blankAfter = QStringLiteral("3");
+    s.margins.leadingSpaces = QStringLiteral("4");
+    s.margins.blankBefore = QStringLiteral("3");
+    s.margins.blankAfter = QStringLiteral("3");
     s.phone = QStringLiteral(u"（0571）88886666");
     s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
     s.address = QStringLiteral(u"杭州市西湖区文三路100号");
@@ -88,9 +88,9 @@ inline ReceiptInput FullReceipt()
 {
     using namespace Qt::StringLiterals;
     ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"3"_s;
-    in.blankAfter = u"5"_s;
+    in.margins.leadingSpaces = u"2"_s;
+    in.margins.blankBefore = u"3"_s;
+    in.margins.blankAfter = u"5"_s;
     in.merchantName = u"星光咖啡馆"_s;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;

@@ -9,15 +9,16 @@
 
 #include "BenchData.h"
 
+#include "tests/app/WindowControls.h"
 #include "tests/common/ReceiptPrinter.h"
 
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
-#include "app/Printing.h"
+#include "app/Desktop.h"
 #include "app/MainWindow.h"
-#include "platform/CupsQueue.h"
-#include "platform/FontMapping.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/FontMapping.h"
+#include "printing/Printer.h"
+#include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 
@@ -118,12 +119,14 @@ BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // What the honest print asks CUPS around every job: the default queue's facts before, and the
 // newest job of ours on the queue before and after a job on a driver queue.
-void BM_DefaultQueue(benchmark::State &state)
+void BM_ReadyDefaultQueue(benchmark::State &state)
 {
-    for (auto _ : state)
-        CupsQueue::CheckReady(CupsQueue::DefaultQueue());
+    for (auto _ : state) {
+        CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+        benchmark::DoNotOptimize(queue);
+    }
 }
-BENCHMARK(BM_DefaultQueue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyDefaultQueue)->Unit(benchmark::kMillisecond);
 
 void BM_NewestJobId(benchmark::State &state)
 {
@@ -185,17 +188,18 @@ void BM_PrintCommand(benchmark::State &state)
     for (int i = 0; i < 1000; ++i)
         settings.products.append({u"商品%1"_s.arg(i), 1.5 + i});
     settings.merchantName = u"星光咖啡馆"_s;
-    settings.leadingSpaces = u"2"_s;
-    settings.blankBefore = u"3"_s;
-    settings.blankAfter = u"3"_s;
+    settings.margins.leadingSpaces = u"2"_s;
+    settings.margins.blankBefore = u"3"_s;
+    settings.margins.blankAfter = u"3"_s;
     SaveSettingsFile(path, settings);
 
     MainWindow window(path);
-    window.findChild<QComboBox *>(u"ComboBox1"_s)->setCurrentIndex(7);
-    window.findChild<QLineEdit *>(u"Edit2"_s)->setText(u"2"_s);
-    window.findChild<QLineEdit *>(u"Edit3"_s)->setText(u"17.00"_s);
-    window.findChild<QPushButton *>(u"Button1"_s)->click();
-    auto *print = window.findChild<QPushButton *>(u"Button2"_s);
+    const ControlsOf controls(window);
+    controls.productBox()->setCurrentIndex(7);
+    controls.quantityEdit()->setText(u"2"_s);
+    controls.amountEdit()->setText(u"17.00"_s);
+    controls.addButton()->click();
+    QPushButton *print = controls.printButton();
     for (auto _ : state)
         print->click();
     SetDesktop(nullptr);

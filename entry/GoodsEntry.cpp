@@ -3,6 +3,8 @@
 #include "base/Conversions.h"
 #include "base/Error.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace GoodsEntry {
@@ -70,7 +72,8 @@ AddLine PrepareAdd(const AddInput &input)
 
 QString TotalTooLargeText(const QString &total, const QString &amount)
 {
-    return QStringLiteral("The total %1 plus the amount %2 is too large").arg(total, amount);
+    return QCoreApplication::translate("GoodsEntry", "The total %1 plus the amount %2 is too large")
+        .arg(total, amount);
 }
 
 bool RememberProduct(ProductCatalogue &catalogue, const QString &name, double price)

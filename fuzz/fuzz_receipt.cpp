@@ -28,10 +28,10 @@ QString text(FuzzedDataProvider &in, std::size_t maxLength)
 bool boxesConvert(const ReceiptInput &r, int *before, int *after, int *spaces, QString *capitals)
 {
     double total = 0;
-    if (!Conversions::TryStrToInt(r.leadingSpaces, spaces)
-        || !Conversions::TryStrToInt(r.blankBefore, before)
+    if (!Conversions::TryStrToInt(r.margins.leadingSpaces, spaces)
+        || !Conversions::TryStrToInt(r.margins.blankBefore, before)
         || !Conversions::TryStrToFloat(r.total, &total)
-        || !Conversions::TryStrToInt(r.blankAfter, after))
+        || !Conversions::TryStrToInt(r.margins.blankAfter, after))
         return false;
     try {
         *capitals = AmountInCapitals(total);
@@ -47,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     FuzzedDataProvider in(data, size);
     ReceiptInput r;
-    r.leadingSpaces = text(in, 12);
-    r.blankBefore = text(in, 12);
-    r.blankAfter = text(in, 12);
+    r.margins.leadingSpaces = text(in, 12);
+    r.margins.blankBefore = text(in, 12);
+    r.margins.blankAfter = text(in, 12);
     r.total = text(in, 40);
     r.date = QDate::fromJulianDay(in.ConsumeIntegralInRange<qint64>(-1, 6'000'000));
     r.merchantName = text(in, 64);
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     int before = 0, after = 0, spaces = 0;
     QString capitals;
     const bool converts = boxesConvert(r, &before, &after, &spaces, &capitals);
-    const QStringList boxes{Escaped(r.leadingSpaces), Escaped(r.blankBefore), Escaped(r.blankAfter),
-                            Escaped(r.total)};
+    const QStringList boxes{Escaped(r.margins.leadingSpaces), Escaped(r.margins.blankBefore),
+                            Escaped(r.margins.blankAfter), Escaped(r.total)};
     QString out;
     try {
         out = ComposeReceipt(r);

@@ -20,9 +20,9 @@ namespace {
 WindowSettings startState()
 {
     WindowSettings s;
-    s.leadingSpaces = QStringLiteral("2");
-    s.blankBefore = QStringLiteral("2");
-    s.blankAfter = QStringLiteral("3");
+    s.margins.leadingSpaces = QStringLiteral("2");
+    s.margins.blankBefore = QStringLiteral("2");
+    s.margins.blankAfter = QStringLiteral("3");
     s.phone = QStringLiteral(u"（010）1234567");
     s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
     s.address = QStringLiteral(u"XX省XX市XX街道");
@@ -72,8 +72,8 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     for (const QString &problem : l.problems)
         lines.append(QStringLiteral("problem ") + Escaped(problem));
     for (const Product &p : s.products)
-        lines.append(
-            QStringLiteral("product %1 = %2").arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
+        lines.append(QStringLiteral("product %1 = %2")
+                         .arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
     for (const QString &raw : s.unreadProducts)
         lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)
@@ -81,8 +81,9 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     if (s.unreadFont)
         lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
-    for (const QString &text : {s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
-                                s.address, s.merchantName})
+    for (const QString &text :
+         {s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter, s.phone, s.closing,
+          s.address, s.merchantName})
         lines.append(QStringLiteral("text ") + Escaped(text));
     return lines;
 }

@@ -6,6 +6,7 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -83,7 +84,7 @@ void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
         try {
             const QString mode = SingleValue(db, u"PRAGMA journal_mode = WAL"_s).toString();
             if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
-                throw XpError(JournalErrors::UnableToWrite(path));
+                throw XpError(UnableToWriteText(path));
             return;
         } catch (const SqlFailure &failure) {
             if (!isBusy(failure.error) || waited.elapsed() >= timeoutMs)
@@ -91,6 +92,13 @@ void switchToWal(const QSqlDatabase &db, const QString &path, int timeoutMs)
         }
         QThread::msleep(10);
     }
+}
+
+// Not a database, or one whose pages are damaged.
+bool isUnusable(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == SqliteNotADatabase || code == SqliteCorrupt;
 }
 
 QString errorText(const QString &path, const QSqlError &error, Access access)
@@ -109,8 +117,7 @@ QString errorText(const QString &path, const QSqlError &error, Access access)
             break;
         }
     }
-    return access == Access::Write ? JournalErrors::UnableToWrite(path)
-                                   : JournalErrors::UnableToRead(path);
+    return access == Access::Write ? UnableToWriteText(path) : JournalErrors::UnableToRead(path);
 }
 
 std::atomic<quint64> connectionCount{0};
@@ -190,7 +197,7 @@ Journal::Journal(const QString &path)
             throw XpError(JournalErrors::DriverMissing());
         // The user's configuration folder may not exist before the first print.
         if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-            throw XpError(JournalErrors::UnableToWrite(m_path));
+            throw XpError(UnableToWriteText(m_path));
         db.setDatabaseName(m_path);
         if (!db.open())
             throw SqlFailure{db.lastError()};
@@ -223,7 +230,10 @@ Journal::Journal(const QString &path)
     } catch (const SqlFailure &failure) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
-        throw XpError(errorText(m_path, failure.error, Access::Write));
+        const QString message = errorText(m_path, failure.error, Access::Write);
+        if (isUnusable(failure.error))
+            throw UnusableJournal(message);
+        throw XpError(message);
     } catch (...) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -245,7 +255,7 @@ int Journal::usableVersion(const QSqlDatabase &db) const
     if (version > JournalSchema::LatestVersion)
         throw XpError(JournalErrors::NewerVersion(m_path, version, JournalSchema::LatestVersion));
     if (version == 0 && query.value(1).toInt() > 0)
-        throw XpError(JournalErrors::NotAJournal(m_path));
+        throw UnusableJournal(JournalErrors::NotAJournal(m_path));
     return version;
 }
 
@@ -348,18 +358,24 @@ PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, c
     });
 }
 
+template<typename Read>
+auto Journal::guardedRead(Read &&read) const
+{
+    try {
+        return read(QSqlDatabase::database(m_connectionName, false));
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Read));
+    }
+}
+
 std::optional<StoredReceipt> Journal::receipt(qint64 number) const
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    try {
-        QSqlQuery head = Prepare(db, uR"(SELECT day, time, queue, operator, merchant, total,
-            total_fen, printed_text FROM receipts WHERE number = ?)"_s);
-        Run(head, {number});
-        if (!head.next()) {
-            if (head.lastError().isValid())
-                throw SqlFailure{head.lastError()};
+    return guardedRead([&](const QSqlDatabase &db) -> std::optional<StoredReceipt> {
+        QSqlQuery head = Select(db, uR"(SELECT day, time, queue, operator, merchant, total,
+            total_fen, printed_text FROM receipts WHERE number = ?)"_s,
+                                {number});
+        if (!NextRow(head))
             return std::nullopt;
-        }
         StoredReceipt stored;
         stored.number = number;
         ReceiptRecord &r = stored.record;
@@ -373,103 +389,82 @@ std::optional<StoredReceipt> Journal::receipt(qint64 number) const
         head.finish();
 
         // The columns in the order of GoodsLine's cells.
-        QSqlQuery lines = Prepare(db, uR"(SELECT product, unit_price, quantity, amount
-            FROM goods_lines WHERE receipt = ? ORDER BY position)"_s);
-        Run(lines, {number});
-        while (lines.next()) {
+        QSqlQuery lines = Select(db, uR"(SELECT product, unit_price, quantity, amount
+            FROM goods_lines WHERE receipt = ? ORDER BY position)"_s,
+                                 {number});
+        while (NextRow(lines)) {
             GoodsLine &line = r.lines.emplace_back();
             for (int cell = 0; cell < GoodsLine::CellCount; ++cell)
                 line.cells[cell] = lines.value(cell).toString();
         }
-        if (lines.lastError().isValid())
-            throw SqlFailure{lines.lastError()};
         return stored;
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
+    });
 }
 
 std::optional<qint64> Journal::lastReceiptNumber() const
 {
-    try {
-        const QVariant last = SingleValue(QSqlDatabase::database(m_connectionName, false),
-                                          u"SELECT MAX(number) FROM receipts"_s);
+    return guardedRead([](const QSqlDatabase &db) -> std::optional<qint64> {
+        const QVariant last = SingleValue(db, u"SELECT MAX(number) FROM receipts"_s);
         if (last.isNull())
             return std::nullopt;
         return last.toLongLong();
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
+    });
 }
 
 QList<ReprintRecord> Journal::reprints(qint64 number) const
 {
-    try {
-        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
-                                  u"SELECT day, time, queue FROM reprints WHERE receipt = ? "
-                                  u"ORDER BY id"_s);
-        Run(query, {number});
+    return guardedRead([&](const QSqlDatabase &db) {
+        QSqlQuery query = Select(db,
+                                 u"SELECT day, time, queue FROM reprints WHERE receipt = ? "
+                                 u"ORDER BY id"_s,
+                                 {number});
         QList<ReprintRecord> result;
-        while (query.next())
+        while (NextRow(query))
             result.append({dateTimeOf(query.value(0), query.value(1)), query.value(2).toString()});
-        if (query.lastError().isValid())
-            throw SqlFailure{query.lastError()};
         return result;
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
+    });
 }
 
 void Journal::loadDay(QSqlQueryModel &model, QDate day) const
 {
-    try {
-        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
-                                  uR"(SELECT number, time, operator, line_count, total
-                                      FROM receipts WHERE day = ? ORDER BY number)"_s,
-                                  /*forwardOnly*/ false);
-        Run(query, {dayText(day)});
-        model.setQuery(std::move(query));
-        // A query left part-read would keep its snapshot of the file open, and the next
-        // record written through this connection would fail once another program has written.
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.lastError().isValid())
-            throw SqlFailure{model.lastError()};
-    } catch (const SqlFailure &failure) {
-        model.clear();
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
-    model.setHeaderData(NumberColumn, Qt::Horizontal, u"小票号"_s);
-    model.setHeaderData(TimeColumn, Qt::Horizontal, u"时间"_s);
-    model.setHeaderData(OperatorColumn, Qt::Horizontal, u"开票员"_s);
-    model.setHeaderData(LineCountColumn, Qt::Horizontal, u"行数"_s);
-    model.setHeaderData(TotalColumn, Qt::Horizontal, u"合计"_s);
+    guardedRead([&](const QSqlDatabase &db) {
+        try {
+            model.setQuery(Select(db, uR"(SELECT number, time, operator, line_count, total
+                                          FROM receipts WHERE day = ? ORDER BY number)"_s,
+                                  {dayText(day)}, /*forwardOnly*/ false));
+            // A query left part-read would keep its snapshot of the file open, and the next
+            // record written through this connection would fail once another program has
+            // written.
+            while (model.canFetchMore())
+                model.fetchMore();
+            if (model.lastError().isValid())
+                throw SqlFailure{model.lastError()};
+        } catch (...) {
+            model.clear();
+            throw;
+        }
+    });
 }
 
 DaySummary Journal::summary(QDate day) const
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    try {
-        QSqlQuery query = Prepare(db, uR"(SELECT operator, COUNT(*), SUM(total_fen),
-            MIN(number) AS first FROM receipts WHERE day = ? GROUP BY operator ORDER BY first)"_s);
-        Run(query, {dayText(day)});
+    return guardedRead([&](const QSqlDatabase &db) {
+        QSqlQuery query = Select(db, uR"(SELECT operator, COUNT(*), SUM(total_fen),
+            MIN(number) AS first FROM receipts WHERE day = ? GROUP BY operator ORDER BY first)"_s,
+                                 {dayText(day)});
         DaySummary summary;
-        while (query.next()) {
+        while (NextRow(query)) {
             const OperatorTotal total{query.value(0).toString(), query.value(1).toLongLong(),
                                       query.value(2).toLongLong()};
             summary.receipts += total.receipts;
             summary.totalFen += total.totalFen;
             summary.operators.append(total);
         }
-        if (query.lastError().isValid())
-            throw SqlFailure{query.lastError()};
         summary.reprints
             = SingleValue(db, u"SELECT COUNT(*) FROM reprints WHERE day = ?"_s, {dayText(day)})
                   .toLongLong();
         return summary;
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
+    });
 }
 
 QByteArray Journal::exportCsv(QDate from, QDate to) const
@@ -477,24 +472,19 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
     QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
     appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
                        u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s});
-    try {
-        QSqlQuery query = Prepare(QSqlDatabase::database(m_connectionName, false),
-                                  uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
+    guardedRead([&](const QSqlDatabase &db) {
+        QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
             r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total
             FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
-            WHERE r.day BETWEEN ? AND ? ORDER BY r.number, g.position)"_s);
-        Run(query, {dayText(from), dayText(to)});
+            WHERE r.day BETWEEN ? AND ? ORDER BY r.number, g.position)"_s,
+                                 {dayText(from), dayText(to)});
         QStringList fields;
-        while (query.next()) {
+        while (NextRow(query)) {
             fields.clear();
             for (int i = 0; i < 11; ++i)
                 fields.append(query.value(i).toString());
             appendCsvRow(csv, fields);
         }
-        if (query.lastError().isValid())
-            throw SqlFailure{query.lastError()};
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Read));
-    }
+    });
     return csv;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Error.h"
 #include "base/GoodsLine.h"
 
 #include <QByteArray>
@@ -90,6 +91,14 @@ private:
     qint64 m_number;
 };
 
+// Opening a file that is no journal this program can use: damaged, or a database of another
+// kind. It is left as it was; the message says which (JournalErrors::Damaged, NotAJournal).
+class UnusableJournal : public XpError
+{
+public:
+    using XpError::XpError;
+};
+
 // The receipt journal: every printed receipt and reprint, in an SQLite file (receipts.db).
 // Each Journal has a connection of its own; several processes may use one file at once, a
 // writer waiting up to BusyTimeoutMs for another's write to end. Every failure throws XpError
@@ -99,11 +108,12 @@ class Journal
 public:
     static constexpr int BusyTimeoutMs = 5000;
 
-    // The columns loadDay fills.
+    // The columns loadDay fills; the storage's own names head them, a view names them itself.
     enum DayColumn { NumberColumn, TimeColumn, OperatorColumn, LineCountColumn, TotalColumn };
 
     // Opens the journal at `path`, creating it and its folder when missing and bringing a file
-    // of an older version up to date. A file of a newer version is refused and left untouched.
+    // of an older version up to date. A file of a newer version is refused and left untouched,
+    // and so is one it cannot use (UnusableJournal).
     explicit Journal(const QString &path);
     ~Journal();
     Journal(const Journal &) = delete;
@@ -139,6 +149,10 @@ private:
     friend class PendingRecord;
 
     int usableVersion(const QSqlDatabase &db) const;
+    // Runs `read` on this journal's connection and returns what it returns; a failure of Qt
+    // SQL in it throws XpError with the text for a read that failed. Journal.cpp only.
+    template<typename Read>
+    auto guardedRead(Read &&read) const;
     PendingRecord beginRecord(const QDateTime &printedAt,
                               const std::function<qint64(const QSqlDatabase &)> &insert);
     void beginWrite();

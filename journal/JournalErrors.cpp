@@ -1,5 +1,6 @@
 #include "JournalErrors.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace JournalErrors {
@@ -11,27 +12,31 @@ QString full(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
-} // namespace
-
-QString UnableToWrite(const QString &path)
+QString translated(const char *source)
 {
-    return QStringLiteral("Unable to write to %1").arg(full(path));
+    return QCoreApplication::translate("JournalErrors", source);
 }
+
+} // namespace
 
 QString UnableToRead(const QString &path)
 {
-    return QStringLiteral("Unable to read %1").arg(full(path));
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Unable to read %1")).arg(full(path));
 }
 
 QString InUse(const QString &path)
 {
-    return QStringLiteral("The receipt journal %1 is in use by another program").arg(full(path));
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "The receipt journal %1 is in use by another program"))
+        .arg(full(path));
 }
 
 QString NewerVersion(const QString &path, int version, int known)
 {
-    return QStringLiteral("The receipt journal %1 was written by a newer version of this program "
-                          "(journal version %2; this version knows up to %3)")
+    return translated(
+               QT_TRANSLATE_NOOP("JournalErrors",
+                                 "The receipt journal %1 was written by a newer version of this "
+                                 "program (journal version %2; this version knows up to %3)"))
         .arg(full(path))
         .arg(version)
         .arg(known);
@@ -39,24 +44,35 @@ QString NewerVersion(const QString &path, int version, int known)
 
 QString NotAJournal(const QString &path)
 {
-    return QStringLiteral("%1 is not a receipt journal").arg(full(path));
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "%1 is not a receipt journal"))
+        .arg(full(path));
 }
 
 QString Damaged(const QString &path)
 {
-    return QStringLiteral("The receipt journal %1 is damaged").arg(full(path));
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "The receipt journal %1 is damaged"))
+        .arg(full(path));
+}
+
+QString CannotSetAside(const QString &path, const QString &aside)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "The receipt journal %1 could not be moved to %2"))
+        .arg(full(path), full(aside));
 }
 
 QString NoSuchReceipt(const QString &path, qint64 number)
 {
-    return QStringLiteral("There is no receipt number %1 in the receipt journal %2")
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "There is no receipt number %1 in the receipt journal %2"))
         .arg(number)
         .arg(full(path));
 }
 
 QString DriverMissing()
 {
-    return QStringLiteral("The SQLite driver of Qt is missing (package libqt6sql6-sqlite)");
+    return translated(QT_TRANSLATE_NOOP(
+        "JournalErrors", "The SQLite driver of Qt is missing (package libqt6sql6-sqlite)"));
 }
 
 } // namespace JournalErrors

@@ -35,6 +35,26 @@ inline void Run(QSqlQuery &query, std::initializer_list<QVariant> values = {})
         throw SqlFailure{query.lastError()};
 }
 
+// A statement prepared on `db` and run with `values`, its rows ready to read.
+inline QSqlQuery Select(const QSqlDatabase &db, const QString &sql,
+                        std::initializer_list<QVariant> values = {}, bool forwardOnly = true)
+{
+    QSqlQuery query = Prepare(db, sql, forwardOnly);
+    Run(query, values);
+    return query;
+}
+
+// Moves to the next row; false at the end. A read that stops on an error rather than at the
+// end throws.
+inline bool NextRow(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw SqlFailure{query.lastError()};
+    return false;
+}
+
 // A statement without values (DDL, transactions, pragmas with constant values).
 inline void Exec(const QSqlDatabase &db, const QString &sql)
 {
@@ -46,14 +66,8 @@ inline void Exec(const QSqlDatabase &db, const QString &sql)
 inline QVariant SingleValue(const QSqlDatabase &db, const QString &sql,
                             std::initializer_list<QVariant> values = {})
 {
-    QSqlQuery query = Prepare(db, sql);
-    Run(query, values);
-    if (!query.next()) {
-        if (query.lastError().isValid())
-            throw SqlFailure{query.lastError()};
-        return QVariant();
-    }
-    return query.value(0);
+    QSqlQuery query = Select(db, sql, values);
+    return NextRow(query) ? query.value(0) : QVariant();
 }
 
 // Text bound for a NOT NULL column: Qt binds a null QString as NULL.

@@ -46,9 +46,8 @@ GoodsGrid::GoodsGrid(QWidget *parent)
             setItem(r, c, item);
         }
     }
-    static const QString headings[ColumnCount]
-        = {QStringLiteral(u"序号"), QStringLiteral(u"品名"), QStringLiteral(u"单价"),
-           QStringLiteral(u"数量"), QStringLiteral(u"金额")};
+    const QString headings[ColumnCount]
+        = {tr("序号"), tr("品名"), tr("单价"), tr("数量"), tr("金额")};
     for (int c = 0; c < ColumnCount; ++c)
         setCell(c, 0, headings[c]);
 }

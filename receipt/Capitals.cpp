@@ -3,6 +3,8 @@
 #include "base/Concat.h"
 #include "base/Error.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -44,8 +46,9 @@ QStringView unitAt(int position)
 
 QString errorText(double amount)
 {
-    return u"The amount %1 cannot be written in Chinese capital numerals"_s.arg(
-        QString::number(amount, 'g', 17));
+    return QCoreApplication::translate(
+               "Capitals", "The amount %1 cannot be written in Chinese capital numerals")
+        .arg(QString::number(amount, 'g', 17));
 }
 
 // The yuan part spelled digit by digit from the units upward. A zero run between non-zero

@@ -8,8 +8,6 @@
 #include "base/Concat.h"
 #include "base/Conversions.h"
 
-#include <QLocale>
-
 using namespace Qt::StringLiterals;
 using namespace ReceiptLayout;
 
@@ -28,18 +26,6 @@ constexpr int CountWidth = 8;
 constexpr int SumWidth = 14;
 static_assert(NameWidth + CountWidth + SumWidth == RuleWidth);
 static_assert(RuleStars.size() == RuleWidth);
-
-// The sum in fen as "%.2f" writes it, digit for digit whatever its size, with the locale's
-// decimal separator as every figure of the window has.
-QString money(qint64 fen)
-{
-    const quint64 magnitude = fen < 0 ? 0 - quint64(fen) : quint64(fen);
-    QString point = QLocale().decimalPoint();
-    if (point.isEmpty())
-        point = u"."_s;
-    return Concat({fen < 0 ? u"-" : u"", QString::number(magnitude / 100), point,
-                   QString::number(magnitude % 100).rightJustified(2, u'0')});
-}
 
 // Right-aligned in `width` bytes, with at least one space before it so that a long name or
 // figure never runs into the next.
@@ -61,29 +47,28 @@ QString capitalsOf(qint64 fen)
 QString ComposeDaySummary(const DaySummaryInput &input)
 {
     // The same boxes in the same order as the receipt: the first bad one is reported.
-    const int leadingSpaces = Conversions::StrToInt(input.leadingSpaces);
-    const int blankBefore = Conversions::StrToInt(input.blankBefore);
-    const QString capitals = capitalsOf(input.totalFen);
-    const int blankAfter = Conversions::StrToInt(input.blankAfter);
+    QString capitals;
+    const MarginCounts margins
+        = ConvertMargins(input.margins, [&] { capitals = capitalsOf(input.totalFen); });
 
-    const QString prefix = Prefix(leadingSpaces);
+    const QString prefix = Prefix(margins.leadingSpaces);
     const QString rule = Concat({prefix, RuleStars, LineBreak});
 
     QString out;
-    out += BlankUnits(blankBefore);
+    out += BlankUnits(margins.blankBefore);
     out += Concat({input.merchantName, LineBreak});
     out += Concat({prefix, TitleLabel, u" ", FormatInvoiceDate(input.day), LineBreak});
     out += rule;
     out += Concat({prefix, ReceiptCountLabel, QString::number(input.receipts), LineBreak});
-    out += Concat({prefix, TotalLabel, money(input.totalFen), LineBreak});
+    out += Concat({prefix, TotalLabel, Conversions::FormatFen(input.totalFen), LineBreak});
     for (const DaySummaryInput::Operator &op : input.operators) {
         const QString name = op.name.isEmpty() ? UnnamedOperator.toString() : op.name;
         out += Concat({prefix, PadToWidth(name, NameWidth, u' ', true),
                        column(QString::number(op.receipts), CountWidth),
-                       column(money(op.totalFen), SumWidth), LineBreak});
+                       column(Conversions::FormatFen(op.totalFen), SumWidth), LineBreak});
     }
     out += rule;
     out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
-    out += BlankUnits(blankAfter);
+    out += BlankUnits(margins.blankAfter);
     return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Margins.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -8,9 +10,7 @@
 // (texts unconverted, as for ReceiptInput).
 struct DaySummaryInput
 {
-    QString leadingSpaces;
-    QString blankBefore;
-    QString blankAfter;
+    Margins margins;
     QString merchantName;
     QDate day;
     qint64 receipts = 0;
@@ -25,8 +25,8 @@ struct DaySummaryInput
 };
 
 // The day summary receipt (日结单) in the receipt's conventions: text lines end in "\n", a blank
-// unit is " \r\n\n"; the margins are converted as ComposeReceipt converts them, with the same
-// errors (XpError), before any text is made. The merchant name prints without the prefix,
-// then the title with the day, the number of receipts, the total, one line per operator
-// (name, receipts, total) and the total in capital numerals.
+// unit is " \r\n\n"; the margins are converted as ComposeReceipt converts them
+// (ReceiptLayout::ConvertMargins), with the same errors (XpError), before any text is made. The
+// merchant name prints without the prefix, then the title with the day, the number of receipts, the
+// total, one line per operator (name, receipts, total) and the total in capital numerals.
 QString ComposeDaySummary(const DaySummaryInput &input);

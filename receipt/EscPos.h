@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ReceiptPaper.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,7 +9,8 @@
 // How a receipt is laid out on a thermal receipt printer that speaks ESC/POS.
 struct EscPosOptions
 {
-    int columns = 48;    // bytes of the code page per line: 48 on 80 mm paper, 32 on 58 mm
+    // Bytes of the code page per line: 48 on 80 mm paper, 32 on 58 mm.
+    int columns = DefaultPaperColumns;
     bool cut = true;     // feed to the cutter and cut partially at the end
     bool drawer = false; // open the cash drawer after the cut
     bool bold = false;

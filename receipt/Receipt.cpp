@@ -63,24 +63,23 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
     const QString text = QString::number(date.year()).rightJustified(4, u'0') + sep
                          + QString::number(date.month()).rightJustified(2, u'0') + sep
                          + QString::number(date.day()).rightJustified(2, u'0');
-    return ReplaceText(text, u"-"_s, u"/"_s, true, true);
+    return ReplaceText(text, u"-"_s, u"/"_s, ReplaceFlag::ReplaceAll | ReplaceFlag::IgnoreCase);
 }
 
 QString ComposeReceipt(const ReceiptInput &input)
 {
     // Every box is converted before anything is written, in the order the lines need them,
     // so a bad box stops the receipt before a print job exists.
-    const int leadingSpaces = Conversions::StrToInt(input.leadingSpaces);
-    const int blankBefore = Conversions::StrToInt(input.blankBefore);
-    const QString capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
-    const int blankAfter = Conversions::StrToInt(input.blankAfter);
+    QString capitals;
+    const MarginCounts margins = ConvertMargins(
+        input.margins, [&] { capitals = AmountInCapitals(Conversions::StrToFloat(input.total)); });
 
-    const QString prefix = Prefix(leadingSpaces);
+    const QString prefix = Prefix(margins.leadingSpaces);
     const QString rule = Concat({prefix, RuleStars, LineBreak});
 
     QString out;
     out.reserve(2048);
-    out += BlankUnits(blankBefore);
+    out += BlankUnits(margins.blankBefore);
     out += Concat({input.merchantName, LineBreak});
     out += SpaceLine;
     out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
@@ -101,8 +100,20 @@ QString ComposeReceipt(const ReceiptInput &input)
     out += SpaceLine;
     out += Concat({prefix, CreditLine, LineBreak});
     out += Concat({prefix, WebsiteAddress, LineBreak});
-    out += BlankUnits(blankAfter);
+    out += BlankUnits(margins.blankAfter);
     return out;
+}
+
+MarginCounts ReceiptLayout::ConvertMargins(const Margins &margins,
+                                           const std::function<void()> &beforeBlankAfter)
+{
+    MarginCounts counts;
+    counts.leadingSpaces = Conversions::StrToInt(margins.leadingSpaces);
+    counts.blankBefore = Conversions::StrToInt(margins.blankBefore);
+    if (beforeBlankAfter)
+        beforeBlankAfter();
+    counts.blankAfter = Conversions::StrToInt(margins.blankAfter);
+    return counts;
 }
 
 QString ReceiptLayout::Prefix(int leadingSpaces)

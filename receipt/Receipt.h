@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/GoodsLine.h"
+#include "base/Margins.h"
 
 #include <QDate>
 #include <QLocale>
@@ -9,9 +10,7 @@
 // Everything a receipt is made of, as the window's boxes hold it (texts unconverted).
 struct ReceiptInput
 {
-    QString leadingSpaces; // spaces before each line
-    QString blankBefore;   // blank units before the receipt
-    QString blankAfter;    // blank units after it
+    Margins margins;
     QString merchantName;
     QDate date; // the invoice date
     QString operatorName;

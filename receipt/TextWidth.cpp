@@ -16,25 +16,26 @@ QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight)
     return CodePage::FromAnsi(bytes);
 }
 
-QString ReplaceText(const QString &Text, const QString &OldPattern, const QString &NewPattern,
-                    bool ReplaceAll, bool IgnoreCase)
+QString ReplaceText(const QString &text, const QString &oldPattern, const QString &newPattern,
+                    ReplaceFlags flags)
 {
     // An empty pattern matches nothing (QString::replace would insert between every character).
-    if (OldPattern.isEmpty())
-        return Text;
-    const Qt::CaseSensitivity cs = IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (oldPattern.isEmpty())
+        return text;
+    const Qt::CaseSensitivity cs
+        = flags.testFlag(ReplaceFlag::IgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     QString result;
     qsizetype from = 0;
     while (true) {
-        const qsizetype at = Text.indexOf(OldPattern, from, cs);
+        const qsizetype at = text.indexOf(oldPattern, from, cs);
         if (at < 0)
             break;
-        result += QStringView(Text).mid(from, at - from);
-        result += NewPattern;
-        from = at + OldPattern.size();
-        if (!ReplaceAll)
+        result += QStringView(text).mid(from, at - from);
+        result += newPattern;
+        from = at + oldPattern.size();
+        if (!flags.testFlag(ReplaceFlag::ReplaceAll))
             break;
     }
-    result += QStringView(Text).mid(from);
+    result += QStringView(text).mid(from);
     return result;
 }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 
 // Pads Text with Fill to Width bytes of the GBK code page; Text is never cut. PadRight puts
 // the fill after the text. Characters GBK lacks come back as "?".
 QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight);
 
-// Replaces the first (or every, left to right, non-overlapping) occurrence of OldPattern.
-QString ReplaceText(const QString &Text, const QString &OldPattern, const QString &NewPattern,
-                    bool ReplaceAll, bool IgnoreCase);
+enum class ReplaceFlag {
+    ReplaceAll = 0x1, // every occurrence, left to right, non-overlapping; else the first only
+    IgnoreCase = 0x2,
+};
+Q_DECLARE_FLAGS(ReplaceFlags, ReplaceFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ReplaceFlags)
+
+// Replaces the first (or, with ReplaceAll, every) occurrence of oldPattern by newPattern.
+QString ReplaceText(const QString &text, const QString &oldPattern, const QString &newPattern,
+                    ReplaceFlags flags = {});

@@ -1,8 +1,11 @@
 # Shared by scripts/run and scripts/test: the Debian packages the project needs.
 # shellcheck shell=bash
 
+# qt6-l10n-tools (lupdate, lrelease) and qt6-tools-dev (CMake's Qt6LinguistTools) build the
+# translation.
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-    libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite"
+    libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite
+    qt6-l10n-tools qt6-tools-dev"
 TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
     poppler-utils desktop-file-utils dpkg-dev"
 # bench/run only: Google Benchmark, whole-process timing and peak memory, an X server for the

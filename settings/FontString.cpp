@@ -3,6 +3,7 @@
 #include "base/Conversions.h"
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ QString FontToString(const FontRecord &font)
 void StringToFont(const QString &text, FontRecord &font)
 {
     if (text.size() < NameAt + 1)
-        throw XpError(QStringLiteral("Error Font Format String"));
+        throw XpError(QCoreApplication::translate("FontString", "Error Font Format String"));
 
     // Each field is applied as soon as it is read, so a bad field leaves the ones before it.
     font.colour = quint32(readField(text, ColourAt, 8));

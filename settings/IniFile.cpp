@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -268,14 +269,9 @@ QString DecodeIniText(const QByteArray &bytes)
     return gbk.decode(bytes);
 }
 
-QString UnableToWriteText(const QString &path)
-{
-    return QStringLiteral("Unable to write to %1").arg(QFileInfo(path).absoluteFilePath());
-}
-
 QString LineBreakInValueText(const QString &section, const QString &key)
 {
-    return QStringLiteral("The value of the key \"%2\" in [%1] holds a line break and cannot be "
-                          "written")
+    return QCoreApplication::translate("IniFile", "The value of the key \"%2\" in [%1] holds a "
+                                                  "line break and cannot be written")
         .arg(section, key);
 }

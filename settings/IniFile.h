@@ -57,8 +57,5 @@ private:
 // and anything that is not valid UTF-8 as GBK, the code page the Windows program wrote in.
 QString DecodeIniText(const QByteArray &bytes);
 
-// Writes the full path of the file into the error the window shows.
-QString UnableToWriteText(const QString &path);
-
 // The error for a value that holds a line break.
 QString LineBreakInValueText(const QString &section, const QString &key);

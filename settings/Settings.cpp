@@ -24,6 +24,8 @@ struct Key
     Use use = Use::ReadAndWrite;
     // What a missing key gives; null: the field keeps what it holds (the window's text).
     const char16_t *fallback = nullptr;
+    // A text of the margins, in place of `text` (see textField).
+    QString Margins::*margin = nullptr;
     // A whole number from `low` to `high`; anything else reads as `standard`.
     int WindowSettings::*number = nullptr;
     int low = 0;
@@ -42,13 +44,22 @@ constexpr Key NumberKey(QStringView section, QStringView key, int WindowSettings
     return k;
 }
 
+constexpr Key MarginKey(QStringView section, QStringView key, QString Margins::*field,
+                        const char16_t *fallback)
+{
+    Key k{Kind::Text, section, key};
+    k.margin = field;
+    k.fallback = fallback;
+    return k;
+}
+
 constexpr Key Keys[] = {
     {Kind::Products, u"sp", {}},
     {Kind::Operators, u"kp", {}},
     {Kind::Font, u"print", u"font"},
-    {Kind::Text, u"print", u"qk", &WindowSettings::blankBefore, Use::ReadAndWrite, u"3"},
-    {Kind::Text, u"print", u"hk", &WindowSettings::blankAfter, Use::ReadAndWrite, u"3"},
-    {Kind::Text, u"print", u"qkg", &WindowSettings::leadingSpaces, Use::ReadAndWrite, u"4"},
+    MarginKey(u"print", u"qk", &Margins::blankBefore, u"3"),
+    MarginKey(u"print", u"hk", &Margins::blankAfter, u"3"),
+    MarginKey(u"print", u"qkg", &Margins::leadingSpaces, u"4"),
     // The phone and closing words are read from "print" and copied to "user" at every save;
     // "print" dh and jsy are the user's to edit and are never written.
     {Kind::Text, u"print", u"dh", &WindowSettings::phone, Use::ReadOnly},
@@ -59,10 +70,21 @@ constexpr Key Keys[] = {
     {Kind::Text, u"user", u"jsy", &WindowSettings::closing, Use::WriteOnly},
     // Keys of this program only, in a section of their own: files of the old program keep
     // reading as they did.
-    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, 48),
+    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, DefaultPaperColumns),
     NumberKey(u"escpos", u"cut", &WindowSettings::escposCut, 0, 1, 1),
     NumberKey(u"escpos", u"drawer", &WindowSettings::escposDrawer, 0, 1, 0),
 };
+
+// The text field a Kind::Text key reads and writes.
+QString &textField(WindowSettings &s, const Key &k)
+{
+    return k.margin ? s.margins.*k.margin : s.*k.text;
+}
+
+const QString &textField(const WindowSettings &s, const Key &k)
+{
+    return k.margin ? s.margins.*k.margin : s.*k.text;
+}
 
 int readNumber(const IniFile &ini, const Key &k)
 {
@@ -147,7 +169,7 @@ QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
             readFont(ini, k, s, problems);
             break;
         case Kind::Text: {
-            QString &field = s.*k.text;
+            QString &field = textField(s, k);
             field = ini.readString(k.section.toString(), k.key.toString(),
                                    k.fallback ? QString::fromUtf16(k.fallback) : field);
             break;
@@ -188,7 +210,7 @@ void SaveSettingsFile(const QString &path, const WindowSettings &s, const QStrin
             ini.writeString(section, k.key.toString(), s.unreadFont.value_or(FontToString(s.font)));
             break;
         case Kind::Text:
-            ini.writeString(section, k.key.toString(), s.*k.text);
+            ini.writeString(section, k.key.toString(), textField(s, k));
             break;
         case Kind::Number:
             ini.writeString(section, k.key.toString(), QString::number(s.*k.number));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/Margins.h"
 #include "base/Product.h"
+#include "base/ReceiptPaper.h"
 #include "settings/FontString.h"
 
 #include <QString>
@@ -14,9 +16,7 @@ struct WindowSettings
     Products products;     // ProductCatalogue, in order
     QStringList operators; // the operator box's list
     FontRecord font;       // the print font
-    QString leadingSpaces; // spaces before each line
-    QString blankBefore;   // blank units before the receipt
-    QString blankAfter;    // blank units after it
+    Margins margins;       // the receipt's margins
     QString phone;         // the merchant's phone
     QString closing;       // the closing words
     QString address;       // the merchant's address
@@ -25,7 +25,7 @@ struct WindowSettings
     // A thermal receipt printer on a raw queue (ESC/POS): columns of its paper (48 on 80 mm,
     // 32 on 58 mm), whether it cuts the paper and whether it opens the cash drawer (0 or 1).
     // Not in the window; a value the program does not know reads as the default.
-    int escposColumns = 48;
+    int escposColumns = DefaultPaperColumns;
     int escposCut = 1;
     int escposDrawer = 0;
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // Shared by the window tests: a scripted desktop in place of the real dialogs, and a main window
-// on a settings file in a temporary folder.
+// on a settings file in a temporary folder, its controls reached by their code names.
 
 #include "app/Application.h"
-#include "app/MessageBoxes.h"
+#include "app/Desktop.h"
 #include "app/MainWindow.h"
+
+#include "WindowControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,7 +73,7 @@ public:
     QStringList suggestedSaveNames;
 };
 
-class WindowFixture
+class WindowFixture : public WindowControls
 {
 public:
     // iniText: contents of printerset.ini (UTF-8), or nullopt for no file.
@@ -96,13 +98,12 @@ public:
         return *window;
     }
 
+    // By object name, for what has no code name: the layout's own checks, the menu's actions.
     template<typename T>
     T *child(const char *name) const
     {
         return window->findChild<T *>(QString::fromLatin1(name));
     }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(name); }
-    QComboBox *combo(const char *name) const { return child<QComboBox>(name); }
 
     QByteArray iniBytes() const
     {
@@ -113,6 +114,9 @@ public:
     QTemporaryDir dir;
     ScriptedDesktop desktop;
     std::unique_ptr<MainWindow> window;
+
+protected:
+    const QWidget *controlsWindow() const override { return window.get(); }
 };
 
 // Types into a box as a user does: focus first, then keys (Latin-1) or an input-method commit

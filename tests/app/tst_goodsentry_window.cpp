@@ -18,7 +18,7 @@ class TestGoodsEntryWindow : public QObject
 
     static QStringList row(const WindowFixture &f, int r)
     {
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        auto *grid = f.goodsGrid();
         QStringList cells;
         for (int c = 1; c <= 4; ++c)
             cells << grid->cell(c, r);
@@ -28,20 +28,20 @@ class TestGoodsEntryWindow : public QObject
     static QStringList productList(const WindowFixture &f)
     {
         QStringList items;
-        for (int i = 0; i < f.combo("ComboBox1")->count(); ++i)
-            items << f.combo("ComboBox1")->itemText(i);
+        for (int i = 0; i < f.productBox()->count(); ++i)
+            items << f.productBox()->itemText(i);
         return items;
     }
 
     static void add(WindowFixture &f, const QString &name, const QString &price,
                     const QString &quantity)
     {
-        f.combo("ComboBox1")->setEditText(QString());
-        typeInto(f.combo("ComboBox1"), name);
-        f.edit("Edit1")->clear();
-        typeInto(f.edit("Edit1"), price);
-        typeInto(f.edit("Edit2"), quantity);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        f.productBox()->setEditText(QString());
+        typeInto(f.productBox(), name);
+        f.unitPriceEdit()->clear();
+        typeInto(f.unitPriceEdit(), price);
+        typeInto(f.quantityEdit(), quantity);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
     }
 
 private slots:
@@ -73,10 +73,10 @@ private slots:
         QFETCH(QString, amount);
         WindowFixture f;
         f.open();
-        f.edit("Edit3")->setText(u"old"_s);
-        typeInto(f.edit("Edit1"), price);
-        typeInto(f.edit("Edit2"), quantity);
-        QCOMPARE(f.edit("Edit3")->text(), amount);
+        f.amountEdit()->setText(u"old"_s);
+        typeInto(f.unitPriceEdit(), price);
+        typeInto(f.quantityEdit(), quantity);
+        QCOMPARE(f.amountEdit()->text(), amount);
         QVERIFY(f.desktop.errors.isEmpty());
     }
 
@@ -102,10 +102,10 @@ private slots:
         QFETCH(QString, quantity);
         WindowFixture f;
         f.open();
-        f.edit("Edit2")->setText(u"old"_s);
-        typeInto(f.edit("Edit1"), price);
-        typeInto(f.edit("Edit3"), amount);
-        QCOMPARE(f.edit("Edit2")->text(), quantity);
+        f.quantityEdit()->setText(u"old"_s);
+        typeInto(f.unitPriceEdit(), price);
+        typeInto(f.amountEdit(), amount);
+        QCOMPARE(f.quantityEdit()->text(), quantity);
         QVERIFY(f.desktop.errors.isEmpty());
     }
 
@@ -113,23 +113,23 @@ private slots:
     {
         WindowFixture f;
         f.open();
-        typeInto(f.edit("Edit1"), u"2"_s);
-        typeInto(f.edit("Edit2"), u"3"_s);
-        QCOMPARE(f.edit("Edit3")->text(), u"6.00"_s);
-        eraseAll(f.edit("Edit2"));
-        QCOMPARE(f.edit("Edit2")->text(), QString());
-        QCOMPARE(f.edit("Edit3")->text(), u"6.00"_s);
+        typeInto(f.unitPriceEdit(), u"2"_s);
+        typeInto(f.quantityEdit(), u"3"_s);
+        QCOMPARE(f.amountEdit()->text(), u"6.00"_s);
+        eraseAll(f.quantityEdit());
+        QCOMPARE(f.quantityEdit()->text(), QString());
+        QCOMPARE(f.amountEdit()->text(), u"6.00"_s);
     }
 
     void programWritesStartNoComputation()
     {
         WindowFixture f;
         f.open();
-        typeInto(f.edit("Edit1"), u"2"_s);
-        f.edit("Edit2")->setText(u"3"_s); // focus is elsewhere
-        QCOMPARE(f.edit("Edit3")->text(), QString());
-        f.edit("Edit3")->setText(u"10"_s);
-        QCOMPARE(f.edit("Edit2")->text(), u"3"_s);
+        typeInto(f.unitPriceEdit(), u"2"_s);
+        f.quantityEdit()->setText(u"3"_s); // focus is elsewhere
+        QCOMPARE(f.amountEdit()->text(), QString());
+        f.amountEdit()->setText(u"10"_s);
+        QCOMPARE(f.quantityEdit()->text(), u"3"_s);
     }
 
     void priceLookup_data()
@@ -147,69 +147,69 @@ private slots:
         QFETCH(QString, price);
         WindowFixture f(catalogueFixture());
         f.open();
-        f.edit("Edit1")->setText(u"old"_s);
-        typeInto(f.combo("ComboBox1"), typed);
-        QCOMPARE(f.edit("Edit1")->text(), price);
+        f.unitPriceEdit()->setText(u"old"_s);
+        typeInto(f.productBox(), typed);
+        QCOMPARE(f.unitPriceEdit()->text(), price);
     }
 
     void pickingAProductKeepsTheAmount()
     {
         WindowFixture f(catalogueFixture());
         f.open();
-        typeInto(f.edit("Edit1"), u"1"_s);
-        typeInto(f.edit("Edit2"), u"2"_s);
-        QCOMPARE(f.edit("Edit3")->text(), u"2.00"_s);
-        f.combo("ComboBox1")->setCurrentIndex(0); // picked from the list
-        QCOMPARE(f.combo("ComboBox1")->currentText(), u"咖啡"_s);
-        QCOMPARE(f.edit("Edit1")->text(), u"12.00"_s);
-        QCOMPARE(f.edit("Edit3")->text(), u"2.00"_s);
+        typeInto(f.unitPriceEdit(), u"1"_s);
+        typeInto(f.quantityEdit(), u"2"_s);
+        QCOMPARE(f.amountEdit()->text(), u"2.00"_s);
+        f.productBox()->setCurrentIndex(0); // picked from the list
+        QCOMPARE(f.productBox()->currentText(), u"咖啡"_s);
+        QCOMPARE(f.unitPriceEdit()->text(), u"12.00"_s);
+        QCOMPARE(f.amountEdit()->text(), u"2.00"_s);
     }
 
     void addPutsTheLineIntoTheFirstFreeRow()
     {
         WindowFixture f(catalogueFixture());
         f.open();
-        typeInto(f.combo("ComboBox1"), u"咖啡"_s);
-        typeInto(f.edit("Edit2"), u"3"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        typeInto(f.productBox(), u"咖啡"_s);
+        typeInto(f.quantityEdit(), u"3"_s);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
         QCOMPARE(row(f, 1), (QStringList{u"咖啡"_s, u"12.00"_s, u"3.00"_s, u"36.00"_s}));
-        QCOMPARE(f.edit("Edit4")->text(), u"36.00"_s);
-        QCOMPARE(f.edit("Edit2")->text(), QString());
-        QCOMPARE(f.edit("Edit3")->text(), QString());
-        QCOMPARE(f.combo("ComboBox1")->currentText(), u"咖啡"_s);
-        QCOMPARE(f.edit("Edit1")->text(), u"12.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"36.00"_s);
+        QCOMPARE(f.quantityEdit()->text(), QString());
+        QCOMPARE(f.amountEdit()->text(), QString());
+        QCOMPARE(f.productBox()->currentText(), u"咖啡"_s);
+        QCOMPARE(f.unitPriceEdit()->text(), u"12.00"_s);
         // The same product again needs only a new quantity.
-        typeInto(f.edit("Edit2"), u"1"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        typeInto(f.quantityEdit(), u"1"_s);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
         QCOMPARE(row(f, 2), (QStringList{u"咖啡"_s, u"12.00"_s, u"1.00"_s, u"12.00"_s}));
-        QCOMPARE(f.edit("Edit4")->text(), u"48.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"48.00"_s);
         QVERIFY(f.desktop.errors.isEmpty());
     }
 
     void addWithAnEmptyBoxDoesNothing_data()
     {
-        QTest::addColumn<QString>("emptyBox");
-        QTest::addRow("product") << "ComboBox1";
-        QTest::addRow("unit price") << "Edit1";
-        QTest::addRow("quantity") << "Edit2";
-        QTest::addRow("amount") << "Edit3";
+        QTest::addColumn<ControlOf>("emptyBox");
+        QTest::addRow("product") << ControlOf(&WindowControls::productBox);
+        QTest::addRow("unit price") << ControlOf(&WindowControls::unitPriceEdit);
+        QTest::addRow("quantity") << ControlOf(&WindowControls::quantityEdit);
+        QTest::addRow("amount") << ControlOf(&WindowControls::amountEdit);
     }
     void addWithAnEmptyBoxDoesNothing()
     {
-        QFETCH(QString, emptyBox);
+        QFETCH(ControlOf, emptyBox);
         WindowFixture f;
         f.open();
-        f.combo("ComboBox1")->setEditText(u"X"_s);
-        f.edit("Edit1")->setText(u"2"_s);
-        f.edit("Edit2")->setText(u"3"_s);
-        f.edit("Edit3")->setText(u"6"_s);
-        if (emptyBox == u"ComboBox1")
-            f.combo("ComboBox1")->setEditText(QString());
+        f.productBox()->setEditText(u"X"_s);
+        f.unitPriceEdit()->setText(u"2"_s);
+        f.quantityEdit()->setText(u"3"_s);
+        f.amountEdit()->setText(u"6"_s);
+        if (auto *combo = qobject_cast<QComboBox *>(emptyBox(f)))
+            combo->setEditText(QString());
         else
-            f.edit(emptyBox.toLatin1())->clear();
-        f.child<QPushButton>("Button1")->click();
+            qobject_cast<QLineEdit *>(emptyBox(f))->clear();
+        f.addButton()->click();
         QCOMPARE(row(f, 1), QStringList(4));
-        QCOMPARE(f.edit("Edit4")->text(), QString());
+        QCOMPARE(f.totalEdit()->text(), QString());
         QCOMPARE(f.window->catalogue().size(), 0);
         QVERIFY(f.desktop.infos.isEmpty());
         QVERIFY(f.desktop.errors.isEmpty());
@@ -221,10 +221,10 @@ private slots:
         f.open();
         for (int i = 1; i <= 5; ++i)
             add(f, u"P%1"_s.arg(i), u"1"_s, u"1"_s);
-        QCOMPARE(f.edit("Edit4")->text(), u"5.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"5.00"_s);
         add(f, u"P6"_s, u"1"_s, u"1"_s);
         QCOMPARE(f.desktop.infos, QStringList{u"数量超过最大量"_s});
-        QCOMPARE(f.edit("Edit4")->text(), u"5.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"5.00"_s);
         QCOMPARE(row(f, 5), (QStringList{u"P5"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s}));
         QCOMPARE(f.window->catalogue().size(), 5);
         QVERIFY(!productList(f).contains(u"P6"_s));
@@ -242,10 +242,10 @@ private slots:
         QCOMPARE(f.window->catalogue().size(), 1);
         QCOMPARE(f.window->catalogue().price(u"糖"_s), 3.0);
         // Choosing it again brings back the latest price.
-        f.combo("ComboBox1")->setEditText(QString());
-        f.edit("Edit1")->clear();
-        typeInto(f.combo("ComboBox1"), u"糖"_s);
-        QCOMPARE(f.edit("Edit1")->text(), u"3.00"_s);
+        f.productBox()->setEditText(QString());
+        f.unitPriceEdit()->clear();
+        typeInto(f.productBox(), u"糖"_s);
+        QCOMPARE(f.unitPriceEdit()->text(), u"3.00"_s);
     }
 
     void aNameInsideAListedNameIsRemembered()
@@ -256,62 +256,58 @@ private slots:
         QCOMPARE(productList(f), (QStringList{u"咖啡"_s, u"ABC"_s, u"Tea"_s, u"AB"_s}));
         QCOMPARE(f.window->catalogue().price(u"AB"_s), 7.0);
         QCOMPARE(f.window->catalogue().price(u"ABC"_s), 3.0);
-        f.combo("ComboBox1")->setEditText(QString());
-        f.edit("Edit1")->clear();
-        typeInto(f.combo("ComboBox1"), u"AB"_s);
-        QCOMPARE(f.edit("Edit1")->text(), u"7.00"_s);
+        f.productBox()->setEditText(QString());
+        f.unitPriceEdit()->clear();
+        typeInto(f.productBox(), u"AB"_s);
+        QCOMPARE(f.unitPriceEdit()->text(), u"7.00"_s);
     }
 
     void totalTypedByHandIsCarriedOn()
     {
         WindowFixture f;
         f.open();
-        typeInto(f.edit("Edit4"), u"100"_s);
+        typeInto(f.totalEdit(), u"100"_s);
         add(f, u"A"_s, u"5"_s, u"1"_s);
-        QCOMPARE(f.edit("Edit4")->text(), u"105.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"105.00"_s);
     }
 
     // A failing box changes nothing at all: grid, total and catalogue stay as they were.
     void failedAddChangesNothing_data()
     {
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<LineEditOf>("box");
         QTest::addColumn<QString>("text");
-        QTest::addRow("total") << "Edit4"
-                               << "abc";
-        QTest::addRow("amount") << "Edit3"
-                                << "x1";
-        QTest::addRow("unit price") << "Edit1"
-                                    << "p";
-        QTest::addRow("quantity") << "Edit2"
-                                  << "q";
+        QTest::addRow("total") << &WindowControls::totalEdit << u"abc"_s;
+        QTest::addRow("amount") << &WindowControls::amountEdit << u"x1"_s;
+        QTest::addRow("unit price") << &WindowControls::unitPriceEdit << u"p"_s;
+        QTest::addRow("quantity") << &WindowControls::quantityEdit << u"q"_s;
     }
     void failedAddChangesNothing()
     {
-        QFETCH(QString, box);
+        QFETCH(LineEditOf, box);
         QFETCH(QString, text);
         WindowFixture f;
         f.open();
-        f.combo("ComboBox1")->setEditText(u"New"_s);
-        f.edit("Edit1")->setText(u"2"_s);
-        f.edit("Edit2")->setText(u"3"_s);
-        f.edit("Edit3")->setText(u"6"_s);
-        f.edit("Edit4")->setText(u"1.00"_s);
-        f.edit(box.toLatin1())->setText(text);
-        f.child<QPushButton>("Button1")->click();
+        f.productBox()->setEditText(u"New"_s);
+        f.unitPriceEdit()->setText(u"2"_s);
+        f.quantityEdit()->setText(u"3"_s);
+        f.amountEdit()->setText(u"6"_s);
+        f.totalEdit()->setText(u"1.00"_s);
+        (f.*box)()->setText(text);
+        f.addButton()->click();
         QCOMPARE(f.desktop.errors,
                  QStringList{u"'%1' is not a valid floating point value."_s.arg(text)});
         QCOMPARE(row(f, 1), QStringList(4));
-        QCOMPARE(f.edit("Edit4")->text(), box == u"Edit4" ? text : u"1.00"_s);
+        QCOMPARE(f.totalEdit()->text(), box == &WindowControls::totalEdit ? text : u"1.00"_s);
         QCOMPARE(f.window->catalogue().size(), 0);
         QCOMPARE(productList(f), QStringList{});
-        QCOMPARE(f.edit(box.toLatin1())->text(), text);
+        QCOMPARE((f.*box)()->text(), text);
         // The window goes on: fix the box and the add works.
-        f.edit(box.toLatin1())->setText(box == u"Edit4" ? u""_s : u"6"_s);
-        if (box == u"Edit1" || box == u"Edit2") {
-            f.edit("Edit1")->setText(u"2"_s);
-            f.edit("Edit2")->setText(u"3"_s);
+        (f.*box)()->setText(box == &WindowControls::totalEdit ? u""_s : u"6"_s);
+        if (box == &WindowControls::unitPriceEdit || box == &WindowControls::quantityEdit) {
+            f.unitPriceEdit()->setText(u"2"_s);
+            f.quantityEdit()->setText(u"3"_s);
         }
-        f.child<QPushButton>("Button1")->click();
+        f.addButton()->click();
         QCOMPARE(row(f, 1)[0], u"New"_s);
     }
 
@@ -321,16 +317,16 @@ private slots:
         f.open();
         add(f, u"A"_s, u"1"_s, u"2"_s);
         add(f, u"B"_s, u"3"_s, u"1"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button3"), Qt::LeftButton);
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        QTest::mouseClick(f.clearButton(), Qt::LeftButton);
+        auto *grid = f.goodsGrid();
         for (int r = 1; r <= 5; ++r) {
             QCOMPARE(row(f, r), QStringList(4));
             QCOMPARE(grid->cell(0, r), QString::number(r));
         }
         QCOMPARE(grid->cell(1, 0), u"品名"_s);
-        QCOMPARE(f.edit("Edit4")->text(), QString());
+        QCOMPARE(f.totalEdit()->text(), QString());
         QCOMPARE(f.window->catalogue().size(), 2); // products stay remembered
-        QCOMPARE(f.combo("ComboBox1")->currentText(), u"B"_s);
+        QCOMPARE(f.productBox()->currentText(), u"B"_s);
         add(f, u"C"_s, u"1"_s, u"1"_s);
         QCOMPARE(row(f, 1)[0], u"C"_s);
     }

@@ -1,6 +1,7 @@
 // The receipt journal through the real window and a real CUPS queue: every printed receipt is
-// recorded, and only printed ones; reprints are marked and recorded as reprints; the preview
-// prints and records nothing; the menu reaches each command.
+// recorded, and only printed ones; a journal file the program cannot use is set aside on
+// request; reprints are marked and recorded as reprints; the preview prints and records
+// nothing; the menu reaches each command.
 
 #include "common/CupsJobs.h"
 #include "common/ReadOnlyFolder.h"
@@ -18,12 +19,15 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 
@@ -50,10 +54,16 @@ class TestJournalPrint : public QObject
     static void addLine(WindowFixture &f, const QString &name, const QString &price,
                         const QString &quantity)
     {
-        f.combo("ComboBox1")->setEditText(name);
-        f.edit("Edit1")->setText(price);
-        typeInto(f.edit("Edit2"), quantity);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        f.productBox()->setEditText(name);
+        f.unitPriceEdit()->setText(price);
+        typeInto(f.quantityEdit(), quantity);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static QAction *action(const WindowFixture &f, const char *name)
@@ -106,13 +116,13 @@ private slots:
         const QSet<int> before = jobIds(m_queue, u"all"_s);
 
         addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
-        typeInto(f.combo("ComboBox3"), u"张三"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        typeInto(f.operatorBox(), u"张三"_s);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
         addLine(f, u"奶茶"_s, u"8"_s, u"1"_s);
         addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
-        f.combo("ComboBox3")->setEditText(u"李四"_s);
-        f.edit("Edit4")->setText(u"5.5"_s);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
+        f.operatorBox()->setEditText(u"李四"_s);
+        f.totalEdit()->setText(u"5.5"_s);
         action(f, "ActionPrint")->trigger();
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         QCOMPARE(f.desktop.asked.size(), 3);
@@ -164,11 +174,11 @@ private slots:
         }
         QCOMPARE(f.desktop.errors,
                  QStringList{u"The printer \"%1\" is not ready: paused."_s.arg(m_queue)});
-        f.edit("Edit8")->setText(u"x"_s);
+        f.blankBeforeEdit()->setText(u"x"_s);
         action(f, "ActionPrint")->trigger();
         QCOMPARE(f.desktop.errors.size(), 2);
         QVERIFY(f.desktop.asked.isEmpty());
-        QCOMPARE(f.edit("Edit4")->text(), u"12.00"_s); // the goods stay
+        QCOMPARE(f.totalEdit()->text(), u"12.00"_s); // the goods stay
         Journal journal(f.window->journalPath());
         QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
     }
@@ -184,14 +194,81 @@ private slots:
         ReadOnlyFolder readOnly(f.window->journalPath());
         if (!readOnly.ok())
             QSKIP(qPrintable(readOnly.why()));
-        f.edit("Edit4")->setText(u"3.00"_s);
+        f.totalEdit()->setText(u"3.00"_s);
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         action(f, "ActionPrint")->trigger();
         QCOMPARE(f.desktop.errors,
                  QStringList{u"Unable to write to %1."_s.arg(f.window->journalPath())});
         QVERIFY(f.desktop.asked.isEmpty());
         QCOMPARE(jobIds(m_queue, u"all"_s), before);
-        QCOMPARE(f.edit("Edit4")->text(), u"3.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"3.00"_s);
+    }
+
+    // A receipts.db that is no journal (bytes of some other kind, another program's database)
+    // stops the print with a question. Yes keeps the file byte for byte under a dated name
+    // beside it and prints with a new journal, which records the receipt; No prints nothing,
+    // moves nothing and shows the error.
+    void unusableJournalIsSetAsideOnRequest_data()
+    {
+        QTest::addColumn<bool>("foreignDatabase");
+        QTest::addColumn<bool>("answer");
+        QTest::addRow("damaged, Yes") << false << true;
+        QTest::addRow("damaged, No") << false << false;
+        QTest::addRow("another program's database, Yes") << true << true;
+        QTest::addRow("another program's database, No") << true << false;
+    }
+    void unusableJournalIsSetAsideOnRequest()
+    {
+        QFETCH(bool, foreignDatabase);
+        QFETCH(bool, answer);
+        WindowFixture f(fixture());
+        const QString path = f.dir.filePath(u"receipts.db"_s);
+        if (foreignDatabase) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"foreign"_s);
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                QVERIFY(query.exec(u"CREATE TABLE notes (text TEXT)"_s));
+                QVERIFY(query.exec(u"INSERT INTO notes VALUES ('买牛奶')"_s));
+            }
+            QSqlDatabase::database(u"foreign"_s, false).close();
+            QSqlDatabase::removeDatabase(u"foreign"_s);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(QByteArray("\x01\x7f garbage ", 11).repeated(500)) > 0);
+        }
+        const QByteArray before = bytesOf(path);
+        f.desktop.answers = {answer, false}; // set aside?; then keep the goods
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        const QSet<int> jobsBefore = jobIds(m_queue, u"all"_s);
+        action(f, "ActionPrint")->trigger();
+
+        const QString error = u"%1 is not a receipt journal."_s.arg(path);
+        QVERIFY2(f.desktop.asked.value(0).startsWith(error + u"\n\n"_s),
+                 qPrintable(f.desktop.asked.value(0)));
+        const QStringList aside
+            = QDir(f.dir.path()).entryList({u"receipts-damaged-*"_s}, QDir::Files);
+        if (answer) {
+            QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+            QCOMPARE(f.desktop.asked.size(), 2);
+            QCOMPARE(aside.size(), 1);
+            QVERIFY2(f.desktop.asked[0].contains(aside[0]), qPrintable(f.desktop.asked[0]));
+            QCOMPARE(bytesOf(f.dir.filePath(aside[0])), before);
+            QCOMPARE((jobIds(m_queue, u"all"_s) - jobsBefore).size(), 1);
+            Journal journal(path);
+            QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(1));
+            QCOMPARE(journal.receipt(1)->record.total, u"12.00"_s);
+        } else {
+            QCOMPARE(f.desktop.errors, QStringList{error});
+            QCOMPARE(f.desktop.asked.size(), 1);
+            QCOMPARE(aside, QStringList());
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(jobIds(m_queue, u"all"_s), jobsBefore);
+            QCOMPARE(f.totalEdit()->text(), u"12.00"_s); // the goods stay
+        }
     }
 
     // 重打上一张: the stored text again with a 重印 line after the merchant name, recorded as a
@@ -352,14 +429,14 @@ private slots:
                            }));
         QVERIFY(f.desktop.errors.isEmpty());
         ReceiptInput in;
-        in.leadingSpaces = u"2"_s;
-        in.blankBefore = in.blankAfter = u"0"_s;
+        in.margins.leadingSpaces = u"2"_s;
+        in.margins.blankBefore = in.margins.blankAfter = u"0"_s;
         in.merchantName = u"店"_s + m_marker;
         in.date = QDate::currentDate();
         in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
         in.total = u"24.00"_s;
-        in.phone = f.edit("edt1")->text();
-        in.closing = f.edit("edt2")->text();
+        in.phone = f.phoneEdit()->text();
+        in.closing = f.closingWordsEdit()->text();
         QStringList expected;
         for (const QByteArray &line : EscPosPaperLines(ComposeReceipt(in), 32))
             expected.append(CodePage::FromAnsi(line));

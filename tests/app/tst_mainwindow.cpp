@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -235,7 +236,7 @@ private slots:
             u"Edit5"_s,          u"Edit6"_s,   u"Edit7"_s,     u"Button4"_s, u"Edit8"_s,
             u"Edit9"_s,          u"Edit10"_s,  u"ComboBox3"_s, u"edt1"_s,    u"edt2"_s,
             u"AdvStringGrid1"_s};
-        f.child<QWidget>("AdvStringGrid1")->setFocus(Qt::TabFocusReason);
+        f.goodsGrid()->setFocus(Qt::TabFocusReason);
         QStringList visited;
         for (int i = 0; i < expected.size(); ++i) {
             QWidget *focused = QApplication::focusWidget();
@@ -254,7 +255,7 @@ private slots:
     {
         WindowFixture f;
         f.open();
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        auto *grid = f.goodsGrid();
         QCOMPARE(grid->columnCount(), 5);
         QCOMPARE(grid->rowCount(), 6);
         const QStringList headings = {u"序号"_s, u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s};
@@ -287,27 +288,27 @@ private slots:
         WindowFixture f;
         f.open();
         QVERIFY(f.desktop.asked.isEmpty());
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
-        QCOMPARE(f.edit("Edit8")->text(), u"3"_s);
-        QCOMPARE(f.edit("Edit9")->text(), u"3"_s);
-        QCOMPARE(f.edit("Edit10")->text(), u"4"_s);
-        QCOMPARE(f.edit("Edit5")->text(), QString());
-        QCOMPARE(f.edit("Edit6")->text(), QString());
-        QCOMPARE(f.edit("edt1")->text(), u"（010）1234567"_s);
-        QCOMPARE(f.edit("edt2")->text(), u"谢谢惠顾，欢迎下次光临！"_s);
-        QCOMPARE(f.combo("ComboBox1")->count(), 0);
-        QCOMPARE(f.combo("ComboBox3")->count(), 0);
+        QCOMPARE(f.invoiceDateEdit()->date(), QDate::currentDate());
+        QCOMPARE(f.blankBeforeEdit()->text(), u"3"_s);
+        QCOMPARE(f.blankAfterEdit()->text(), u"3"_s);
+        QCOMPARE(f.leadingSpacesEdit()->text(), u"4"_s);
+        QCOMPARE(f.addressEdit()->text(), QString());
+        QCOMPARE(f.merchantNameEdit()->text(), QString());
+        QCOMPARE(f.phoneEdit()->text(), u"（010）1234567"_s);
+        QCOMPARE(f.closingWordsEdit()->text(), u"谢谢惠顾，欢迎下次光临！"_s);
+        QCOMPARE(f.productBox()->count(), 0);
+        QCOMPARE(f.operatorBox()->count(), 0);
         QCOMPARE(FontToString(f.window->printFont()), u"FF000008FFFFFFF0000C006000100002宋体"_s);
-        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4"})
-            QVERIFY(f.edit(name)->text().isEmpty());
+        for (QLineEdit *box : {f.unitPriceEdit(), f.quantityEdit(), f.amountEdit(), f.totalEdit()})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
         QVERIFY(!QFile::exists(f.iniPath())); // nothing written at start-up
         // Merchant name and address accept typing; phone and closing words do not.
-        typeInto(f.edit("Edit6"), u"Shop"_s);
-        typeInto(f.edit("Edit5"), u"Street"_s);
-        typeInto(f.edit("edt1"), u"123"_s);
-        QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
-        QCOMPARE(f.edit("Edit5")->text(), u"Street"_s);
-        QCOMPARE(f.edit("edt1")->text(), u"（010）1234567"_s);
+        typeInto(f.merchantNameEdit(), u"Shop"_s);
+        typeInto(f.addressEdit(), u"Street"_s);
+        typeInto(f.phoneEdit(), u"123"_s);
+        QCOMPARE(f.merchantNameEdit()->text(), u"Shop"_s);
+        QCOMPARE(f.addressEdit()->text(), u"Street"_s);
+        QCOMPARE(f.phoneEdit()->text(), u"（010）1234567"_s);
     }
 
     void startUpQuestion_data()
@@ -340,11 +341,15 @@ private slots:
             QVERIFY(f.desktop.asked.isEmpty());
         }
         QCOMPARE(f.desktop.opened, opens ? QStringList{WebsiteAddress.toString()} : QStringList{});
-        // The window comes up the same whatever happened.
+        // A web address no browser opens is told; the window comes up the same whatever
+        // happened.
         QVERIFY(f.desktop.errors.isEmpty());
-        QVERIFY(f.desktop.infos.isEmpty());
-        QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+        const QStringList told{
+            u"The web address %1 cannot be opened: no web browser was found."_s.arg(
+                WebsiteAddress)};
+        QCOMPARE(f.desktop.infos, opens && !opensFine ? told : QStringList{});
+        QCOMPARE(f.merchantNameEdit()->text(), u"Shop"_s);
+        QCOMPARE(f.invoiceDateEdit()->date(), QDate::currentDate());
     }
 
     void questionComesBeforeTheWindowIsShown()
@@ -376,18 +381,18 @@ private slots:
                         "[user]\ndw=Shop\ndd=Road\n");
         f.open();
         QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});
-        QCOMPARE(f.combo("ComboBox1")->count(), 2);
-        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"a"_s);
-        QCOMPARE(f.combo("ComboBox1")->itemText(1), u"c"_s);
+        QCOMPARE(f.productBox()->count(), 2);
+        QCOMPARE(f.productBox()->itemText(0), u"a"_s);
+        QCOMPARE(f.productBox()->itemText(1), u"c"_s);
         QCOMPARE(f.window->catalogue().size(), 2);
-        QCOMPARE(f.combo("ComboBox3")->count(), 1);
-        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
-        QCOMPARE(f.edit("Edit10")->text(), u"4"_s);
-        QCOMPARE(f.edit("Edit6")->text(), u"Shop"_s);
-        QCOMPARE(f.edit("Edit5")->text(), u"Road"_s);
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+        QCOMPARE(f.operatorBox()->count(), 1);
+        QCOMPARE(f.blankBeforeEdit()->text(), u"9"_s);
+        QCOMPARE(f.leadingSpacesEdit()->text(), u"4"_s);
+        QCOMPARE(f.merchantNameEdit()->text(), u"Shop"_s);
+        QCOMPARE(f.addressEdit()->text(), u"Road"_s);
+        QCOMPARE(f.invoiceDateEdit()->date(), QDate::currentDate());
         QVERIFY(f.window->isVisible());
-        QVERIFY(!f.edit("Edit6")->isReadOnly());
+        QVERIFY(!f.merchantNameEdit()->isReadOnly());
     }
 
     // A font string that does not decode: the message, the layout's font in the window, and
@@ -399,9 +404,9 @@ private slots:
         f.open();
         QCOMPARE(f.desktop.errors, QStringList{u"''$G0'' is not a valid integer value."_s});
         QCOMPARE(FontToString(f.window->printFont()), u"FF000008FFFFFFF0000C006000100002宋体"_s);
-        QCOMPARE(f.combo("ComboBox3")->count(), 1);
-        QCOMPARE(f.edit("Edit8")->text(), u"9"_s);
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+        QCOMPARE(f.operatorBox()->count(), 1);
+        QCOMPARE(f.blankBeforeEdit()->text(), u"9"_s);
+        QCOMPARE(f.invoiceDateEdit()->date(), QDate::currentDate());
     }
 
     // In a Chinese locale the date box reads as a Chinese shop writes a date (yyyy/M/d, from
@@ -410,7 +415,7 @@ private slots:
     {
         WindowFixture f;
         f.open();
-        auto *box = f.child<QDateEdit>("DateTimePicker1");
+        auto *box = f.invoiceDateEdit();
         QCOMPARE(box->displayFormat(), u"yyyy/M/d"_s);
         box->setDate(QDate(2026, 1, 5));
         QCOMPARE(box->text(), u"2026/1/5"_s);
@@ -422,31 +427,31 @@ private slots:
     {
         WindowFixture f;
         f.open();
-        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("AdvStringGrid1"));
+        QCOMPARE(QApplication::focusWidget(), f.goodsGrid());
         const QDate today = QDate::currentDate();
         QTest::keyClicks(QApplication::focusWidget(), "1999");
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), today);
-        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4"})
-            QVERIFY(f.edit(name)->text().isEmpty());
+        QCOMPARE(f.invoiceDateEdit()->date(), today);
+        for (QLineEdit *box : {f.unitPriceEdit(), f.quantityEdit(), f.amountEdit(), f.totalEdit()})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
     }
 
     // Enter on a focused button clicks it, as Space does; Enter in a box clicks nothing.
     void enterClicksTheFocusedButton_data()
     {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<ButtonOf>("button");
         QTest::addColumn<int>("key");
-        QTest::addRow("添加, Return") << "Button1" << int(Qt::Key_Return);
-        QTest::addRow("打印, Enter") << "Button2" << int(Qt::Key_Enter);
-        QTest::addRow("清除, Return") << "Button3" << int(Qt::Key_Return);
-        QTest::addRow("字体, Return") << "Button4" << int(Qt::Key_Return);
+        QTest::addRow("添加, Return") << &WindowControls::addButton << int(Qt::Key_Return);
+        QTest::addRow("打印, Enter") << &WindowControls::printButton << int(Qt::Key_Enter);
+        QTest::addRow("清除, Return") << &WindowControls::clearButton << int(Qt::Key_Return);
+        QTest::addRow("字体, Return") << &WindowControls::fontButton << int(Qt::Key_Return);
     }
     void enterClicksTheFocusedButton()
     {
-        QFETCH(QString, button);
+        QFETCH(ButtonOf, button);
         QFETCH(int, key);
         WindowFixture f;
         f.open();
-        auto *b = f.child<QPushButton>(qPrintable(button));
+        QPushButton *b = (f.*button)();
         QObject::disconnect(b, nullptr, f.window.get(), nullptr); // count clicks, run nothing
         QSignalSpy clicked(b, &QPushButton::clicked);
         b->setFocus(Qt::TabFocusReason);
@@ -458,8 +463,8 @@ private slots:
         QApplication::sendEvent(b, &repeat);
         QCOMPARE(clicked.count(), 1);
         // Enter in a line edit clicks no button.
-        QSignalSpy add(f.child<QPushButton>("Button1"), &QPushButton::clicked);
-        QTest::keyClick(f.edit("Edit2"), Qt::Key(key), modifiers);
+        QSignalSpy add(f.addButton(), &QPushButton::clicked);
+        QTest::keyClick(f.quantityEdit(), Qt::Key(key), modifiers);
         QCOMPARE(add.count(), 0);
     }
 
@@ -470,19 +475,19 @@ private slots:
             "dh=555\njsy=Bye\n[user]\ndd=Road 1\ndw=\"               XXX会所\"\n"_s.toUtf8());
         f.open();
         QVERIFY(f.desktop.errors.isEmpty());
-        QCOMPARE(f.combo("ComboBox1")->count(), 2);
-        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"咖啡"_s);
-        QCOMPARE(f.combo("ComboBox1")->currentText(), QString()); // nothing picked at start
-        QVERIFY(f.edit("Edit1")->text().isEmpty());
-        QCOMPARE(f.combo("ComboBox3")->itemText(0), u"王"_s);
-        QCOMPARE(f.combo("ComboBox3")->currentText(), QString());
-        QCOMPARE(f.edit("Edit8")->text(), u"1"_s);
-        QCOMPARE(f.edit("Edit9")->text(), u"0"_s);
-        QCOMPARE(f.edit("Edit10")->text(), u"2"_s);
-        QCOMPARE(f.edit("edt1")->text(), u"555"_s);
-        QCOMPARE(f.edit("edt2")->text(), u"Bye"_s);
-        QCOMPARE(f.edit("Edit5")->text(), u"Road 1"_s);
-        QCOMPARE(f.edit("Edit6")->text(), LayoutName);
+        QCOMPARE(f.productBox()->count(), 2);
+        QCOMPARE(f.productBox()->itemText(0), u"咖啡"_s);
+        QCOMPARE(f.productBox()->currentText(), QString()); // nothing picked at start
+        QVERIFY(f.unitPriceEdit()->text().isEmpty());
+        QCOMPARE(f.operatorBox()->itemText(0), u"王"_s);
+        QCOMPARE(f.operatorBox()->currentText(), QString());
+        QCOMPARE(f.blankBeforeEdit()->text(), u"1"_s);
+        QCOMPARE(f.blankAfterEdit()->text(), u"0"_s);
+        QCOMPARE(f.leadingSpacesEdit()->text(), u"2"_s);
+        QCOMPARE(f.phoneEdit()->text(), u"555"_s);
+        QCOMPARE(f.closingWordsEdit()->text(), u"Bye"_s);
+        QCOMPARE(f.addressEdit()->text(), u"Road 1"_s);
+        QCOMPARE(f.merchantNameEdit()->text(), LayoutName);
     }
 
     void closingWritesNothing()
@@ -490,7 +495,7 @@ private slots:
         WindowFixture f("[user]\ndw=Shop\n");
         MainWindow &w = f.open();
         const QByteArray before = f.iniBytes();
-        typeInto(f.edit("Edit6"), u"X"_s);
+        typeInto(f.merchantNameEdit(), u"X"_s);
         QVERIFY(w.close());
         QCOMPARE(f.iniBytes(), before);
         QVERIFY(f.desktop.asked.isEmpty());
@@ -520,6 +525,8 @@ private slots:
         QFETCH(int, icon);
         QFETCH(int, buttons);
         QFETCH(bool, topmost);
+        LoadTranslations(QLocale(QLocale::Chinese, QLocale::China));
+        const auto untranslated = qScopeGuard([] { LoadTranslations(QLocale::c()); });
         auto box = MakeMessageBox(BoxKind(kind), u"文字"_s);
         QCOMPARE(box->windowTitle(), title);
         QCOMPARE(box->text(), u"文字"_s);
@@ -531,7 +538,7 @@ private slots:
         const auto first = box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes
                                                                              : QMessageBox::Ok;
         QCOMPARE(box->defaultButton(), box->button(first));
-        // Chinese buttons whatever the system language.
+        // Qt's own buttons in Chinese under a Chinese locale.
         if (first == QMessageBox::Yes) {
             QCOMPARE(box->button(QMessageBox::Yes)->text(), u"是(&Y)"_s);
             QCOMPARE(box->button(QMessageBox::No)->text(), u"否(&N)"_s);

@@ -47,16 +47,16 @@ private slots:
         WindowFixture f((u"[user]\ndw="_s + marker + u"\n"_s).toUtf8());
         f.desktop.answers = {true};
         f.open();
-        f.edit("Edit4")->setText(u"8.00"_s);
+        f.totalEdit()->setText(u"8.00"_s);
         const QString queue = QPrinterInfo::defaultPrinter().printerName();
 
         QVERIFY(QProcess::execute(u"pkill"_s, {u"-x"_s, u"cupsd"_s}) == 0);
         QVERIFY2(waitFor(false), "the scheduler did not stop");
-        f.child<QPushButton>("Button2")->click();
+        f.printButton()->click();
         QCOMPARE(f.desktop.errors,
                  QStringList{u"There is no default printer currently selected."_s});
         QVERIFY(f.desktop.asked.isEmpty());
-        QCOMPARE(f.edit("Edit4")->text(), u"8.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"8.00"_s);
 
         // cupsd without -f detaches; scripts/test stops every cupsd it is responsible for.
         QVERIFY(QProcess::execute(u"cupsd"_s, {}) == 0);
@@ -64,7 +64,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QPrinterInfo::defaultPrinter().isNull(), 30000);
 
         const QSet<int> before = jobIds(queue, u"all"_s);
-        f.child<QPushButton>("Button2")->click();
+        f.printButton()->click();
         QCOMPARE(f.desktop.errors.size(), 1);
         QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
         const QSet<int> added = jobIds(queue, u"all"_s) - before;
@@ -73,7 +73,7 @@ private slots:
         SpooledJob job;
         QString error;
         QVERIFY2(findJob(added, marker, &job, &error) > 0, qPrintable(error));
-        QVERIFY(f.edit("Edit4")->text().isEmpty());
+        QVERIFY(f.totalEdit()->text().isEmpty());
     }
 };
 

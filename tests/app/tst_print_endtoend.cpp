@@ -60,19 +60,19 @@ class TestPrintEndToEnd : public QObject
     // Keys in the receipt as a user does.
     static void keyInCoffee(WindowFixture &f)
     {
-        f.combo("ComboBox1")->setCurrentIndex(0); // picked from the list
-        QCOMPARE(f.edit("Edit1")->text(), u"12.00"_s);
-        typeInto(f.edit("Edit2"), u"2"_s);
-        QCOMPARE(f.edit("Edit3")->text(), u"24.00"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
-        typeInto(f.combo("ComboBox3"), u"张三"_s);
+        f.productBox()->setCurrentIndex(0); // picked from the list
+        QCOMPARE(f.unitPriceEdit()->text(), u"12.00"_s);
+        typeInto(f.quantityEdit(), u"2"_s);
+        QCOMPARE(f.amountEdit()->text(), u"24.00"_s);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
+        typeInto(f.operatorBox(), u"张三"_s);
     }
 
     // Clicks 打印 and returns the job it printed (id 0 when none reached the queue).
     SpooledJob print(WindowFixture &f)
     {
         const QSet<int> before = jobIds(m_queue, u"all"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
         const QSet<int> added = jobIds(m_queue, u"all"_s) - before;
         SpooledJob job;
         if (added.isEmpty())
@@ -88,12 +88,12 @@ class TestPrintEndToEnd : public QObject
 
     static bool goodsEmpty(const WindowFixture &f)
     {
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        auto *grid = f.goodsGrid();
         for (int r = 1; r <= 5; ++r)
             for (int c = 1; c <= 4; ++c)
                 if (!grid->cell(c, r).isEmpty())
                     return false;
-        return f.edit("Edit4")->text().isEmpty();
+        return f.totalEdit()->text().isEmpty();
     }
 
 private slots:
@@ -129,8 +129,8 @@ private slots:
         QCOMPARE(saved.products[0].name, u"咖啡"_s);
         QCOMPARE(saved.products[0].unitPrice, 12.0);
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
-        QCOMPARE(saved.blankBefore, u"1"_s);
-        QCOMPARE(saved.leadingSpaces, u"2"_s);
+        QCOMPARE(saved.margins.blankBefore, u"1"_s);
+        QCOMPARE(saved.margins.leadingSpaces, u"2"_s);
         QCOMPARE(saved.merchantName, u"星光咖啡馆"_s + m_marker);
         QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
         const QString text = QString::fromUtf8(f.iniBytes());
@@ -146,7 +146,7 @@ private slots:
         const SpooledJob first = print(f);
         QVERIFY(first.id > 0);
         QVERIFY(!goodsEmpty(f));
-        QCOMPARE(f.edit("Edit4")->text(), u"24.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
         const SpooledJob second = print(f);
         QVERIFY(second.id > 0);
         QVERIFY(second.id != first.id);
@@ -159,12 +159,12 @@ private slots:
         WindowFixture f(fixture());
         f.open();
         keyInCoffee(f);
-        f.edit("Edit8")->setText(u"abc"_s);
+        f.blankBeforeEdit()->setText(u"abc"_s);
         const SpooledJob job = print(f);
         QCOMPARE(job.id, 0);
         QCOMPARE(f.desktop.errors, QStringList{u"''abc'' is not a valid integer value."_s});
         QVERIFY(f.desktop.asked.isEmpty());
-        QCOMPARE(f.edit("Edit4")->text(), u"24.00"_s);
+        QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
         QVERIFY(!goodsEmpty(f));
         QVERIFY(QString::fromUtf8(f.iniBytes()).contains(u"qk=abc"_s));
     }
@@ -179,10 +179,11 @@ private slots:
         MainWindow window(path);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto *box = window.findChild<QLineEdit *>(u"Edit4"_s);
+        const ControlsOf controls(window);
+        QLineEdit *box = controls.totalEdit();
         box->setText(u"5.00"_s);
         const QSet<int> before = jobIds(m_queue, u"all"_s);
-        window.findChild<QPushButton *>(u"Button2"_s)->click();
+        controls.printButton()->click();
         QCOMPARE(desktop.errors, QStringList{u"Unable to write to %1."_s.arg(path)});
         QVERIFY(desktop.asked.isEmpty());
         QCOMPARE(jobIds(m_queue, u"all"_s), before);
@@ -201,12 +202,12 @@ private slots:
         f.desktop.answers = {true, true};
         f.open();
         QCOMPARE(f.desktop.errors, QStringList{u"'x' is not a valid floating point value."_s});
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), QDate::currentDate());
+        QCOMPARE(f.invoiceDateEdit()->date(), QDate::currentDate());
         keyInCoffee(f);
-        f.combo("ComboBox1")->setEditText(u"新品"_s);
-        f.edit("Edit1")->setText(u"5"_s);
-        typeInto(f.edit("Edit2"), u"1"_s);
-        QTest::mouseClick(f.child<QPushButton>("Button1"), Qt::LeftButton);
+        f.productBox()->setEditText(u"新品"_s);
+        f.unitPriceEdit()->setText(u"5"_s);
+        typeInto(f.quantityEdit(), u"1"_s);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
         QVERIFY(print(f).id > 0);
 
         IniFile ini(f.iniPath());
@@ -219,7 +220,7 @@ private slots:
 
         // A font chosen in the window replaces the string that could not be read.
         f.desktop.fontChoice = PickedFont{QFont(u"宋体"_s, 12), std::nullopt};
-        QTest::mouseClick(f.child<QPushButton>("Button4"), Qt::LeftButton);
+        QTest::mouseClick(f.fontButton(), Qt::LeftButton);
         keyInCoffee(f);
         QVERIFY(print(f).id > 0);
         QVERIFY(ini.load());
@@ -245,7 +246,7 @@ private slots:
         f.desktop.answers = {true};
         f.open();
         keyInCoffee(f);
-        QTest::mouseClick(f.child<QPushButton>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(f.printButton(), Qt::LeftButton);
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
         QVERIFY(goodsEmpty(f));
@@ -274,7 +275,7 @@ private slots:
         f.open();
         QFont sharp(u"WenQuanYi Zen Hei Sharp"_s, 14);
         f.desktop.fontChoice = PickedFont{sharp, std::nullopt};
-        QTest::mouseClick(f.child<QPushButton>("Button4"), Qt::LeftButton);
+        QTest::mouseClick(f.fontButton(), Qt::LeftButton);
         keyInCoffee(f);
         const SpooledJob job = print(f);
         QVERIFY(job.id > 0);

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/PrintFontDialog.h"
-#include "platform/FontMapping.h"
+#include "printing/FontMapping.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -15,10 +15,7 @@ class TestPrintFont : public QObject
 {
     Q_OBJECT
 
-    static void clickFont(WindowFixture &f)
-    {
-        QTest::mouseClick(f.child<QPushButton>("Button4"), Qt::LeftButton);
-    }
+    static void clickFont(WindowFixture &f) { QTest::mouseClick(f.fontButton(), Qt::LeftButton); }
 
 private slots:
     void initTestCase() { SetUpApplication(); }
@@ -45,11 +42,11 @@ private slots:
         WindowFixture f;
         f.open();
         const FontRecord before = f.window->printFont();
-        const QFont sampleBefore = f.edit("Edit7")->font();
+        const QFont sampleBefore = f.fontSampleEdit()->font();
         f.desktop.fontChoice.reset();
         clickFont(f);
         QCOMPARE(f.window->printFont(), before);
-        QCOMPARE(f.edit("Edit7")->font(), sampleBefore);
+        QCOMPARE(f.fontSampleEdit()->font(), sampleBefore);
         QVERIFY(!QFile::exists(f.iniPath()));
     }
 
@@ -83,13 +80,13 @@ private slots:
         f.desktop.fontChoice = picked;
         clickFont(f);
         QCOMPARE(FontToString(f.window->printFont()), stored);
-        const QFont sample = f.edit("Edit7")->font();
+        const QFont sample = f.fontSampleEdit()->font();
         QCOMPARE(sample.family(), chosen.family());
         QCOMPARE(sample.pointSize(), chosen.pointSize());
         QCOMPARE(sample.bold(), chosen.bold());
         QCOMPARE(sample.underline(), chosen.underline());
         QCOMPARE(sample.strikeOut(), chosen.strikeOut());
-        QCOMPARE(f.edit("Edit7")->palette().color(QPalette::Text),
+        QCOMPARE(f.fontSampleEdit()->palette().color(QPalette::Text),
                  colour.isValid() ? colour : ToQColor(FontRecord::WindowTextColour));
         QVERIFY(!QFile::exists(f.iniPath())); // saved only by the next print
     }

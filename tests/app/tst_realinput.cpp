@@ -29,23 +29,27 @@ class TestRealInput : public QObject
         QTest::qWait(150);
         return ok;
     }
-    static QStringList moveTo(QWidget *w)
+    static QStringList moveTo(const QWidget *w, QPoint at)
     {
-        const QPoint p = w->mapToGlobal(w->rect().center());
+        const QPoint p = w->mapToGlobal(at);
         return {u"mousemove"_s, QString::number(p.x()), QString::number(p.y())};
     }
-    static bool clickOn(QWidget *w) { return xdo(moveTo(w) + QStringList{u"click"_s, u"1"_s}); }
-    // The pointer over a label of the window, so that keys reach it, without a click.
+    static bool clickOn(QWidget *w)
+    {
+        return xdo(moveTo(w, w->rect().center()) + QStringList{u"click"_s, u"1"_s});
+    }
+    // The pointer over the window's content off any control, so that keys reach the window,
+    // without a click.
     static bool pointAtWindow(const WindowFixture &f)
     {
-        return xdo(moveTo(f.child<QWidget>("Label6")));
+        return xdo(moveTo(f.window->centralWidget(), QPoint(4, 4)));
     }
     static bool type(const QString &text) { return xdo({u"type"_s, u"--delay"_s, u"40"_s, text}); }
     static bool key(const QString &keys) { return xdo({u"key"_s, keys}); }
 
     static QStringList goodsRow(const WindowFixture &f, int row)
     {
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        auto *grid = f.goodsGrid();
         QStringList cells;
         for (int c = 1; c <= 4; ++c)
             cells << grid->cell(c, row);
@@ -70,11 +74,19 @@ private slots:
     {
         SetUpApplication();
         if (QGuiApplication::platformName() != u"xcb") {
-            const char *why = "needs an X server (QT_QPA_PLATFORM=xcb and DISPLAY, as scripts/test "
-                              "sets them)";
+            QString why = u"needs an X server (QT_QPA_PLATFORM=xcb and DISPLAY, as scripts/test "
+                          "sets them)"_s;
+            // main() asked for xcb and got its offscreen fallback: no X server answered.
+            if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(u"xcb")) {
+                const QString display = qEnvironmentVariable("DISPLAY");
+                why = u"no X display (DISPLAY unset or unreachable): %1; the test needs an X "
+                      "server, as scripts/test starts one (Xvfb)"_s.arg(
+                          display.isEmpty() ? u"DISPLAY is unset"_s
+                                            : u"DISPLAY=%1 does not answer"_s.arg(display));
+            }
             if (qEnvironmentVariableIsSet("XP_REQUIRE_X"))
-                QFAIL(why);
-            QSKIP(why);
+                QFAIL(qPrintable(why));
+            QSKIP(qPrintable(why));
         }
         for (const QString &tool : {u"xdotool"_s, u"xclip"_s})
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool));
@@ -95,25 +107,25 @@ private slots:
     {
         WindowFixture f("[sp]\n0=ABC|3\n1=ABD|4\n[kp]\n0=ABE\n");
         f.open();
-        QVERIFY(clickOn(f.combo("ComboBox1")->lineEdit()));
+        QVERIFY(clickOn(f.productBox()->lineEdit()));
         QVERIFY(type(u"AB"_s));
-        QVERIFY(clickOn(f.edit("Edit1")));
+        QVERIFY(clickOn(f.unitPriceEdit()));
         QVERIFY(type(u"2"_s));
-        QTRY_COMPARE(f.edit("Edit1")->text(), u"2"_s);
-        QCOMPARE(f.combo("ComboBox1")->currentText(), u"AB"_s);
-        QVERIFY(clickOn(f.edit("Edit2")));
+        QTRY_COMPARE(f.unitPriceEdit()->text(), u"2"_s);
+        QCOMPARE(f.productBox()->currentText(), u"AB"_s);
+        QVERIFY(clickOn(f.quantityEdit()));
         QVERIFY(type(u"3"_s));
-        QTRY_COMPARE(f.edit("Edit3")->text(), u"6.00"_s);
-        QVERIFY(clickOn(f.child<QPushButton>("Button1")));
+        QTRY_COMPARE(f.amountEdit()->text(), u"6.00"_s);
+        QVERIFY(clickOn(f.addButton()));
         QTRY_COMPARE(goodsRow(f, 1), (QStringList{u"AB"_s, u"2.00"_s, u"3.00"_s, u"6.00"_s}));
 
         // The operator box behaves the same.
-        QVERIFY(clickOn(f.combo("ComboBox3")->lineEdit()));
+        QVERIFY(clickOn(f.operatorBox()->lineEdit()));
         QVERIFY(type(u"AB"_s));
-        QVERIFY(clickOn(f.edit("Edit4")));
+        QVERIFY(clickOn(f.totalEdit()));
         QVERIFY(type(u"9"_s));
-        QTRY_COMPARE(f.edit("Edit4")->text(), u"6.009"_s);
-        QCOMPARE(f.combo("ComboBox3")->currentText(), u"AB"_s);
+        QTRY_COMPARE(f.totalEdit()->text(), u"6.009"_s);
+        QCOMPARE(f.operatorBox()->currentText(), u"AB"_s);
     }
 
     // Keys pressed before any click go to the goods grid and change nothing that prints.
@@ -122,13 +134,14 @@ private slots:
         WindowFixture f;
         f.open();
         QVERIFY(pointAtWindow(f));
-        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("AdvStringGrid1"));
+        QCOMPARE(QApplication::focusWidget(), f.goodsGrid());
         const QDate today = QDate::currentDate();
         QVERIFY(type(u"1999"_s));
         QVERIFY(key(u"Up"_s));
-        QCOMPARE(f.child<QDateEdit>("DateTimePicker1")->date(), today);
-        for (const char *name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit6"})
-            QVERIFY2(f.edit(name)->text().isEmpty(), name);
+        QCOMPARE(f.invoiceDateEdit()->date(), today);
+        for (QLineEdit *box : {f.unitPriceEdit(), f.quantityEdit(), f.amountEdit(), f.totalEdit(),
+                               f.merchantNameEdit()})
+            QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
     }
 
     // Tab twice from the grid reaches 清除; Enter clicks it.
@@ -137,16 +150,16 @@ private slots:
         WindowFixture f;
         f.open();
         QVERIFY(pointAtWindow(f));
-        auto *grid = f.child<GoodsGrid>("AdvStringGrid1");
+        auto *grid = f.goodsGrid();
         grid->setCell(1, 1, u"Tea"_s);
-        f.edit("Edit4")->setText(u"3.00"_s);
+        f.totalEdit()->setText(u"3.00"_s);
         grid->setFocus(Qt::OtherFocusReason);
         QVERIFY(key(u"Tab"_s));
         QVERIFY(key(u"Tab"_s));
-        QCOMPARE(QApplication::focusWidget(), f.child<QWidget>("Button3"));
+        QCOMPARE(QApplication::focusWidget(), f.clearButton());
         QVERIFY(key(u"Return"_s));
         QTRY_VERIFY(grid->cell(1, 1).isEmpty());
-        QVERIFY(f.edit("Edit4")->text().isEmpty());
+        QVERIFY(f.totalEdit()->text().isEmpty());
     }
 
     // A text with line breaks pasted into a one-line box keeps its first line only, so it can
@@ -156,17 +169,17 @@ private slots:
         WindowFixture f("[sp]\n0=Tea|3\n[kp]\n0=Li\n[user]\ndw=Shop\n");
         f.open();
         copyElsewhere(u"line1\n[sp]\n0=evil|9"_s);
-        QVERIFY(clickOn(f.edit("Edit6")));
+        QVERIFY(clickOn(f.merchantNameEdit()));
         QVERIFY(key(u"ctrl+a"_s));
         QVERIFY(key(u"ctrl+v"_s));
-        QTRY_COMPARE(f.edit("Edit6")->text(), u"line1"_s);
+        QTRY_COMPARE(f.merchantNameEdit()->text(), u"line1"_s);
 
         // Into the middle of a product name: the rest of the box stays.
-        QVERIFY(clickOn(f.combo("ComboBox1")->lineEdit()));
+        QVERIFY(clickOn(f.productBox()->lineEdit()));
         QVERIFY(type(u"ab"_s));
         QVERIFY(key(u"Left"_s));
         QVERIFY(key(u"ctrl+v"_s));
-        QTRY_COMPARE(f.combo("ComboBox1")->currentText(), u"aline1b"_s);
+        QTRY_COMPARE(f.productBox()->currentText(), u"aline1b"_s);
     }
 
     // The same paste, then a print and a restart: every entry of the file is as it was, and
@@ -179,34 +192,47 @@ private slots:
         f.desktop.answers = {false};
         f.open();
         copyElsewhere(u"line1\n[sp]\n0=evil|9"_s);
-        for (const char *box : {"Edit6", "Edit5"}) {
-            QVERIFY(clickOn(f.edit(box)));
+        for (QLineEdit *box : {f.merchantNameEdit(), f.addressEdit()}) {
+            QVERIFY(clickOn(box));
             QVERIFY(key(u"ctrl+a"_s));
             QVERIFY(key(u"ctrl+v"_s));
-            QTRY_COMPARE(f.edit(box)->text(), u"line1"_s);
+            QTRY_COMPARE(box->text(), u"line1"_s);
         }
-        QVERIFY(clickOn(f.combo("ComboBox3")->lineEdit()));
+        QVERIFY(clickOn(f.operatorBox()->lineEdit()));
         QVERIFY(key(u"ctrl+v"_s));
-        QTRY_COMPARE(f.combo("ComboBox3")->currentText(), u"line1"_s);
-        f.edit("Edit4")->setText(u"3.00"_s);
-        QVERIFY(clickOn(f.child<QPushButton>("Button2")));
+        QTRY_COMPARE(f.operatorBox()->currentText(), u"line1"_s);
+        f.totalEdit()->setText(u"3.00"_s);
+        QVERIFY(clickOn(f.printButton()));
         QTRY_COMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
         QVERIFY(f.desktop.errors.isEmpty());
 
         f.window.reset();
         f.open();
         QVERIFY(f.desktop.errors.isEmpty());
-        QCOMPARE(f.combo("ComboBox1")->count(), 1);
-        QCOMPARE(f.combo("ComboBox1")->itemText(0), u"Tea"_s);
+        QCOMPARE(f.productBox()->count(), 1);
+        QCOMPARE(f.productBox()->itemText(0), u"Tea"_s);
         QCOMPARE(f.window->catalogue().size(), 1);
-        QCOMPARE(f.combo("ComboBox3")->count(), 2);
-        QCOMPARE(f.combo("ComboBox3")->itemText(1), u"line1"_s);
-        QCOMPARE(f.edit("Edit6")->text(), u"line1"_s);
-        QCOMPARE(f.edit("Edit5")->text(), u"line1"_s);
-        QCOMPARE(f.edit("Edit8")->text(), u"1"_s);
+        QCOMPARE(f.operatorBox()->count(), 2);
+        QCOMPARE(f.operatorBox()->itemText(1), u"line1"_s);
+        QCOMPARE(f.merchantNameEdit()->text(), u"line1"_s);
+        QCOMPARE(f.addressEdit()->text(), u"line1"_s);
+        QCOMPARE(f.blankBeforeEdit()->text(), u"1"_s);
         QVERIFY(!f.iniBytes().contains("evil"));
     }
 };
 
-QTEST_MAIN(TestRealInput)
+// QApplication on xcb aborts in its constructor when no X server answers. Asking for xcb with the
+// offscreen platform behind it starts the test either way; initTestCase then skips, saying why.
+int main(int argc, char **argv)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "xcb")
+        qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestRealInput test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_realinput.moc"

@@ -43,6 +43,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(XpError, StrToFloat(QStringLiteral("1.5")));
     }
 
+    // Exact for every sum a journal can add up, the sign on a magnitude under one yuan too.
+    void formatFen_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<qint64>("fen");
+        QTest::addColumn<QString>("text");
+        const QLocale china(QLocale::Chinese, QLocale::China);
+        QTest::addRow("zero") << china << qint64(0) << "0.00";
+        QTest::addRow("fen only") << china << qint64(5) << "0.05";
+        QTest::addRow("yuan and fen") << china << qint64(1234) << "12.34";
+        QTest::addRow("negative under a yuan") << china << qint64(-5) << "-0.05";
+        QTest::addRow("beyond a double's digits")
+            << china << std::numeric_limits<qint64>::max() << "92233720368547758.07";
+        QTest::addRow("most negative")
+            << china << std::numeric_limits<qint64>::min() << "-92233720368547758.08";
+        QTest::addRow("locale separator")
+            << QLocale(QLocale::German, QLocale::Germany) << qint64(15560) << "155,60";
+    }
+    void formatFen()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(qint64, fen);
+        QFETCH(QString, text);
+        QLocale::setDefault(locale);
+        QCOMPARE(FormatFen(fen), text);
+    }
+
     void formatGeneral_data()
     {
         QTest::addColumn<double>("value");

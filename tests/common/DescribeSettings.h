@@ -22,9 +22,9 @@ inline QStringList describe(const WindowSettings &s)
     return describe(s.products)
            + QStringList{QStringLiteral("operators: ") + s.operators.join(QStringLiteral(", ")),
                          QStringLiteral("font: ") + FontToString(s.font),
-                         QStringLiteral("qkg: ") + s.leadingSpaces,
-                         QStringLiteral("qk: ") + s.blankBefore,
-                         QStringLiteral("hk: ") + s.blankAfter,
+                         QStringLiteral("qkg: ") + s.margins.leadingSpaces,
+                         QStringLiteral("qk: ") + s.margins.blankBefore,
+                         QStringLiteral("hk: ") + s.margins.blankAfter,
                          QStringLiteral("phone: ") + s.phone,
                          QStringLiteral("closing: ") + s.closing,
                          QStringLiteral("address: ") + s.address,

@@ -8,9 +8,9 @@ inline ReceiptInput CoffeeReceipt(const QString &leadingSpaces = QStringLiteral(
                                   const QString &quantity = QStringLiteral("2.00"))
 {
     ReceiptInput in;
-    in.leadingSpaces = leadingSpaces;
-    in.blankBefore = QStringLiteral("1");
-    in.blankAfter = QStringLiteral("2");
+    in.margins.leadingSpaces = leadingSpaces;
+    in.margins.blankBefore = QStringLiteral("1");
+    in.margins.blankAfter = QStringLiteral("2");
     in.merchantName = QStringLiteral(u"星光咖啡馆");
     in.date = QDate(2013, 7, 24);
     in.operatorName = QStringLiteral(u"张三");

@@ -18,7 +18,7 @@ inline WindowSettings GenerationSettings(int generation, int products)
     for (int i = 0; i < products; ++i)
         s.products.append({QStringLiteral(u"商品%1-%2").arg(tag).arg(i), generation + 0.5});
     s.operators = {QStringLiteral(u"开票员") + tag, QStringLiteral("op") + tag};
-    s.leadingSpaces = s.blankBefore = s.blankAfter = tag;
+    s.margins.leadingSpaces = s.margins.blankBefore = s.margins.blankAfter = tag;
     s.phone = QStringLiteral(u"电话") + tag;
     s.closing = QStringLiteral(u"谢谢") + tag;
     s.address = QStringLiteral(u"地点") + tag;

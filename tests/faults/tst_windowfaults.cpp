@@ -46,12 +46,12 @@ private slots:
         MainWindow &w = f.open();
         QCOMPARE(w.catalogue().size(), 3);
         const QByteArray before = f.iniBytes();
-        typeInto(f.edit("Edit6"), u"New Shop"_s);
+        typeInto(f.merchantNameEdit(), u"New Shop"_s);
 
         ReadOnlyFolder readOnly(f.dir.path());
         if (!readOnly.ok())
             QSKIP(qPrintable(readOnly.why()));
-        f.child<QPushButton>("Button2")->click();
+        f.printButton()->click();
 
         QCOMPARE(f.desktop.errors, QStringList{u"Unable to write to "_s + f.iniPath() + u'.'});
         QCOMPARE(f.iniBytes(), before);
@@ -65,12 +65,12 @@ private slots:
         MainWindow &w = f.open();
         QCOMPARE(f.desktop.errors, QStringList());
         QCOMPARE(w.catalogue().size(), count);
-        QCOMPARE(f.combo("ComboBox1")->count(), count);
-        QCOMPARE(f.combo("ComboBox1")->itemText(count - 1), u"商品99999"_s);
+        QCOMPARE(f.productBox()->count(), count);
+        QCOMPARE(f.productBox()->itemText(count - 1), u"商品99999"_s);
         QCOMPARE(w.catalogue().price(u"商品99999"_s), std::optional<double>(99.5));
 
         // No goods, so the print stops at the empty total, after the save.
-        f.child<QPushButton>("Button2")->click();
+        f.printButton()->click();
         QVERIFY(!f.desktop.errors.join(u'\n').contains(u"Unable to write"_s));
         const WindowSettings saved = loadFile(f.iniPath());
         QCOMPARE(saved.products.size(), count);
@@ -86,10 +86,10 @@ private slots:
         file += "dd=" + value.toUtf8() + "\n";
         WindowFixture f(file);
         f.open();
-        QCOMPARE(f.edit("Edit6")->text().size(), value.size());
-        QCOMPARE(f.edit("Edit5")->text().size(), value.size());
+        QCOMPARE(f.merchantNameEdit()->text().size(), value.size());
+        QCOMPARE(f.addressEdit()->text().size(), value.size());
 
-        f.child<QPushButton>("Button2")->click();
+        f.printButton()->click();
         const WindowSettings saved = loadFile(f.iniPath());
         QCOMPARE(saved.merchantName.size(), value.size());
         QVERIFY(saved.merchantName == value);

@@ -1,13 +1,15 @@
 // The receipt journal on real SQLite files: what is committed reads back whole, what is not
 // leaves nothing; it survives a writer killed half-way, a second writer, a lock held too long,
 // a folder it cannot write and a full disk; old files are brought up to date, newer ones are
-// left alone; and the day's figures and the CSV export say what was recorded.
+// left alone, and files it cannot use can be set aside whole; and the day's figures and the
+// CSV export say what was recorded.
 
 #include "JournalFixtures.h"
 
 #include "common/ReadOnlyFolder.h"
 #include "journal/Journal.h"
 #include "journal/JournalErrors.h"
+#include "journal/JournalFile.h"
 #include "base/Error.h"
 
 #include <QDir>
@@ -682,33 +684,49 @@ private slots:
     }
 
     // Files the journal must not touch: one of a newer version, one that is not a database,
-    // another program's database. Each is refused with its reason and left exactly as it was.
+    // another program's database, a journal whose first page is damaged. Each is refused with
+    // its reason and left exactly as it was; all but the newer one as unusable, which the
+    // program offers to set aside.
     void refusesFilesItCannotUse_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<bool>("damagedJournal"); // a journal with its first page overwritten
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("unusable");
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
                            u"PRAGMA user_version = 3"_s}
+            << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 3; this version knows up to 2)"_s;
+               u"version 3; this version knows up to 2)"_s
+            << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
-            << u"%1 is not a receipt journal"_s;
+            << false << u"%1 is not a receipt journal"_s << true;
         QTest::addRow("another program's database")
-            << QByteArray() << QStringList{u"CREATE TABLE notes (text TEXT)"_s}
-            << u"%1 is not a receipt journal"_s;
+            << QByteArray() << QStringList{u"CREATE TABLE notes (text TEXT)"_s} << false
+            << u"%1 is not a receipt journal"_s << true;
+        QTest::addRow("damaged journal") << QByteArray() << QStringList() << true
+                                         << u"The receipt journal %1 is damaged"_s << true;
     }
     void refusesFilesItCannotUse()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, sql);
+        QFETCH(bool, damagedJournal);
         QFETCH(QString, error);
+        QFETCH(bool, unusable);
         if (!bytes.isEmpty()) {
             QFile file(m_path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        } else if (damagedJournal) {
+            QCOMPARE(openAndRecordError(m_path), QString());
+            // The table list's page header, just past the file header.
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(100));
+            QCOMPARE(file.write(QByteArray(8, '\xff')), 8);
         } else {
             RawFile raw(m_path);
             for (const QString &statement : sql)
@@ -718,6 +736,104 @@ private slots:
         QCOMPARE(openAndRecordError(m_path), error.arg(m_path));
         QCOMPARE(readBytes(m_path), before);
         QCOMPARE(filesIn(m_dir->path()), QStringList{u"receipts.db"_s});
+        bool refusedAsUnusable = false;
+        try {
+            Journal journal(m_path);
+        } catch (const UnusableJournal &) {
+            refusedAsUnusable = true;
+        } catch (const XpError &) {
+        }
+        QCOMPARE(refusedAsUnusable, unusable);
+    }
+
+    // The dated name an unusable file is set aside under: beside it, never one in use, by the
+    // file or by one of the companions SQLite would look for beside it.
+    void asidePath_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("aside");
+        QTest::addRow("free") << u"receipts.db"_s << QStringList()
+                              << u"receipts-damaged-20261216-103000.db"_s;
+        QTest::addRow("name taken")
+            << u"receipts.db"_s << QStringList{u"receipts-damaged-20261216-103000.db"_s}
+            << u"receipts-damaged-20261216-103000-2.db"_s;
+        QTest::addRow("log of the name taken")
+            << u"receipts.db"_s << QStringList{u"receipts-damaged-20261216-103000.db-wal"_s}
+            << u"receipts-damaged-20261216-103000-2.db"_s;
+        QTest::addRow("two taken")
+            << u"receipts.db"_s
+            << QStringList{u"receipts-damaged-20261216-103000.db"_s,
+                           u"receipts-damaged-20261216-103000-2.db-journal"_s}
+            << u"receipts-damaged-20261216-103000-3.db"_s;
+        QTest::addRow("no suffix")
+            << u"receipts"_s << QStringList() << u"receipts-damaged-20261216-103000"_s;
+    }
+    void asidePath()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, existing);
+        QFETCH(QString, aside);
+        for (const QString &name : existing) {
+            QFile f(m_dir->filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(JournalFile::AsidePath(m_dir->filePath(file),
+                                        QDateTime(QDate(2026, 12, 16), QTime(10, 30, 0))),
+                 m_dir->filePath(aside));
+    }
+
+    // The file and its companions move byte for byte; a new journal then starts under the
+    // usual name.
+    void setAsideMovesTheFileWithItsCompanions()
+    {
+        const QString aside = m_dir->filePath(u"receipts-damaged-20261216-103000.db"_s);
+        const std::map<QString, QByteArray> files = {{u""_s, QByteArray("garbage\0\1\2", 10)},
+                                                     {u"-wal"_s, QByteArray("log")},
+                                                     {u"-shm"_s, QByteArray("index")}};
+        for (const auto &[ending, bytes] : files) {
+            QFile f(m_path + ending);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        JournalFile::SetAside(m_path, aside);
+        for (const auto &[ending, bytes] : files) {
+            QVERIFY2(!QFile::exists(m_path + ending), qPrintable(ending));
+            QCOMPARE(readBytes(aside + ending), bytes);
+        }
+        QCOMPARE(openAndRecordError(m_path), QString());
+        for (const auto &[ending, bytes] : files)
+            QCOMPARE(readBytes(aside + ending), bytes);
+    }
+
+    // A file in the way, of the name itself or of a companion, stops the move with nothing
+    // moved and nothing overwritten.
+    void setAsideOverwritesNothing_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addRow("the file") << u""_s;
+        QTest::addRow("its log") << u"-wal"_s;
+    }
+    void setAsideOverwritesNothing()
+    {
+        QFETCH(QString, inTheWay);
+        const QString aside = m_dir->filePath(u"receipts-damaged-20261216-103000.db"_s);
+        const std::map<QString, QByteArray> files = {{m_path, QByteArray("garbage")},
+                                                     {m_path + u"-wal"_s, QByteArray("log")},
+                                                     {aside + inTheWay, QByteArray("kept")}};
+        for (const auto &[path, bytes] : files) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        try {
+            JournalFile::SetAside(m_path, aside);
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(),
+                     u"The receipt journal %1 could not be moved to %2"_s.arg(m_path, aside));
+        }
+        for (const auto &[path, bytes] : files)
+            QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(filesIn(m_dir->path()).size(), 3);
     }
 
     // A day's figures: each receipt printed that day once, reprints adding nothing to them,
@@ -763,7 +879,8 @@ private slots:
         QCOMPARE(next.reprints, 1);
     }
 
-    // The day view: that day's receipts only, in number order, with the columns it names.
+    // The day view: that day's receipts only, in number order, with the columns it names. The
+    // storage's own names head them; the journal window gives them their headings.
     void dayView()
     {
         Journal journal(m_path);
@@ -782,7 +899,8 @@ private slots:
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList{u"小票号"_s, u"时间"_s, u"开票员"_s, u"行数"_s, u"合计"_s}));
+        QCOMPARE(headers,
+                 (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s, u"total"_s}));
         QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
 
         journal.loadDay(model, Day.addDays(5));

@@ -19,9 +19,9 @@ const QString Rule = QString(42, u'*');
 DaySummaryInput fixtureDay()
 {
     DaySummaryInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
+    in.margins.leadingSpaces = u"2"_s;
+    in.margins.blankBefore = u"1"_s;
+    in.margins.blankAfter = u"2"_s;
     in.merchantName = u"星光咖啡馆"_s;
     in.day = QDate(2024, 5, 17);
     in.receipts = 5;
@@ -60,8 +60,8 @@ private slots:
                    + Unit + Unit;
 
         DaySummaryInput empty = fixtureDay();
-        empty.blankBefore = u"0"_s;
-        empty.blankAfter = u"0"_s;
+        empty.margins.blankBefore = u"0"_s;
+        empty.margins.blankAfter = u"0"_s;
         empty.receipts = 0;
         empty.totalFen = 0;
         empty.operators.clear();
@@ -77,7 +77,7 @@ private slots:
         // 98765432101.23 is no double: the figures come from the fen exactly. Figures as wide
         // as their columns keep a space between them.
         DaySummaryInput large = empty;
-        large.leadingSpaces = u"0"_s;
+        large.margins.leadingSpaces = u"0"_s;
         large.merchantName.clear();
         large.receipts = 1234567;
         large.totalFen = 9876543210123;
@@ -95,7 +95,7 @@ private slots:
                      u"合计大写:玖佰捌拾柒亿陆仟伍佰肆拾叁万贰仟壹佰零壹元贰角叁分整\n"_s;
 
         DaySummaryInput unnamed = empty;
-        unnamed.leadingSpaces = u"0"_s;
+        unnamed.margins.leadingSpaces = u"0"_s;
         unnamed.receipts = 2;
         unnamed.totalFen = 305;
         unnamed.operators = {{QString(), 1, 5}, {u"张三"_s, 1, 300}};
@@ -156,9 +156,9 @@ private slots:
         QFETCH(QString, leadingSpaces);
         QFETCH(int, spaces);
         DaySummaryInput in = fixtureDay();
-        in.blankBefore = u"0"_s;
-        in.blankAfter = u"0"_s;
-        in.leadingSpaces = leadingSpaces;
+        in.margins.blankBefore = u"0"_s;
+        in.margins.blankAfter = u"0"_s;
+        in.margins.leadingSpaces = leadingSpaces;
         const QStringList lines = ComposeDaySummary(in).split(u'\n');
         QCOMPARE(lines.first(), u"星光咖啡馆"_s); // the merchant name never takes the prefix
         QCOMPARE(lines.last(), QString());        // the text ends in a line break
@@ -187,8 +187,8 @@ private slots:
         QFETCH(int, unitsBefore);
         QFETCH(int, unitsAfter);
         DaySummaryInput in = fixtureDay();
-        in.blankBefore = before;
-        in.blankAfter = after;
+        in.margins.blankBefore = before;
+        in.margins.blankAfter = after;
         const QString text = ComposeDaySummary(in);
         QVERIFY(text.startsWith(Unit.repeated(unitsBefore) + u"星光咖啡馆\n"_s));
         QVERIFY(text.endsWith(u"整\n"_s + Unit.repeated(unitsAfter)));
@@ -220,9 +220,9 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, message);
         DaySummaryInput in = fixtureDay();
-        in.leadingSpaces = leadingSpaces;
-        in.blankBefore = before;
-        in.blankAfter = after;
+        in.margins.leadingSpaces = leadingSpaces;
+        in.margins.blankBefore = before;
+        in.margins.blankAfter = after;
         try {
             ComposeDaySummary(in);
             QFAIL("no error");

@@ -101,9 +101,9 @@ private slots:
         QFETCH(QString, leadingSpaces);
         QFETCH(int, spaces);
         ReceiptInput in = CoffeeReceipt();
-        in.leadingSpaces = leadingSpaces;
-        in.blankBefore = u"0"_s;
-        in.blankAfter = u"0"_s;
+        in.margins.leadingSpaces = leadingSpaces;
+        in.margins.blankBefore = u"0"_s;
+        in.margins.blankAfter = u"0"_s;
         in.merchantName = u"  星光"_s; // taken as it is, leading spaces included
         const QString p(spaces, u' ');
         const QStringList expected = {
@@ -154,8 +154,8 @@ private slots:
         QFETCH(int, unitsBefore);
         QFETCH(int, unitsAfter);
         ReceiptInput in = CoffeeReceipt();
-        in.blankBefore = before;
-        in.blankAfter = after;
+        in.margins.blankBefore = before;
+        in.margins.blankAfter = after;
         const QString receipt = ComposeReceipt(in);
         const QString unit = u" \r\n\n"_s;
         QVERIFY(receipt.startsWith(unit.repeated(unitsBefore) + u"星光咖啡馆\n"_s));
@@ -196,7 +196,7 @@ private slots:
         QFETCH(QStringList, cells);
         QFETCH(QString, line);
         ReceiptInput in = CoffeeReceipt();
-        in.leadingSpaces = u"3"_s;
+        in.margins.leadingSpaces = u"3"_s;
         in.lines[0] = {cells[0], cells[1], cells[2], cells[3]};
         const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
         QCOMPARE(goods.value(0), u"   "_s + line);
@@ -207,7 +207,7 @@ private slots:
         // Byte columns: without excess a goods line is 41 bytes; a 24-byte name pushes the
         // price 4 bytes further right.
         ReceiptInput in = CoffeeReceipt();
-        in.leadingSpaces = u"0"_s;
+        in.margins.leadingSpaces = u"0"_s;
         in.lines[0] = {u"咖啡"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
         in.lines[1] = {u"一二三四五六七八九十一二"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
         const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
@@ -237,7 +237,7 @@ private slots:
         QFETCH(QList<int>, filled);
         QFETCH(QStringList, goods);
         ReceiptInput in = CoffeeReceipt();
-        in.leadingSpaces = u"0"_s;
+        in.margins.leadingSpaces = u"0"_s;
         for (auto &row : in.lines) // a row without a name is blank whatever else it holds
             row = {QString(), u"9.00"_s, u"9.00"_s, u"9.00"_s};
         for (int r : filled)
@@ -304,10 +304,10 @@ private slots:
         QFETCH(QString, after);
         QFETCH(QString, message);
         ReceiptInput in = CoffeeReceipt();
-        in.leadingSpaces = leadingSpaces;
-        in.blankBefore = before;
+        in.margins.leadingSpaces = leadingSpaces;
+        in.margins.blankBefore = before;
         in.total = total;
-        in.blankAfter = after;
+        in.margins.blankAfter = after;
         try {
             ComposeReceipt(in);
             QFAIL("no error");

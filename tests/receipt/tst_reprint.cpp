@@ -79,9 +79,9 @@ private slots:
     void composedReceipt()
     {
         ReceiptInput in;
-        in.leadingSpaces = u"2"_s;
-        in.blankBefore = u"2"_s;
-        in.blankAfter = u"1"_s;
+        in.margins.leadingSpaces = u"2"_s;
+        in.margins.blankBefore = u"2"_s;
+        in.margins.blankAfter = u"1"_s;
         in.merchantName = u"星光咖啡馆"_s;
         in.date = QDate(2024, 5, 17);
         in.operatorName = u"张三"_s;

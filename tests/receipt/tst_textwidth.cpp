@@ -4,6 +4,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(ReplaceFlags)
+
 class TestTextWidth : public QObject
 {
     Q_OBJECT
@@ -49,28 +51,31 @@ private slots:
 
     void replaceText_data()
     {
+        constexpr ReplaceFlags all = ReplaceFlag::ReplaceAll;
+        constexpr ReplaceFlags allIgnoreCase = ReplaceFlag::ReplaceAll | ReplaceFlag::IgnoreCase;
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("oldPattern");
         QTest::addColumn<QString>("newPattern");
-        QTest::addColumn<bool>("replaceAll");
-        QTest::addColumn<bool>("ignoreCase");
+        QTest::addColumn<ReplaceFlags>("flags");
         QTest::addColumn<QString>("result");
         QTest::addRow("all dashes")
-            << u"2013-07-24"_s << u"-"_s << u"/"_s << true << true << u"2013/07/24"_s;
-        QTest::addRow("first only")
-            << u"2013-07-24"_s << u"-"_s << u"/"_s << false << true << u"2013/07-24"_s;
-        QTest::addRow("no match") << u"2013.07.24"_s << u"-"_s << u"/"_s << true << true
+            << u"2013-07-24"_s << u"-"_s << u"/"_s << allIgnoreCase << u"2013/07/24"_s;
+        QTest::addRow("first only") << u"2013-07-24"_s << u"-"_s << u"/"_s
+                                    << ReplaceFlags(ReplaceFlag::IgnoreCase) << u"2013/07-24"_s;
+        QTest::addRow("first only, match case")
+            << u"AaAa"_s << u"a"_s << u"x"_s << ReplaceFlags() << u"AxAa"_s;
+        QTest::addRow("no match") << u"2013.07.24"_s << u"-"_s << u"/"_s << allIgnoreCase
                                   << u"2013.07.24"_s;
-        QTest::addRow("ignore case") << u"aAbA"_s << u"a"_s << u"x"_s << true << true << u"xxbx"_s;
-        QTest::addRow("match case") << u"aAbA"_s << u"a"_s << u"x"_s << true << false << u"xAbA"_s;
+        QTest::addRow("ignore case") << u"aAbA"_s << u"a"_s << u"x"_s << allIgnoreCase << u"xxbx"_s;
+        QTest::addRow("match case") << u"aAbA"_s << u"a"_s << u"x"_s << all << u"xAbA"_s;
         QTest::addRow("non-overlapping from the left")
-            << u"aaa"_s << u"aa"_s << u"b"_s << true << false << u"ba"_s;
+            << u"aaa"_s << u"aa"_s << u"b"_s << all << u"ba"_s;
         QTest::addRow("replacement not rescanned")
-            << u"aa"_s << u"a"_s << u"aa"_s << true << false << u"aaaa"_s;
+            << u"aa"_s << u"a"_s << u"aa"_s << all << u"aaaa"_s;
         QTest::addRow("empty pattern changes nothing")
-            << u"abc"_s << QString() << u"x"_s << true << false << u"abc"_s;
-        QTest::addRow("delete") << u"a-b-c"_s << u"-"_s << QString() << true << false << u"abc"_s;
-        QTest::addRow("chinese") << u"咖啡咖啡"_s << u"啡"_s << u"a"_s << true << true
+            << u"abc"_s << QString() << u"x"_s << all << u"abc"_s;
+        QTest::addRow("delete") << u"a-b-c"_s << u"-"_s << QString() << all << u"abc"_s;
+        QTest::addRow("chinese") << u"咖啡咖啡"_s << u"啡"_s << u"a"_s << allIgnoreCase
                                  << u"咖a咖a"_s;
     }
     void replaceText()
@@ -78,10 +83,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, oldPattern);
         QFETCH(QString, newPattern);
-        QFETCH(bool, replaceAll);
-        QFETCH(bool, ignoreCase);
+        QFETCH(ReplaceFlags, flags);
         QFETCH(QString, result);
-        QCOMPARE(ReplaceText(text, oldPattern, newPattern, replaceAll, ignoreCase), result);
+        QCOMPARE(ReplaceText(text, oldPattern, newPattern, flags), result);
     }
 };
 

@@ -29,9 +29,9 @@ const QString LayoutMerchant = QStringLiteral(u"               XXX会所");
 WindowSettings layoutState()
 {
     WindowSettings s;
-    s.leadingSpaces = QStringLiteral("2");
-    s.blankBefore = QStringLiteral("2");
-    s.blankAfter = QStringLiteral("3");
+    s.margins.leadingSpaces = QStringLiteral("2");
+    s.margins.blankBefore = QStringLiteral("2");
+    s.margins.blankAfter = QStringLiteral("3");
     s.phone = LayoutPhone;
     s.closing = LayoutClosing;
     s.address = QStringLiteral(u"XX省XX市XX街道");
@@ -46,9 +46,9 @@ WindowSettings filledState()
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
     s.font.bold = true;
     s.font.charset = 134;
-    s.blankBefore = QStringLiteral("1");
-    s.blankAfter = QStringLiteral("5");
-    s.leadingSpaces = QStringLiteral("0");
+    s.margins.blankBefore = QStringLiteral("1");
+    s.margins.blankAfter = QStringLiteral("5");
+    s.margins.leadingSpaces = QStringLiteral("0");
     s.address = QStringLiteral(u"杭州市西湖区");
     s.merchantName = QStringLiteral(u"墨梭茶社");
     return s;
@@ -119,9 +119,9 @@ private slots:
         QCOMPARE(load(m_path, s), QString());
 
         WindowSettings expected = layoutState();
-        expected.leadingSpaces = QStringLiteral("4");
-        expected.blankBefore = QStringLiteral("3");
-        expected.blankAfter = QStringLiteral("3");
+        expected.margins.leadingSpaces = QStringLiteral("4");
+        expected.margins.blankBefore = QStringLiteral("3");
+        expected.margins.blankAfter = QStringLiteral("3");
         expected.address.clear();
         expected.merchantName.clear();
         QCOMPARE(describe(s), describe(expected));
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(QDir().mkdir(m_path)); // a folder in the file's place
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
+        QCOMPARE(s.margins.leadingSpaces, QStringLiteral("4"));
         QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
     }
 
@@ -227,8 +227,8 @@ private slots:
         QCOMPARE(s.operators, operators);
         QCOMPARE(s.unreadProducts, unread);
         // A bad entry stops nothing: the rest of the file is read.
-        QCOMPARE(s.leadingSpaces, QStringLiteral("4"));
-        QCOMPARE(s.blankBefore, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
+        QCOMPARE(s.margins.leadingSpaces, QStringLiteral("4"));
+        QCOMPARE(s.margins.blankBefore, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
         // A font string that does not decode leaves the font as it was, no field applied.
         if (error.contains(u"Font") || error.contains(u"integer")) {
             QCOMPARE(s.font, layoutState().font);
@@ -276,8 +276,8 @@ private slots:
         writeText(ini);
         WindowSettings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE((QStringList{s.leadingSpaces, s.blankBefore, s.blankAfter, s.phone, s.closing,
-                              s.address, s.merchantName}),
+        QCOMPARE((QStringList{s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter,
+                              s.phone, s.closing, s.address, s.merchantName}),
                  texts);
     }
 
@@ -306,8 +306,8 @@ private slots:
         WindowSettings awkward = layoutState();
         awkward.merchantName = QStringLiteral("\"quoted\"");
         awkward.address = QStringLiteral(" both ends ");
-        awkward.blankBefore = QStringLiteral("abc");
-        awkward.blankAfter = QString();
+        awkward.margins.blankBefore = QStringLiteral("abc");
+        awkward.margins.blankAfter = QString();
         awkward.operators = {QStringLiteral(" A "), QStringLiteral("\"B\""), QStringLiteral("\t"),
                              QStringLiteral("\"")};
         QTest::addRow("quotes, blanks and letters") << awkward << awkward;
@@ -616,9 +616,9 @@ private slots:
         expected.products = {{QStringLiteral(u"咖啡"), 12}, {QStringLiteral(u"奶茶"), 8.5}};
         expected.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
         expected.font.charset = 134;
-        expected.blankBefore = QStringLiteral("2");
-        expected.blankAfter = QStringLiteral("5");
-        expected.leadingSpaces = QStringLiteral("6");
+        expected.margins.blankBefore = QStringLiteral("2");
+        expected.margins.blankAfter = QStringLiteral("5");
+        expected.margins.leadingSpaces = QStringLiteral("6");
         expected.phone = QStringLiteral(u"（0571）88886666");
         expected.address = QStringLiteral(u"杭州市西湖区");
         expected.merchantName = QStringLiteral(u"墨梭茶社");

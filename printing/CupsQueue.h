@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+// The message shown when printing finds no default printer, in the user's language.
+QString NoDefaultPrinterMessage();
 
 // What the program needs to know of a CUPS queue before it sends a receipt to it.
 struct CupsQueueFacts
@@ -24,6 +28,10 @@ CupsQueueFacts DefaultQueue();
 // does not accept jobs: CUPS's state reasons ("paused" for cupsdisable), and "not accepting
 // jobs" after cupsreject, for which CUPS gives no reason of its own.
 void CheckReady(const CupsQueueFacts &queue);
+
+// The default queue when it is ready for a job: DefaultQueue, then CheckReady. What every
+// print asks before its job; throws as those two do.
+CupsQueueFacts ReadyDefaultQueue();
 
 // `The printer "<name>" did not accept the job: <reason>`.
 QString JobRefusedText(const QString &queue, const QString &reason);

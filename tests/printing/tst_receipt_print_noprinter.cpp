@@ -1,5 +1,5 @@
-#include "platform/CupsQueue.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printer.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
@@ -43,9 +43,9 @@ private slots:
         const QString jobsBefore = realJobList();
 
         ReceiptInput in;
-        in.leadingSpaces = u"2"_s;
-        in.blankBefore = u"1"_s;
-        in.blankAfter = u"1"_s;
+        in.margins.leadingSpaces = u"2"_s;
+        in.margins.blankBefore = u"1"_s;
+        in.margins.blankAfter = u"1"_s;
         in.merchantName = u"星光咖啡馆"_s;
         in.date = QDate(2013, 7, 24);
         in.lines[0] = {u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
@@ -67,7 +67,7 @@ private slots:
             CupsQueue::DefaultQueue();
             QFAIL("no error");
         } catch (const XpError &e) {
-            QCOMPARE(e.message(), NoDefaultPrinterMessage.toString());
+            QCOMPARE(e.message(), NoDefaultPrinterMessage());
         }
         const QString prefix = u"The printer \"Receipt\" did not accept the job: "_s;
         try {
@@ -78,6 +78,17 @@ private slots:
                      qPrintable(e.message()));
         }
         QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::NewestJobId(u"Receipt"_s));
+    }
+
+    // The ready default queue of every print: no default queue is that message too.
+    void readyDefaultQueueWithoutScheduler()
+    {
+        try {
+            CupsQueue::ReadyDefaultQueue();
+            QFAIL("no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), NoDefaultPrinterMessage());
+        }
     }
 };
 

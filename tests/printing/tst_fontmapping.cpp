@@ -1,4 +1,4 @@
-#include "platform/FontMapping.h"
+#include "printing/FontMapping.h"
 #include "settings/FontString.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
-#include "MessageBoxes.h"
+#include "Desktop.h"
 
 #include "app/PrintFontDialog.h"
 #include "base/Error.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -21,8 +22,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QStringView NoticeTitle = u"提示";
-constexpr QStringView SaveFileFilter = u"CSV (*.csv)";
+// The texts of the boxes, translated in the context "Desktop".
+constexpr const char *NoticeTitle = QT_TRANSLATE_NOOP("Desktop", "提示");
+constexpr const char *SaveFileFilter = QT_TRANSLATE_NOOP("Desktop", "CSV (*.csv)");
+constexpr const char *Title = QT_TRANSLATE_NOOP("Desktop", "墨梭通用小票打印软件");
+constexpr const char *UnknownError = QT_TRANSLATE_NOOP("Desktop", "Unknown error");
+// The full stop the error box adds to a message; a Chinese message ends in its own.
+constexpr const char *FullStop = QT_TRANSLATE_NOOP("Desktop", ".");
+// A journal file the program cannot use would stop every print; the shop may set it aside,
+// kept as it is, and go on with a new journal.
+constexpr const char *SetAsideQuestion = QT_TRANSLATE_NOOP(
+    "Desktop", "%1\n\nKeep this file unchanged as %2 beside it and start a new receipt journal?");
+constexpr const char *NoBrowser = QT_TRANSLATE_NOOP(
+    "Desktop", "The web address %1 cannot be opened: no web browser was found.");
+
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("Desktop", source);
+}
 
 // A Yes/No question answered only by its buttons: Escape and the title bar's close do nothing,
 // as with a system Yes/No box.
@@ -86,7 +103,7 @@ public:
         if (!QDir(folder).exists())
             folder = QDir::homePath();
         QFileDialog dialog(QApplication::activeWindow(), QString(),
-                           QDir(folder).filePath(suggestedName), SaveFileFilter.toString());
+                           QDir(folder).filePath(suggestedName), translated(SaveFileFilter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(u"csv"_s);
@@ -118,7 +135,7 @@ void SetDesktop(Desktop *desktop)
 
 QString ApplicationTitle()
 {
-    return QStringLiteral(u"墨梭通用小票打印软件");
+    return translated(Title);
 }
 
 std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
@@ -128,7 +145,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
     switch (kind) {
     case BoxKind::YesNoTopmost:
     case BoxKind::YesNo: {
-        box = std::make_unique<YesNoBox>(QMessageBox::Question, NoticeTitle.toString(), text,
+        box = std::make_unique<YesNoBox>(QMessageBox::Question, translated(NoticeTitle), text,
                                          QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
         // QMessageBox resets the window flags when its modality is set: modality first.
@@ -140,7 +157,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
         break;
     }
     case BoxKind::Info:
-        box = std::make_unique<QMessageBox>(QMessageBox::Information, NoticeTitle.toString(), text,
+        box = std::make_unique<QMessageBox>(QMessageBox::Information, translated(NoticeTitle), text,
                                             QMessageBox::Ok);
         box->setWindowModality(Qt::ApplicationModal);
         box->setDefaultButton(QMessageBox::Ok);
@@ -173,8 +190,9 @@ bool AskYesNo(const QString &text)
 
 QString StandardErrorText(const QString &message)
 {
-    if (!message.isEmpty() && message.back() > QChar(u'.'))
-        return message + u'.';
+    const QString fullStop = translated(FullStop);
+    if (!message.isEmpty() && message.back() > QChar(u'.') && !message.endsWith(fullStop))
+        return message + fullStop;
     return message;
 }
 
@@ -188,6 +206,17 @@ bool ShellOpen(const QString &target)
     return CurrentDesktop().openUrl(target);
 }
 
+void OpenWebAddress(const QString &address)
+{
+    if (!ShellOpen(address))
+        ShowInfo(translated(NoBrowser).arg(address));
+}
+
+bool AskSetAsideJournal(const QString &problem, const QString &asideName)
+{
+    return AskYesNo(translated(SetAsideQuestion).arg(StandardErrorText(problem), asideName));
+}
+
 void ShowEscapedError(std::exception_ptr error)
 {
     try {
@@ -197,6 +226,6 @@ void ShowEscapedError(std::exception_ptr error)
     } catch (const std::exception &e) {
         ShowStandardError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowStandardError(QStringLiteral("Unknown error"));
+        ShowStandardError(translated(UnknownError));
     }
 }

@@ -2,8 +2,8 @@
 #include "common/CupsJobs.h"
 #include "common/EscPosStream.h"
 #include "common/ReceiptPrinter.h"
-#include "platform/CupsQueue.h"
-#include "platform/Printer.h"
+#include "printing/CupsQueue.h"
+#include "printing/Printer.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
@@ -179,7 +179,7 @@ private slots:
         QFETCH(QStringList, goods);
         QFETCH(QStringList, shape);
         ReceiptInput in = coffeeReceipt();
-        in.leadingSpaces = leadingSpaces;
+        in.margins.leadingSpaces = leadingSpaces;
         in.lines[0] = {u"一二三四五六七八九咖"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
         FontRecord font;
         font.bold = bold;
@@ -234,6 +234,44 @@ private slots:
         }
         QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s), before);
         QCOMPARE(m_printer->connections(), connections);
+    }
+
+    // What every print asks before its job: the default queue's facts when it is ready, else
+    // every reason it is not, in CUPS's order and then the refusal of jobs.
+    void readyDefaultQueue_data()
+    {
+        QTest::addColumn<QStringList>("commands"); // run on the queue first
+        QTest::addColumn<QString>("shown");        // the reasons the message gives; empty: ready
+        QTest::addRow("ready") << QStringList{} << QString();
+        QTest::addRow("disabled") << QStringList{u"cupsdisable"_s} << u"paused"_s;
+        QTest::addRow("rejecting jobs") << QStringList{u"cupsreject"_s} << u"not accepting jobs"_s;
+        QTest::addRow("disabled and rejecting jobs")
+            << QStringList{u"cupsdisable"_s, u"cupsreject"_s} << u"paused, not accepting jobs"_s;
+    }
+    void readyDefaultQueue()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QString, shown);
+        for (const QString &command : std::as_const(commands))
+            QVERIFY(RawQueues::Run(command, {m_queue}));
+
+        const int connections = m_printer->connections();
+        if (shown.isEmpty()) {
+            const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+            QCOMPARE(queue.name, m_queue);
+            QVERIFY(queue.raw);
+            QVERIFY(!queue.stopped);
+            QVERIFY(queue.acceptingJobs);
+            QCOMPARE(queue.stateReasons, u"none"_s);
+        } else {
+            try {
+                CupsQueue::ReadyDefaultQueue();
+                QFAIL("no error");
+            } catch (const XpError &e) {
+                QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, shown));
+            }
+        }
+        QCOMPARE(m_printer->connections(), connections); // asking sends nothing
     }
 
     // The queue changes between the readiness check and the job: CUPS's refusal is the error.

@@ -1,7 +1,7 @@
 #include "common/CupsJobs.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
-#include "platform/Printer.h"
+#include "printing/Printer.h"
 #include "receipt/Receipt.h"
 
 #include <QCoreApplication>
@@ -47,9 +47,9 @@ QStringList expectedPaper(const QString &pid)
 ReceiptInput sampleReceipt(const QString &merchant)
 {
     ReceiptInput in;
-    in.leadingSpaces = u"2"_s;
-    in.blankBefore = u"1"_s;
-    in.blankAfter = u"2"_s;
+    in.margins.leadingSpaces = u"2"_s;
+    in.margins.blankBefore = u"1"_s;
+    in.margins.blankAfter = u"2"_s;
     in.merchantName = merchant;
     in.date = QDate(2013, 7, 24);
     in.operatorName = u"张三"_s;

@@ -6,6 +6,7 @@
 
 #include "receipt/TextChannel.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -14,6 +15,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The messages this file shows, translated in the context "Printer".
+constexpr const char *CannotStart
+    = QT_TRANSLATE_NOOP("Printer", "The print job could not be started on the printer \"%1\"");
+constexpr const char *NoSuchPrinter = QT_TRANSLATE_NOOP("Printer", "no such printer");
+
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("Printer", source);
+}
 
 // The printer's page in device units; text is placed by the top of its line.
 class PainterCanvas final : public Canvas
@@ -76,8 +87,7 @@ void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
 {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        throw XpError(u"The print job could not be started on the printer \"%1\""_s.arg(
-            printer.printerName()));
+        throw XpError(translated(CannotStart).arg(printer.printerName()));
     }
     JobCloser closer(painter);
 
@@ -95,7 +105,7 @@ void PrintText(const QString &text, const FontRecord &font)
 {
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull())
-        throw XpError(NoDefaultPrinterMessage.toString());
+        throw XpError(NoDefaultPrinterMessage());
     DrawText(*PrinterFor(target.printerName()), text, font);
 }
 
@@ -103,7 +113,7 @@ std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
 {
     const QPrinterInfo target = QPrinterInfo::printerInfo(queue);
     if (target.isNull())
-        throw XpError(CupsQueue::JobRefusedText(queue, u"no such printer"_s));
+        throw XpError(CupsQueue::JobRefusedText(queue, translated(NoSuchPrinter)));
     auto printer = std::make_unique<QPrinter>(target, QPrinter::HighResolution);
     useDefaultPaper(*printer, target);
     return printer;
@@ -135,7 +145,5 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
-    const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-    CupsQueue::CheckReady(queue);
-    return PrintOnQueue(queue, text, font, escpos);
+    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CupsQueue.h"
+#include "printing/CupsQueue.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
 
@@ -9,10 +9,6 @@
 #include <memory>
 
 class QPrinter;
-
-// The message shown when printing finds no default printer.
-inline constexpr QStringView NoDefaultPrinterMessage
-    = u"There is no default printer currently selected";
 
 // What a print handed to CUPS.
 struct PrintedJob

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct ReceiptInput;
@@ -18,7 +19,11 @@ struct ReceiptInput;
 class Printing
 {
 public:
-    explicit Printing(QString journalPath);
+    // Asked when the journal file is no usable journal (`problem` says why): true sets it aside
+    // as `asideName` beside it, kept as it is, and starts a new journal in its place.
+    using AskSetAside = std::function<bool(const QString &problem, const QString &asideName)>;
+
+    explicit Printing(QString journalPath, AskSetAside askSetAside = {});
     ~Printing();
 
     // The journal; throws XpError when it cannot be opened. The next call tries again.
@@ -40,5 +45,6 @@ public:
 
 private:
     QString m_journalPath;
+    AskSetAside m_askSetAside;
     std::unique_ptr<Journal> m_journal;
 };

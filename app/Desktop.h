@@ -1,5 +1,8 @@
 #pragma once
 
+// The desktop seam (Desktop) and the message boxes, error box and event-handler guard built on
+// it.
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -44,13 +47,18 @@ bool AskYesNoTopmost(const QString &text);
 void ShowInfo(const QString &text);
 bool AskYesNo(const QString &text);
 
-// The standard error box: the message, with a full stop added unless it already ends in a
-// character at or below the full stop.
+// The standard error box: the message, with a full stop (。 in Chinese) added unless it already
+// ends in one or in a character at or below the full stop.
 void ShowStandardError(const QString &message);
 QString StandardErrorText(const QString &message);
 
 // Hands a web address or path to the desktop; no message either way.
 bool ShellOpen(const QString &target);
+// Opens a web address in the browser; an info box says so when there is none to open it.
+void OpenWebAddress(const QString &address);
+
+// Offers to set an unusable receipt journal aside as `asideName` and start a new one.
+bool AskSetAsideJournal(const QString &problem, const QString &asideName);
 
 // The boxes as the real desktop shows them, for tests that check their configuration.
 enum class BoxKind { YesNoTopmost, Info, YesNo, Error };

@@ -1,0 +1,320 @@
+#pragma once
+
+// An ESC/POS receipt printer that answers: it reads what the program sends, answers the
+// real-time status requests (DLE EOT 1, 2, 4) and the after-job request (GS r 1) from a
+// scripted state, and keeps every byte. It stands in for a network printer on 127.0.0.1 (a
+// TCP listener on a free port) or for a USB printer-class device (a pseudo-terminal in raw
+// mode whose other end the program opens as the device). It runs on a thread of its own.
+
+#include <QByteArray>
+#include <QString>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+struct PrinterScript
+{
+    quint8 printer = 0x12;      // answer to DLE EOT 1
+    quint8 offlineCause = 0x12; // DLE EOT 2
+    quint8 paperSensor = 0x12;  // DLE EOT 4
+    quint8 afterJob = 0x00;     // GS r 1
+    bool answers = true;        // false: never answers anything
+    int answerDelayMs = 0;      // before each answer
+    int readDelayMs = 0;        // between reads: a printer that takes its data slowly
+    qsizetype closeAfter = -1;  // closes the connection once this many bytes came; -1: never
+
+    static PrinterScript Online() { return {}; }
+    static PrinterScript PaperEnd()
+    {
+        PrinterScript s;
+        s.printer = 0x1A;
+        s.offlineCause = 0x32;
+        s.paperSensor = 0x72;
+        s.afterJob = 0x0C;
+        return s;
+    }
+    static PrinterScript CoverOpen()
+    {
+        PrinterScript s;
+        s.printer = 0x1A;
+        s.offlineCause = 0x16;
+        return s;
+    }
+    static PrinterScript NearEnd()
+    {
+        PrinterScript s;
+        s.paperSensor = 0x1E;
+        s.afterJob = 0x03;
+        return s;
+    }
+    static PrinterScript Silent()
+    {
+        PrinterScript s;
+        s.answers = false;
+        return s;
+    }
+    // Ready before the job, out of paper when asked after it.
+    static PrinterScript RunsOutDuringJob()
+    {
+        PrinterScript s;
+        s.afterJob = 0x0C;
+        return s;
+    }
+};
+
+class TwoWayPrinter
+{
+public:
+    enum class Kind { Network, PseudoTerminal };
+
+    explicit TwoWayPrinter(PrinterScript script = {}, Kind kind = Kind::Network)
+        : m_script(script)
+    {
+        if (::pipe2(m_wake, O_CLOEXEC) != 0)
+            return;
+        if (kind == Kind::Network ? listen() : openTerminal())
+            m_thread
+                = std::thread([this, kind] { kind == Kind::Network ? serve() : serveTerminal(); });
+    }
+    ~TwoWayPrinter()
+    {
+        if (m_thread.joinable()) {
+            const char stop = 's';
+            [[maybe_unused]] const auto ignored = ::write(m_wake[1], &stop, 1);
+            m_thread.join();
+        }
+        for (int fd : {m_listener, m_master, m_slave, m_wake[0], m_wake[1]}) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    TwoWayPrinter(const TwoWayPrinter &) = delete;
+    TwoWayPrinter &operator=(const TwoWayPrinter &) = delete;
+
+    quint16 port() const { return m_port; }         // network: 0 when it could not listen
+    QString devicePath() const { return m_device; } // pseudo-terminal: the device to open
+
+    void setScript(const PrinterScript &script)
+    {
+        std::lock_guard lock(m_mutex);
+        m_script = script;
+    }
+
+    // Everything received, status requests included, over all connections.
+    QByteArray received() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+    // What would come out on paper: the bytes received with the status requests taken out.
+    QByteArray printed() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_printed;
+    }
+    int connections() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_connections;
+    }
+    int statusRequests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    // Waits until `printed()` holds `needle`; false on timeout.
+    bool waitForPrinted(const QByteArray &needle, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_printed.contains(needle); });
+    }
+
+private:
+    bool listen()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0
+            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::listen(m_listener, 8) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+
+    bool openTerminal()
+    {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        char name[256] = {};
+        if (::openpty(&m_master, &m_slave, name, &raw, nullptr) != 0)
+            return false;
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+        // The slave end stays open here too, so the master sees no hang-up between the
+        // program's opens of the device.
+        m_device = QString::fromLocal8Bit(name);
+        return true;
+    }
+
+    // Waits for `fd` to be readable (or closed); false when told to stop.
+    bool waitReadable(int fd)
+    {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        int ready = 0;
+        do {
+            ready = ::poll(fds, 2, -1);
+        } while (ready < 0 && errno == EINTR);
+        return ready > 0 && !(fds[1].revents & POLLIN);
+    }
+
+    bool stopRequested()
+    {
+        pollfd fd{m_wake[0], POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0;
+    }
+
+    void pause(int ms)
+    {
+        if (ms <= 0)
+            return;
+        pollfd fd{m_wake[0], POLLIN, 0};
+        ::poll(&fd, 1, ms);
+    }
+
+    void serve()
+    {
+        while (waitReadable(m_listener)) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_connections;
+            }
+            const bool stopped = !talk(connection);
+            ::close(connection);
+            if (stopped)
+                return;
+        }
+    }
+
+    void serveTerminal()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_connections;
+        }
+        talk(m_master);
+    }
+
+    // Reads and answers until the other side closes (true) or the printer is stopped (false).
+    bool talk(int fd)
+    {
+        qsizetype taken = 0;
+        char buffer[4096];
+        while (true) {
+            if (!waitReadable(fd))
+                return false;
+            PrinterScript script;
+            {
+                std::lock_guard lock(m_mutex);
+                script = m_script;
+            }
+            pause(script.readDelayMs);
+            const qsizetype room
+                = script.closeAfter < 0
+                      ? qsizetype(sizeof buffer)
+                      : std::min<qsizetype>(sizeof buffer, script.closeAfter - taken);
+            if (room <= 0)
+                return true;
+            // A slow printer takes small pieces, so the sender sees its data move slowly.
+            const qsizetype chunk = script.readDelayMs > 0 ? 64 : qsizetype(sizeof buffer);
+            const ssize_t n = ::read(fd, buffer, size_t(std::min(room, chunk)));
+            if (n <= 0) {
+                if (n < 0 && errno == EIO && fd == m_master) {
+                    pause(20); // the program closed the device; it may open it again
+                    if (stopRequested())
+                        return false;
+                    continue;
+                }
+                return true;
+            }
+            taken += n;
+            for (ssize_t i = 0; i < n; ++i)
+                take(fd, quint8(buffer[i]), script);
+        }
+    }
+
+    // One byte into the command parser; answers a status request once it is complete.
+    void take(int fd, quint8 byte, const PrinterScript &script)
+    {
+        std::unique_lock lock(m_mutex);
+        m_received.append(char(byte));
+        m_pending.append(char(byte));
+        const auto at = [&](int i) { return quint8(m_pending.at(i)); };
+        std::optional<quint8> answer;
+        if (at(0) == 0x10 || at(0) == 0x1D) {
+            if (m_pending.size() < 3) {
+                const bool prefix = m_pending.size() == 1 || (at(0) == 0x10 && at(1) == 0x04)
+                                    || (at(0) == 0x1D && at(1) == 0x72);
+                if (prefix)
+                    return;
+            } else if (at(0) == 0x10 && at(1) == 0x04) {
+                answer = at(2) == 1   ? script.printer
+                         : at(2) == 2 ? script.offlineCause
+                                      : script.paperSensor;
+            } else if (at(0) == 0x1D && at(1) == 0x72) {
+                answer = script.afterJob;
+            }
+        }
+        if (answer) {
+            ++m_requests;
+            m_pending.clear();
+            lock.unlock();
+            if (script.answers) {
+                pause(script.answerDelayMs);
+                const char out = char(*answer);
+                [[maybe_unused]] const auto ignored = ::write(fd, &out, 1);
+            }
+            return;
+        }
+        m_printed.append(m_pending);
+        m_pending.clear();
+        m_changed.notify_all();
+    }
+
+    PrinterScript m_script;
+    int m_listener = -1;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake[2] = {-1, -1};
+    quint16 m_port = 0;
+    QString m_device;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    int m_connections = 0;
+    int m_requests = 0;
+    QByteArray m_received;
+    QByteArray m_pending; // a command being parsed
+    QByteArray m_printed;
+};

@@ -1,0 +1,162 @@
+#include "common/TwoWayPrinter.h"
+#include "base/Error.h"
+#include "printing/DirectPrint.h"
+#include "printing/PrinterLink.h"
+
+#include <QTest>
+
+#include <sys/socket.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// A receipt sent straight to an emulated receipt printer, over TCP on 127.0.0.1 and through a
+// pseudo-terminal standing in for a USB device: asked before, confirmed after, never sent to
+// a printer that would not print it.
+
+Q_DECLARE_METATYPE(PrinterScript)
+Q_DECLARE_METATYPE(Confirmation)
+
+namespace {
+
+const QByteArray Receipt = "\x1b@\x1c&" + QByteArray("\xbf\xa7\xb7\xc8 12.00\n") + "\x1dV\x42\x00";
+
+DirectTimeouts shortTimeouts()
+{
+    DirectTimeouts t;
+    t.connect = 2s;
+    t.answer = 300ms;
+    t.write = 2s;
+    t.confirm = 500ms;
+    return t;
+}
+
+std::unique_ptr<PrinterLink> linkTo(const TwoWayPrinter &printer, bool usb)
+{
+    return usb ? DevicePrinterLink(printer.devicePath())
+               : NetworkPrinterLink(u"127.0.0.1"_s, printer.port());
+}
+
+} // namespace
+
+class TestDirectPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outcomes_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<PrinterScript>("script");
+        QTest::addColumn<QString>("error"); // the message that stops the print; empty: prints
+        QTest::addColumn<Confirmation>("confirmation");
+        QTest::addColumn<bool>("nearEnd");
+
+        for (const bool usb : {false, true}) {
+            const char *via = usb ? "usb" : "network";
+            QTest::addRow("%s, ready", via)
+                << usb << PrinterScript::Online() << QString() << Confirmation::Confirmed << false;
+            QTest::addRow("%s, paper end", via)
+                << usb << PrinterScript::PaperEnd() << u"is out of paper"_s
+                << Confirmation::NotAsked << false;
+            QTest::addRow("%s, cover open", via)
+                << usb << PrinterScript::CoverOpen() << u"cover of the receipt printer"_s
+                << Confirmation::NotAsked << false;
+            QTest::addRow("%s, near end", via)
+                << usb << PrinterScript::NearEnd() << QString() << Confirmation::Confirmed << true;
+            QTest::addRow("%s, silent", via)
+                << usb << PrinterScript::Silent() << u"does not answer"_s << Confirmation::NotAsked
+                << false;
+            QTest::addRow("%s, runs out during the job", via)
+                << usb << PrinterScript::RunsOutDuringJob() << QString()
+                << Confirmation::PaperRanOut << false;
+        }
+        PrinterScript slowAnswers;
+        slowAnswers.answerDelayMs = 100;
+        QTest::addRow("answers late but in time")
+            << false << slowAnswers << QString() << Confirmation::Confirmed << false;
+        PrinterScript offline;
+        offline.printer = 0x1A;
+        QTest::addRow("offline, no cause given")
+            << false << offline << u"is offline"_s << Confirmation::NotAsked << false;
+    }
+
+    void outcomes()
+    {
+        QFETCH(bool, usb);
+        QFETCH(PrinterScript, script);
+        QFETCH(QString, error);
+        QFETCH(Confirmation, confirmation);
+        QFETCH(bool, nearEnd);
+
+        TwoWayPrinter printer(script, usb ? TwoWayPrinter::Kind::PseudoTerminal
+                                          : TwoWayPrinter::Kind::Network);
+        QVERIFY(usb ? !printer.devicePath().isEmpty() : printer.port() != 0);
+        const auto link = linkTo(printer, usb);
+        try {
+            const DirectPrintResult result = PrintDirect(*link, Receipt, true, shortTimeouts());
+            QVERIFY2(error.isEmpty(), "printed where it should have stopped");
+            QCOMPARE(result.confirmation, confirmation);
+            QCOMPARE(result.paperNearEnd, nearEnd);
+            QVERIFY(printer.waitForPrinted(Receipt, 2s));
+            QCOMPARE(printer.printed(), Receipt);
+            QCOMPARE(printer.statusRequests(), 4);
+        } catch (const XpError &e) {
+            QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            QVERIFY(e.message().contains(link->name()));
+            QTest::qWait(100);
+            QCOMPARE(printer.printed(), QByteArray()); // not a byte of the receipt
+        }
+    }
+
+    // Status requests off: the bytes are handed over and no more is asked.
+    void withoutStatus()
+    {
+        TwoWayPrinter printer(PrinterScript::Silent());
+        const auto link = linkTo(printer, false);
+        const DirectPrintResult result = PrintDirect(*link, Receipt, false, shortTimeouts());
+        QCOMPARE(result.confirmation, Confirmation::NotAsked);
+        QVERIFY(printer.waitForPrinted(Receipt, 2s));
+        QCOMPARE(printer.statusRequests(), 0);
+    }
+
+    void unreachable()
+    {
+        // A port nobody listens on: bound, never listening.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, ntohs(address.sin_port));
+        QVERIFY_THROWS_EXCEPTION(XpError, PrintDirect(*link, Receipt, true, shortTimeouts()));
+        ::close(fd);
+
+        const auto device = DevicePrinterLink(u"/nonexistent/usb/lp7"_s);
+        try {
+            PrintDirect(*device, Receipt, true, shortTimeouts());
+            QFAIL("printed to a device that does not exist");
+        } catch (const XpError &e) {
+            QVERIFY2(e.message().contains(u"/nonexistent/usb/lp7 cannot be reached"_s),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // A printer that closes the connection in the middle of the receipt.
+    void closedMidJob()
+    {
+        PrinterScript script;
+        script.closeAfter = 3 * 3 + 4; // the three status requests and a few receipt bytes
+        TwoWayPrinter printer(script);
+        const auto link = linkTo(printer, false);
+        QByteArray big = Receipt;
+        big.insert(4, QByteArray(4 << 20, 'x')); // more than the socket buffers hold
+        QVERIFY_THROWS_EXCEPTION(XpError, PrintDirect(*link, big, true, shortTimeouts()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirectPrint)
+#include "tst_directprint.moc"

@@ -1,0 +1,561 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Capitals</name>
+    <message>
+        <source>The amount %1 cannot be written in Chinese capital numerals</source>
+        <translation>金额 %1 无法写成中文大写数字</translation>
+    </message>
+</context>
+<context>
+    <name>Conversions</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value</source>
+        <translation>“%1”不是有效的数字</translation>
+    </message>
+    <message>
+        <source>&apos;&apos;%1&apos;&apos; is not a valid integer value</source>
+        <translation>“%1”不是有效的整数</translation>
+    </message>
+</context>
+<context>
+    <name>CupsQueue</name>
+    <message>
+        <source>The printer &quot;%1&quot; is not ready: %2</source>
+        <translation>打印机“%1”未就绪：%2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not accept the job: %2</source>
+        <translation>打印机“%1”未接受打印任务：%2</translation>
+    </message>
+    <message>
+        <source>The jobs of the printer &quot;%1&quot; could not be listed: %2</source>
+        <translation>无法列出打印机“%1”的打印任务：%2</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>not accepting jobs</source>
+        <translation>不接受打印任务</translation>
+    </message>
+    <message>
+        <source>There is no default printer currently selected</source>
+        <translation>当前没有选择默认打印机</translation>
+    </message>
+</context>
+<context>
+    <name>Desktop</name>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>墨梭通用小票打印软件</source>
+        <translation>墨梭通用小票打印软件</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>.</source>
+        <translation>。</translation>
+    </message>
+    <message>
+        <source>The web address %1 cannot be opened: no web browser was found.</source>
+        <translation>无法打开网址 %1：没有找到浏览器。</translation>
+    </message>
+    <message>
+        <source>%1
+
+Keep this file unchanged as %2 beside it and start a new receipt journal?</source>
+        <translation>%1
+
+是否将此文件原样保留为同一文件夹中的 %2，并新建小票记录？</translation>
+    </message>
+</context>
+<context>
+    <name>DirectPrint</name>
+    <message>
+        <source>The receipt printer %1 is out of paper</source>
+        <translation>小票打印机 %1 缺纸</translation>
+    </message>
+    <message>
+        <source>The cover of the receipt printer %1 is open</source>
+        <translation>小票打印机 %1 的上盖已打开</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 reports an error</source>
+        <translation>小票打印机 %1 报告故障</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 is offline</source>
+        <translation>小票打印机 %1 处于脱机状态</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 does not answer</source>
+        <translation>小票打印机 %1 没有应答</translation>
+    </message>
+</context>
+<context>
+    <name>Error</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+</context>
+<context>
+    <name>FontString</name>
+    <message>
+        <source>Error Font Format String</source>
+        <translation>字体格式字符串错误</translation>
+    </message>
+</context>
+<context>
+    <name>GoodsEntry</name>
+    <message>
+        <source>The total %1 plus the amount %2 is too large</source>
+        <translation>合计 %1 加上金额 %2 太大</translation>
+    </message>
+</context>
+<context>
+    <name>GoodsGrid</name>
+    <message>
+        <source>序号</source>
+        <translation>序号</translation>
+    </message>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>金额</translation>
+    </message>
+</context>
+<context>
+    <name>IniFile</name>
+    <message>
+        <source>The value of the key &quot;%2&quot; in [%1] holds a line break and cannot be written</source>
+        <translation>[%1] 中“%2”的值含有换行，无法写入</translation>
+    </message>
+</context>
+<context>
+    <name>JournalErrors</name>
+    <message>
+        <source>Unable to read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>The receipt journal %1 is in use by another program</source>
+        <translation>小票记录 %1 正被另一个程序使用</translation>
+    </message>
+    <message>
+        <source>The receipt journal %1 was written by a newer version of this program (journal version %2; this version knows up to %3)</source>
+        <translation>小票记录 %1 由本软件的较新版本写入（记录版本 %2；本版本最高支持版本 %3）</translation>
+    </message>
+    <message>
+        <source>%1 is not a receipt journal</source>
+        <translation>%1 不是小票记录文件</translation>
+    </message>
+    <message>
+        <source>The receipt journal %1 is damaged</source>
+        <translation>小票记录 %1 已损坏</translation>
+    </message>
+    <message>
+        <source>There is no receipt number %1 in the receipt journal %2</source>
+        <translation>小票记录 %2 中没有 %1 号小票</translation>
+    </message>
+    <message>
+        <source>The SQLite driver of Qt is missing (package libqt6sql6-sqlite)</source>
+        <translation>缺少 Qt 的 SQLite 驱动（软件包 libqt6sql6-sqlite）</translation>
+    </message>
+    <message>
+        <source>The receipt journal %1 could not be moved to %2</source>
+        <translation>无法将小票记录 %1 移到 %2</translation>
+    </message>
+</context>
+<context>
+    <name>JournalWindow</name>
+    <message>
+        <source>小票记录</source>
+        <translation>小票记录</translation>
+    </message>
+    <message>
+        <source>日期:</source>
+        <translation>日期:</translation>
+    </message>
+    <message>
+        <source>重打</source>
+        <translation>重打</translation>
+    </message>
+    <message>
+        <source>日结</source>
+        <translation>日结</translation>
+    </message>
+    <message>
+        <source>从</source>
+        <translation>从</translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation>到</translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>导出 CSV</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>这一天没有小票</source>
+        <translation>这一天没有小票</translation>
+    </message>
+    <message>
+        <source>请选择一张小票</source>
+        <translation>请选择一张小票</translation>
+    </message>
+    <message>
+        <source>已重印 %1 次，最近一次 %2 %3</source>
+        <translation>已重印 %1 次，最近一次 %2 %3</translation>
+    </message>
+    <message>
+        <source>是否打印日结单？</source>
+        <translation>是否打印日结单？</translation>
+    </message>
+    <message>
+        <source>小票记录-%1.csv</source>
+        <translation>小票记录-%1.csv</translation>
+    </message>
+    <message>
+        <source>小票号</source>
+        <translation>小票号</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>开票员</source>
+        <translation>开票员</translation>
+    </message>
+    <message>
+        <source>行数</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>合计</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>墨梭通用小票打印软件</source>
+        <translation>墨梭通用小票打印软件</translation>
+    </message>
+    <message>
+        <source>开票日期</source>
+        <translation>开票日期</translation>
+    </message>
+    <message>
+        <source>开票员</source>
+        <translation>开票员</translation>
+    </message>
+    <message>
+        <source>选择或输入开票人员姓名</source>
+        <translation>选择或输入开票人员姓名</translation>
+    </message>
+    <message>
+        <source>商家名称</source>
+        <translation>商家名称</translation>
+    </message>
+    <message>
+        <source>商家地址</source>
+        <translation>商家地址</translation>
+    </message>
+    <message>
+        <source>商家电话</source>
+        <translation>商家电话</translation>
+    </message>
+    <message>
+        <source>结束语</source>
+        <translation>结束语</translation>
+    </message>
+    <message>
+        <source>添加商品</source>
+        <translation>添加商品</translation>
+    </message>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>选择或输入品名，自动保存。</source>
+        <translation>选择或输入品名，自动保存。</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>数量</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>金额</source>
+        <translation>金额</translation>
+    </message>
+    <message>
+        <source>添加一个商品</source>
+        <translation>添加一个商品</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>开始打印</source>
+        <translation>开始打印</translation>
+    </message>
+    <message>
+        <source>打印</source>
+        <translation>打印</translation>
+    </message>
+    <message>
+        <source>清除添加的所有商品</source>
+        <translation>清除添加的所有商品</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>合计</source>
+        <translation>合计</translation>
+    </message>
+    <message>
+        <source>打印设置</source>
+        <translation>打印设置</translation>
+    </message>
+    <message>
+        <source>这里显示的字体就是打印的字体</source>
+        <translation>这里显示的字体就是打印的字体</translation>
+    </message>
+    <message>
+        <source>样字</source>
+        <translation>样字</translation>
+    </message>
+    <message>
+        <source>设置打印字体</source>
+        <translation>设置打印字体</translation>
+    </message>
+    <message>
+        <source>字体</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>前空行数</source>
+        <translation>前空行数</translation>
+    </message>
+    <message>
+        <source>确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。</source>
+        <translation>确定开始打印时打印几行空白。空白越多，打印位置就往下移越多。</translation>
+    </message>
+    <message>
+        <source>后空行数</source>
+        <translation>后空行数</translation>
+    </message>
+    <message>
+        <source>如果需要自动换页，这里设置打印后还需要打印几行空行。</source>
+        <translation>如果需要自动换页，这里设置打印后还需要打印几行空行。</translation>
+    </message>
+    <message>
+        <source>行首空格</source>
+        <translation>行首空格</translation>
+    </message>
+    <message>
+        <source>每行前面打印几个空格，空格越多，字越往右移。</source>
+        <translation>每行前面打印几个空格，空格越多，字越往右移。</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>记录(&amp;R)</source>
+        <translation>记录(&amp;R)</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>帮助(&amp;H)</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)</source>
+        <translation>打印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>打印预览(&amp;V)</source>
+        <translation>打印预览(&amp;V)</translation>
+    </message>
+    <message>
+        <source>退出(&amp;X)</source>
+        <translation>退出(&amp;X)</translation>
+    </message>
+    <message>
+        <source>小票记录(&amp;J)…</source>
+        <translation>小票记录(&amp;J)…</translation>
+    </message>
+    <message>
+        <source>重打上一张(&amp;L)</source>
+        <translation>重打上一张(&amp;L)</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)</source>
+        <translation>关于(&amp;A)</translation>
+    </message>
+    <message>
+        <source>您想到墨梭软件工作室官网下载最新软件吗？</source>
+        <translation>您想到墨梭软件工作室官网下载最新软件吗？</translation>
+    </message>
+    <message>
+        <source>数量超过最大量</source>
+        <translation>数量超过最大量</translation>
+    </message>
+    <message>
+        <source>是否清除数据？</source>
+        <translation>是否清除数据？</translation>
+    </message>
+    <message>
+        <source>小票记录中还没有小票。</source>
+        <translation>小票记录中还没有小票。</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>%1
+版本 %2
+%3</source>
+        <translation>%1
+版本 %2
+%3</translation>
+    </message>
+</context>
+<context>
+    <name>PrintCommands</name>
+    <message>
+        <source>The print commands could not be loaded: %1</source>
+        <translation>无法加载打印功能：%1</translation>
+    </message>
+</context>
+<context>
+    <name>PrintFontDialog</name>
+    <message>
+        <source>字体</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>颜色(&amp;C)...</source>
+        <translation>颜色(&amp;C)...</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>颜色:</source>
+        <translation>颜色:</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>PrintPreview</name>
+    <message>
+        <source>打印预览 - %1</source>
+        <translation>打印预览 - %1</translation>
+    </message>
+    <message>
+        <source>打印预览 - %1（小票打印机，每行 %2 字节）</source>
+        <translation>打印预览 - %1（小票打印机，每行 %2 字节）</translation>
+    </message>
+    <message>
+        <source>打印(&amp;P)</source>
+        <translation>打印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>放大</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>缩小</source>
+        <translation>缩小</translation>
+    </message>
+</context>
+<context>
+    <name>Printer</name>
+    <message>
+        <source>The print job could not be started on the printer &quot;%1&quot;</source>
+        <translation>无法在打印机“%1”上开始打印任务</translation>
+    </message>
+    <message>
+        <source>no such printer</source>
+        <translation>没有这台打印机</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterLink</name>
+    <message>
+        <source>The receipt printer %1 cannot be reached: %2</source>
+        <translation>无法连接小票打印机 %1：%2</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>it stopped taking data</source>
+        <translation>打印机不再接收数据</translation>
+    </message>
+    <message>
+        <source>the connection was closed</source>
+        <translation>连接已断开</translation>
+    </message>
+</context>
+<context>
+    <name>Printing</name>
+    <message>
+        <source>The receipt was printed, but the receipt journal could not record it: %1</source>
+        <translation>小票已打印，但小票记录未能记下这张小票：%1</translation>
+    </message>
+</context>
+</TS>
