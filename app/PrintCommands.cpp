@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <dlfcn.h>
+
 namespace {
 
 // A program installed without its module (or with a broken one) can still do all but print.
@@ -29,6 +31,10 @@ QString ModulePath()
 
 CreateFunction LoadCreateFunction()
 {
+    // A program built with the commands inside (the window tests) takes them from itself.
+    if (const auto own
+        = reinterpret_cast<CreateFunction>(::dlsym(RTLD_DEFAULT, "xpCreatePrintCommands")))
+        return own;
     QLibrary module(ModulePath());
     // Every symbol now, so that a program without the module's needs fails here, not mid-print.
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
