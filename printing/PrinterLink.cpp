@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ std::function<void()> &waitHook()
     };
     return hook;
 }
+
+constexpr const char *NotADevice = QT_TRANSLATE_NOOP("PrinterLink", "it is not a device");
 
 QString systemError(int error)
 {
@@ -139,6 +142,14 @@ public:
         }
         if (fd < 0)
             fail(systemError(errno));
+        // The path comes from the settings file: receipts go to a device, never into a file.
+        struct stat facts
+        {
+        };
+        if (::fstat(fd, &facts) != 0 || !S_ISCHR(facts.st_mode)) {
+            ::close(fd);
+            fail(QCoreApplication::translate("PrinterLink", NotADevice));
+        }
         setDescriptor(fd, readable);
     }
 

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "IniFile.h"
+#include "ReceiptPrinterSetup.h"
 
 #include "base/Conversions.h"
 #include "base/Error.h"
@@ -73,7 +74,28 @@ constexpr Key Keys[] = {
     NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, DefaultPaperColumns),
     NumberKey(u"escpos", u"cut", &WindowSettings::escposCut, 0, 1, 1),
     NumberKey(u"escpos", u"drawer", &WindowSettings::escposDrawer, 0, 1, 0),
+    {Kind::Text, u"escpos", u"connection", &WindowSettings::escposConnection, Use::ReadAndWrite,
+     u"cups"},
+    {Kind::Text, u"escpos", u"host", &WindowSettings::escposHost, Use::ReadAndWrite, u""},
+    NumberKey(u"escpos", u"port", &WindowSettings::escposPort, 1, 65535, 9100),
+    {Kind::Text, u"escpos", u"device", &WindowSettings::escposDevice, Use::ReadAndWrite, u""},
+    // Missing or unknown: settled by the connection once it is read (see settleReceiptPrinter).
+    NumberKey(u"escpos", u"status", &WindowSettings::escposStatus, 0, 1, -1),
+    NumberKey(u"cups", u"undelivered", &WindowSettings::cupsUndeliveredSeconds, 2, 600, 10),
 };
+
+// The connection is one of the known words (else the CUPS queue, as before these keys), and a
+// printer reached over the network is asked for its state unless the file says otherwise.
+void settleReceiptPrinter(WindowSettings &s)
+{
+    s.escposConnection = s.escposConnection.trimmed().toLower();
+    ReceiptPrinterSetup setup = ReceiptPrinterOf(s);
+    setup.host = setup.host.trimmed();
+    setup.device = setup.device.trimmed();
+    if (s.escposStatus < 0)
+        setup.askStatus = setup.connection == ReceiptPrinterSetup::Connection::Network;
+    SetReceiptPrinter(s, setup);
+}
 
 // The text field a Kind::Text key reads and writes.
 QString &textField(WindowSettings &s, const Key &k)
@@ -179,6 +201,7 @@ QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
             break;
         }
     }
+    settleReceiptPrinter(s);
     return problems;
 }
 

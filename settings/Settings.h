@@ -29,6 +29,19 @@ struct WindowSettings
     int escposCut = 1;
     int escposDrawer = 0;
 
+    // How the receipt reaches the printer: "cups" (the default queue), "network" (TCP to
+    // escposHost:escposPort) or "usb" (the device file escposDevice). escposStatus 1 asks the
+    // printer for its state before and after each receipt; by default only a network printer
+    // is asked. A value the program does not know reads as the default.
+    QString escposConnection = QStringLiteral("cups");
+    QString escposHost;
+    int escposPort = 9100;
+    QString escposDevice;
+    int escposStatus = 0;
+
+    // Seconds a CUPS job may go without reaching the printer before it is cancelled.
+    int cupsUndeliveredSeconds = 10;
+
     // Entries the load could not read. They are written back unchanged at every save, so the
     // file loses nothing, and the load reports them again until someone repairs them by hand.
     QStringList unreadProducts;        // raw "name|price" values whose price does not convert

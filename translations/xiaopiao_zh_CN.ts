@@ -550,6 +550,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>the connection was closed</source>
         <translation>连接已断开</translation>
     </message>
+    <message>
+        <source>it is not a device</source>
+        <translation>它不是设备</translation>
+    </message>
 </context>
 <context>
     <name>Printing</name>

@@ -3,6 +3,8 @@
 #include "printing/DirectPrint.h"
 #include "printing/PrinterLink.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/socket.h>
@@ -143,6 +145,27 @@ private slots:
             QVERIFY2(e.message().contains(u"/nonexistent/usb/lp7 cannot be reached"_s),
                      qPrintable(e.message()));
         }
+    }
+
+    // The device's path comes from the settings file: a regular file there never receives a
+    // receipt, and is left as it was.
+    void deviceThatIsAFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"lp0"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        const auto device = DevicePrinterLink(path);
+        try {
+            PrintDirect(*device, Receipt, false, shortTimeouts());
+            QFAIL("printed into a regular file");
+        } catch (const XpError &e) {
+            QVERIFY2(e.message().contains(u"not a device"_s), qPrintable(e.message()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
     // A printer that closes the connection in the middle of the receipt.

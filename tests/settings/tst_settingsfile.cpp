@@ -2,6 +2,7 @@
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "settings/IniFile.h"
+#include "settings/ReceiptPrinterSetup.h"
 #include "settings/Settings.h"
 
 #include <QDir>
@@ -291,7 +292,9 @@ private slots:
             u"[print]\nfont=FF000008FFFFFFF0000C006008610002宋体\nqk=1\nhk=5\nqkg=0\n\n\n"
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
             u"谢谢惠顾，欢迎下次光临！\n\n\n"
-            u"[escpos]\ncols=48\ncut=1\ndrawer=0\n");
+            u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
+            u"status=0\n\n\n"
+            u"[cups]\nundelivered=10\n");
         QCOMPARE(QString::fromUtf8(readBytes()), expected);
     }
 
@@ -574,6 +577,53 @@ private slots:
         QCOMPARE(stored(u"escpos"_s, u"cut"_s), std::optional<QString>(QString::number(values[1])));
         QCOMPARE(stored(u"escpos"_s, u"drawer"_s),
                  std::optional<QString>(QString::number(values[2])));
+    }
+
+    // Where the receipt goes: the CUPS queue unless the file names a known connection; a
+    // network printer is asked for its state unless the file says not to.
+    void receiptPrinterConnection_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QStringList>("written"); // connection, host, port, device, status
+        QTest::addRow("missing") << "" << QStringList{"cups", "", "9100", "", "0"};
+        QTest::addRow("network") << "[escpos]\nconnection=network\nhost=192.0.2.7\nport=9101\n"
+                                 << QStringList{"network", "192.0.2.7", "9101", "", "1"};
+        QTest::addRow("network, status off") << "[escpos]\nconnection=network\nhost=p\nstatus=0\n"
+                                             << QStringList{"network", "p", "9100", "", "0"};
+        QTest::addRow("usb") << "[escpos]\nconnection=usb\ndevice= /dev/usb/lp0 \n"
+                             << QStringList{"usb", "", "9100", "/dev/usb/lp0", "0"};
+        QTest::addRow("usb asked") << "[escpos]\nconnection=usb\ndevice=/dev/usb/lp1\nstatus=1\n"
+                                   << QStringList{"usb", "", "9100", "/dev/usb/lp1", "1"};
+        QTest::addRow("case and blanks") << "[escpos]\nconnection= Network \nhost=h\n"
+                                         << QStringList{"network", "h", "9100", "", "1"};
+        QTest::addRow("unknown connection") << "[escpos]\nconnection=bluetooth\nstatus=2\n"
+                                            << QStringList{"cups", "", "9100", "", "0"};
+        QTest::addRow("unknown port and status")
+            << "[escpos]\nconnection=network\nport=70000\nstatus=yes\n"
+            << QStringList{"network", "", "9100", "", "1"};
+        QTest::addRow("port zero") << "[escpos]\nport=0\n"
+                                   << QStringList{"cups", "", "9100", "", "0"};
+    }
+    void receiptPrinterConnection()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QStringList, written);
+        writeText(ini);
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(save(m_path, s), QString());
+        const QStringList keys{"connection", "host", "port", "device", "status"};
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(stored(u"escpos"_s, keys[i]), std::optional<QString>(written[i]));
+        // What the print command is given, read back from the written file.
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), QString());
+        const ReceiptPrinterSetup setup = ReceiptPrinterOf(again);
+        QCOMPARE(setup.host, written[1]);
+        QCOMPARE(QString::number(setup.port), written[2]);
+        QCOMPARE(setup.device, written[3]);
+        QCOMPARE(setup.askStatus, written[4] == u"1");
+        QCOMPARE(setup.direct(), written[0] != u"cups");
     }
 
     void decode_data()
