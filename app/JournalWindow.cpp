@@ -8,6 +8,7 @@
 #include "receipt/Receipt.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,8 +48,12 @@ constexpr int ColumnAir = 16;
 constexpr const char *ColumnHeadings[]
     = {QT_TRANSLATE_NOOP("JournalWindow", "小票号"), QT_TRANSLATE_NOOP("JournalWindow", "时间"),
        QT_TRANSLATE_NOOP("JournalWindow", "开票员"), QT_TRANSLATE_NOOP("JournalWindow", "行数"),
-       QT_TRANSLATE_NOOP("JournalWindow", "合计")};
-static_assert(std::size(ColumnHeadings) == Journal::TotalColumn + 1);
+       QT_TRANSLATE_NOOP("JournalWindow", "合计"),   QT_TRANSLATE_NOOP("JournalWindow", "状态")};
+static_assert(std::size(ColumnHeadings) == Journal::StateColumn + 1);
+
+// The marks of the state column: a printed receipt needs none.
+constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送中");
+constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
 
 // The day's receipts under the window's headings, figures right-aligned.
 class DayModel final : public QSqlQueryModel
@@ -75,6 +80,16 @@ public:
             default:
                 return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
             }
+        }
+        if (index.column() == Journal::StateColumn
+            && (role == Qt::DisplayRole || role == Qt::ForegroundRole)) {
+            const QString word = QSqlQueryModel::data(index, Qt::DisplayRole).toString();
+            if (word == u"printed")
+                return QVariant();
+            if (role == Qt::ForegroundRole)
+                return QColor(Qt::red);
+            return QCoreApplication::translate("JournalWindow",
+                                               word == u"sending" ? SendingMark : UnconfirmedMark);
         }
         return QSqlQueryModel::data(index, role);
     }

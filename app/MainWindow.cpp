@@ -7,6 +7,7 @@
 #include "platform/KeyboardHabits.h"
 #include "printing/FontMapping.h"
 #include "receipt/Receipt.h"
+#include "settings/ReceiptPrinterSetup.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <limits>
 
@@ -187,12 +189,23 @@ void MainWindow::startUp()
     loadSettings();
 
     invoiceDateEdit()->setDate(QDate::currentDate());
+
+    // A receipt a previous run left half-printed is settled once the window is up; without a
+    // journal there is none, and the print commands stay unloaded.
+    if (QFileInfo::exists(m_journalPath))
+        QTimer::singleShot(0, this, guarded(&MainWindow::settleUnfinishedPrints));
+}
+
+void MainWindow::settleUnfinishedPrints()
+{
+    printing().settleUnfinished();
 }
 
 PrintCommands &MainWindow::printing()
 {
     if (!m_printing)
         m_printing = LoadPrintCommands(m_journalPath);
+    m_printing->setReceiptPrinter(ReceiptPrinterOf(m_unshown));
     return *m_printing;
 }
 

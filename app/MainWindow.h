@@ -66,6 +66,7 @@ private:
     void connectCommands();
     void connectMenu();
     void startUp();
+    void settleUnfinishedPrints();
 
     // A slot that runs `handler` inside the error guard.
     std::function<void()> guarded(void (MainWindow::*handler)());

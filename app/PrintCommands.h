@@ -11,6 +11,7 @@
 #include "receipt/DaySummary.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
+#include "settings/ReceiptPrinterSetup.h"
 
 #include <QDate>
 #include <QString>
@@ -34,6 +35,11 @@ public:
     virtual void printUnrecorded(const QString &text, const FontRecord &font,
                                  const EscPosOptions &escpos)
         = 0;
+
+    // Where receipts go from now on (Printing::setReceiptPrinter).
+    virtual void setReceiptPrinter(const ReceiptPrinterSetup &printer) = 0;
+    // Settles the records a previous run left sending (Printing::settleUnfinished).
+    virtual void settleUnfinished() = 0;
 
     // The journal's newest receipt number; nullopt while it holds none.
     virtual std::optional<qint64> lastReceiptNumber() = 0;

@@ -13,7 +13,7 @@ class ModulePrintCommands final : public PrintCommands
 {
 public:
     explicit ModulePrintCommands(const QString &journalPath)
-        : m_printing(journalPath, AskSetAsideJournal)
+        : m_printing(journalPath, AskSetAsideJournal, ShowInfo)
     {}
 
     void printReceipt(const ReceiptInput &input, const FontRecord &font,
@@ -30,6 +30,12 @@ public:
     {
         m_printing.printUnrecorded(text, font, escpos);
     }
+
+    void setReceiptPrinter(const ReceiptPrinterSetup &printer) override
+    {
+        m_printing.setReceiptPrinter(printer);
+    }
+    void settleUnfinished() override { m_printing.settleUnfinished(); }
 
     std::optional<qint64> lastReceiptNumber() override
     {

@@ -25,6 +25,34 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QStringView DayFormat = u"yyyy-MM-dd";
+
+// The state column's words, in the order of RecordState.
+constexpr QStringView StateWords[] = {u"sending", u"printed", u"unconfirmed", u"unprinted"};
+
+QString stateWord(RecordState state)
+{
+    return StateWords[int(state)].toString();
+}
+
+// A word this program did not write reads as unconfirmed: shown, and checked by the cashier.
+RecordState stateOf(const QVariant &word)
+{
+    for (int i = 0; i < int(std::size(StateWords)); ++i) {
+        if (word.toString() == StateWords[i])
+            return RecordState(i);
+    }
+    return RecordState::Unconfirmed;
+}
+
+QString tableOf(const RecordKey &key)
+{
+    return key.kind == RecordKey::Kind::Receipt ? u"receipts"_s : u"reprints"_s;
+}
+
+QString keyColumnOf(const RecordKey &key)
+{
+    return key.kind == RecordKey::Kind::Receipt ? u"number"_s : u"id"_s;
+}
 constexpr QStringView TimeFormat = u"HH:mm:ss";
 
 // SQLite's primary result codes, as the Qt driver reports them in nativeErrorCode().
@@ -155,13 +183,15 @@ void appendCsvRow(QByteArray &csv, const QStringList &fields)
 
 // ---- PendingRecord
 
-PendingRecord::PendingRecord(Journal *journal, qint64 number)
+PendingRecord::PendingRecord(Journal *journal, RecordKey key, qint64 number)
     : m_journal(journal)
+    , m_key(key)
     , m_number(number)
 {}
 
 PendingRecord::PendingRecord(PendingRecord &&other) noexcept
     : m_journal(std::exchange(other.m_journal, nullptr))
+    , m_key(other.m_key)
     , m_number(other.m_number)
 {}
 
@@ -302,7 +332,7 @@ void Journal::abandonWrite() noexcept
 // Takes the write lock, runs `insert`, which returns the number of the record it wrote, and
 // hands the open transaction to a PendingRecord; any failure rolls it back.
 PendingRecord Journal::beginRecord(const QDateTime &printedAt,
-                                   const std::function<qint64(const QSqlDatabase &)> &insert)
+                                   const std::function<RecordKey(const QSqlDatabase &)> &insert)
 {
     checkTime(printedAt);
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -312,7 +342,13 @@ PendingRecord Journal::beginRecord(const QDateTime &printedAt,
         throw XpError(errorText(m_path, failure.error, Access::Write));
     }
     try {
-        return PendingRecord(this, insert(db));
+        const RecordKey key = insert(db);
+        const qint64 number
+            = key.kind == RecordKey::Kind::Receipt
+                  ? key.id
+                  : SingleValue(db, u"SELECT receipt FROM reprints WHERE id = ?"_s, {key.id})
+                        .toLongLong();
+        return PendingRecord(this, key, number);
     } catch (const SqlFailure &failure) {
         abandonWrite();
         throw XpError(errorText(m_path, failure.error, Access::Write));
@@ -328,12 +364,13 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
         const qint64 number
             = SingleValue(db, u"SELECT COALESCE(MAX(number), 0) + 1 FROM receipts"_s).toLongLong();
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO receipts (number, day, time, queue,
-            operator, merchant, total, total_fen, line_count, printed_text)
-            VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
+            operator, merchant, total, total_fen, line_count, printed_text, state, job_title,
+            job_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
         Run(insert, {number, dayText(record.printedAt.date()), timeText(record.printedAt.time()),
                      Text(record.queue), Text(record.operatorName), Text(record.merchantName),
                      Text(record.total), record.totalFen, qint64(record.lines.size()),
-                     Text(record.printedText)});
+                     Text(record.printedText), stateWord(record.state), Text(record.jobTitle),
+                     record.jobId});
         QSqlQuery line = Prepare(db, uR"(INSERT INTO goods_lines (receipt, position, product,
             unit_price, quantity, amount) VALUES (?, ?, ?, ?, ?, ?))"_s);
         for (qsizetype i = 0; i < record.lines.size(); ++i) {
@@ -342,20 +379,46 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
                 {number, qint64(i), Text(cells[GoodsLine::Name]), Text(cells[GoodsLine::UnitPrice]),
                  Text(cells[GoodsLine::Quantity]), Text(cells[GoodsLine::Amount])});
         }
-        return number;
+        return RecordKey{RecordKey::Kind::Receipt, number};
     });
 }
 
-PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue)
+PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
+                                    RecordState state, const QString &jobTitle)
 {
     return beginRecord(printedAt, [&](const QSqlDatabase &db) {
-        if (!SingleValue(db, u"SELECT 1 FROM receipts WHERE number = ?"_s, {number}).isValid())
+        // A receipt that never printed has nothing to print again.
+        if (!SingleValue(db, u"SELECT 1 FROM receipts WHERE number = ? AND state <> 'unprinted'"_s,
+                         {number})
+                 .isValid())
             throw XpError(JournalErrors::NoSuchReceipt(m_path, number));
-        QSqlQuery insert = Prepare(
-            db, u"INSERT INTO reprints (receipt, day, time, queue) VALUES (?, ?, ?, ?)"_s);
-        Run(insert, {number, dayText(printedAt.date()), timeText(printedAt.time()), Text(queue)});
-        return number;
+        QSqlQuery insert = Prepare(db, uR"(INSERT INTO reprints (receipt, day, time, queue, state,
+            job_title) VALUES (?, ?, ?, ?, ?, ?))"_s);
+        Run(insert, {number, dayText(printedAt.date()), timeText(printedAt.time()), Text(queue),
+                     stateWord(state), Text(jobTitle)});
+        return RecordKey{RecordKey::Kind::Reprint, insert.lastInsertId().toLongLong()};
     });
+}
+
+void Journal::settle(const RecordKey &key, RecordState state, int jobId)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    try {
+        beginWrite();
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+    try {
+        // The table and column are one of two fixed names each, never outside text.
+        QSqlQuery update
+            = Prepare(db, u"UPDATE %1 SET state = ?, job_id = CASE WHEN ? = 0 THEN job_id ELSE ? "
+                          u"END WHERE %2 = ?"_s.arg(tableOf(key), keyColumnOf(key)));
+        Run(update, {stateWord(state), jobId, jobId, key.id});
+    } catch (const SqlFailure &failure) {
+        abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+    endWrite(true);
 }
 
 template<typename Read>
@@ -368,11 +431,33 @@ auto Journal::guardedRead(Read &&read) const
     }
 }
 
+QList<UnsettledRecord> Journal::unsettled() const
+{
+    return guardedRead([](const QSqlDatabase &db) {
+        QList<UnsettledRecord> result;
+        const auto collect = [&](RecordKey::Kind kind, const QString &sql) {
+            QSqlQuery query = Select(db, sql);
+            while (NextRow(query)) {
+                result.append({RecordKey{kind, query.value(0).toLongLong()},
+                               query.value(1).toLongLong(), query.value(2).toString(),
+                               query.value(3).toString(), query.value(4).toInt()});
+            }
+        };
+        collect(RecordKey::Kind::Receipt,
+                u"SELECT number, number, queue, job_title, job_id FROM receipts "
+                u"WHERE state = 'sending' ORDER BY number"_s);
+        collect(RecordKey::Kind::Reprint,
+                u"SELECT id, receipt, queue, job_title, job_id FROM reprints "
+                u"WHERE state = 'sending' ORDER BY id"_s);
+        return result;
+    });
+}
+
 std::optional<StoredReceipt> Journal::receipt(qint64 number) const
 {
     return guardedRead([&](const QSqlDatabase &db) -> std::optional<StoredReceipt> {
         QSqlQuery head = Select(db, uR"(SELECT day, time, queue, operator, merchant, total,
-            total_fen, printed_text FROM receipts WHERE number = ?)"_s,
+            total_fen, printed_text, state, job_title, job_id FROM receipts WHERE number = ?)"_s,
                                 {number});
         if (!NextRow(head))
             return std::nullopt;
@@ -386,6 +471,9 @@ std::optional<StoredReceipt> Journal::receipt(qint64 number) const
         r.total = head.value(5).toString();
         r.totalFen = head.value(6).toLongLong();
         r.printedText = head.value(7).toString();
+        r.state = stateOf(head.value(8));
+        r.jobTitle = head.value(9).toString();
+        r.jobId = head.value(10).toInt();
         head.finish();
 
         // The columns in the order of GoodsLine's cells.
@@ -404,7 +492,8 @@ std::optional<StoredReceipt> Journal::receipt(qint64 number) const
 std::optional<qint64> Journal::lastReceiptNumber() const
 {
     return guardedRead([](const QSqlDatabase &db) -> std::optional<qint64> {
-        const QVariant last = SingleValue(db, u"SELECT MAX(number) FROM receipts"_s);
+        const QVariant last
+            = SingleValue(db, u"SELECT MAX(number) FROM receipts WHERE state <> 'unprinted'"_s);
         if (last.isNull())
             return std::nullopt;
         return last.toLongLong();
@@ -415,12 +504,14 @@ QList<ReprintRecord> Journal::reprints(qint64 number) const
 {
     return guardedRead([&](const QSqlDatabase &db) {
         QSqlQuery query = Select(db,
-                                 u"SELECT day, time, queue FROM reprints WHERE receipt = ? "
-                                 u"ORDER BY id"_s,
+                                 u"SELECT day, time, queue, state FROM reprints WHERE receipt = ? "
+                                 u"AND state <> 'unprinted' ORDER BY id"_s,
                                  {number});
         QList<ReprintRecord> result;
-        while (NextRow(query))
-            result.append({dateTimeOf(query.value(0), query.value(1)), query.value(2).toString()});
+        while (NextRow(query)) {
+            result.append({dateTimeOf(query.value(0), query.value(1)), query.value(2).toString(),
+                           stateOf(query.value(3))});
+        }
         return result;
     });
 }
@@ -429,8 +520,9 @@ void Journal::loadDay(QSqlQueryModel &model, QDate day) const
 {
     guardedRead([&](const QSqlDatabase &db) {
         try {
-            model.setQuery(Select(db, uR"(SELECT number, time, operator, line_count, total
-                                          FROM receipts WHERE day = ? ORDER BY number)"_s,
+            model.setQuery(Select(db, uR"(SELECT number, time, operator, line_count, total, state
+                                          FROM receipts WHERE day = ? AND state <> 'unprinted'
+                                          ORDER BY number)"_s,
                                   {dayText(day)}, /*forwardOnly*/ false));
             // A query left part-read would keep its snapshot of the file open, and the next
             // record written through this connection would fail once another program has
@@ -450,7 +542,8 @@ DaySummary Journal::summary(QDate day) const
 {
     return guardedRead([&](const QSqlDatabase &db) {
         QSqlQuery query = Select(db, uR"(SELECT operator, COUNT(*), SUM(total_fen),
-            MIN(number) AS first FROM receipts WHERE day = ? GROUP BY operator ORDER BY first)"_s,
+            MIN(number) AS first FROM receipts WHERE day = ? AND state <> 'unprinted'
+            GROUP BY operator ORDER BY first)"_s,
                                  {dayText(day)});
         DaySummary summary;
         while (NextRow(query)) {
@@ -461,7 +554,9 @@ DaySummary Journal::summary(QDate day) const
             summary.operators.append(total);
         }
         summary.reprints
-            = SingleValue(db, u"SELECT COUNT(*) FROM reprints WHERE day = ?"_s, {dayText(day)})
+            = SingleValue(db,
+                          u"SELECT COUNT(*) FROM reprints WHERE day = ? AND state <> 'unprinted'"_s,
+                          {dayText(day)})
                   .toLongLong();
         return summary;
     });
@@ -476,7 +571,8 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
             r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total
             FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
-            WHERE r.day BETWEEN ? AND ? ORDER BY r.number, g.position)"_s,
+            WHERE r.day BETWEEN ? AND ? AND r.state <> 'unprinted'
+            ORDER BY r.number, g.position)"_s,
                                  {dayText(from), dayText(to)});
         QStringList fields;
         while (NextRow(query)) {

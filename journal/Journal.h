@@ -16,6 +16,35 @@ class QSqlDatabase;
 class QSqlQueryModel;
 class Journal;
 
+// Where a record stands with its print job. A record is written before its job goes, so that
+// no receipt that came out can be missing from the journal, even after a crash.
+enum class RecordState {
+    Sending,     // written, its job on the way; one still so at start-up is settled then
+    Printed,     // the print system, or the printer itself, says it came out
+    Unconfirmed, // sent, but nobody could say it came out: the cashier checks the paper
+    Unprinted,   // its job never printed: the number stays used, the record is shown nowhere
+};
+
+// A record of either kind, by its table's key: a receipt's number or a reprint's id.
+struct RecordKey
+{
+    enum class Kind { Receipt, Reprint };
+    Kind kind = Kind::Receipt;
+    qint64 id = 0;
+
+    bool operator==(const RecordKey &) const = default;
+};
+
+// A record left sending: its job may or may not have gone.
+struct UnsettledRecord
+{
+    RecordKey key;
+    qint64 receipt = 0; // the receipt's number, or the number of the receipt printed again
+    QString queue;
+    QString jobTitle;
+    int jobId = 0;
+};
+
 // A printed receipt as the journal keeps it. The time is local and kept to the second.
 struct ReceiptRecord
 {
@@ -27,6 +56,9 @@ struct ReceiptRecord
     QString total;          // as printed
     qint64 totalFen{};      // the same in fen, for exact sums
     QString printedText;
+    RecordState state = RecordState::Printed;
+    QString jobTitle; // what finds its print job again: a CUPS job's name
+    int jobId = 0;    // CUPS's number of the job, once known
 };
 
 struct StoredReceipt
@@ -40,6 +72,7 @@ struct ReprintRecord
 {
     QDateTime printedAt;
     QString queue;
+    RecordState state = RecordState::Printed;
 
     bool operator==(const ReprintRecord &) const = default;
 };
@@ -79,15 +112,18 @@ public:
 
     // The receipt's number; for a reprint, the number of the receipt printed again.
     qint64 number() const { return m_number; }
+    // The record itself, to settle once its job is known.
+    RecordKey key() const { return m_key; }
 
     // Throws XpError when the record cannot be written; it is rolled back then.
     void commit();
 
 private:
     friend class Journal;
-    PendingRecord(Journal *journal, qint64 number);
+    PendingRecord(Journal *journal, RecordKey key, qint64 number);
 
     Journal *m_journal;
+    RecordKey m_key;
     qint64 m_number;
 };
 
@@ -109,7 +145,15 @@ public:
     static constexpr int BusyTimeoutMs = 5000;
 
     // The columns loadDay fills; the storage's own names head them, a view names them itself.
-    enum DayColumn { NumberColumn, TimeColumn, OperatorColumn, LineCountColumn, TotalColumn };
+    // StateColumn holds the state's word in the storage (see RecordState).
+    enum DayColumn {
+        NumberColumn,
+        TimeColumn,
+        OperatorColumn,
+        LineCountColumn,
+        TotalColumn,
+        StateColumn
+    };
 
     // Opens the journal at `path`, creating it and its folder when missing and bringing a file
     // of an older version up to date. A file of a newer version is refused and left untouched,
@@ -126,12 +170,23 @@ public:
     // at a time per Journal. The time must be valid, with a four-digit year
     // (std::invalid_argument otherwise).
     PendingRecord beginReceipt(const ReceiptRecord &record);
-    // Takes the write lock and writes a reprint of receipt `number`, which must exist.
-    PendingRecord beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue);
+    // Takes the write lock and writes a reprint of receipt `number`, which must exist and not
+    // be unprinted.
+    PendingRecord beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
+                               RecordState state = RecordState::Printed,
+                               const QString &jobTitle = QString());
 
+    // Records how a record's job ended (and CUPS's job id, when not 0), in a transaction of
+    // its own.
+    void settle(const RecordKey &key, RecordState state, int jobId = 0);
+    // The records left sending, oldest first.
+    QList<UnsettledRecord> unsettled() const;
+
+    // Every receipt, whatever its state; the views below leave unprinted ones out.
     std::optional<StoredReceipt> receipt(qint64 number) const;
+    // The newest receipt that is not unprinted.
     std::optional<qint64> lastReceiptNumber() const;
-    // Oldest first.
+    // Oldest first; unprinted ones left out.
     QList<ReprintRecord> reprints(qint64 number) const;
 
     // Fills `model` with the day's receipts (DayColumn), ordered by number, every row fetched
@@ -154,7 +209,7 @@ private:
     template<typename Read>
     auto guardedRead(Read &&read) const;
     PendingRecord beginRecord(const QDateTime &printedAt,
-                              const std::function<qint64(const QSqlDatabase &)> &insert);
+                              const std::function<RecordKey(const QSqlDatabase &)> &insert);
     void beginWrite();
     void endWrite(bool commit);
     void abandonWrite() noexcept;

@@ -55,6 +55,22 @@ void toVersion2(const QSqlDatabase &db)
                 u"CREATE INDEX receipts_by_day ON receipts (day)"_s});
 }
 
+// Records of older versions were written only once printed. A record is written as sending
+// before its job goes; job_title finds the job again (a CUPS job's name), job_id is CUPS's
+// number once known.
+void toVersion3(const QSqlDatabase &db)
+{
+    QStringList statements;
+    for (const QString &table : {u"receipts"_s, u"reprints"_s}) {
+        statements << u"ALTER TABLE %1 ADD COLUMN state TEXT NOT NULL DEFAULT 'printed'"_s.arg(
+            table) << u"ALTER TABLE %1 ADD COLUMN job_title TEXT NOT NULL DEFAULT ''"_s.arg(table)
+                   << u"ALTER TABLE %1 ADD COLUMN job_id INTEGER NOT NULL DEFAULT 0"_s.arg(table)
+                   // Start-up looks for the records left sending: few, found without a scan.
+                   << u"CREATE INDEX %1_sending ON %1 (state) WHERE state = 'sending'"_s.arg(table);
+    }
+    runAll(db, statements);
+}
+
 } // namespace
 
 void MigrateTo(const QSqlDatabase &db, int version)
@@ -65,6 +81,9 @@ void MigrateTo(const QSqlDatabase &db, int version)
         break;
     case 2:
         toVersion2(db);
+        break;
+    case 3:
+        toVersion3(db);
         break;
     default:
         throw std::logic_error("no migration to this journal version");

@@ -5,9 +5,11 @@
 // The journal's tables, version by version; the version is kept in PRAGMA user_version.
 //   1: receipts and their goods lines
 //   2: reprints; indexes on the day, so a day's view and summary read only that day
+//   3: each receipt's and reprint's state (sending, printed, unconfirmed, unprinted) and the
+//      print job it went as, so that a record written before its job can be settled later
 namespace JournalSchema {
 
-constexpr int LatestVersion = 2;
+constexpr int LatestVersion = 3;
 
 // Takes the file from version `version` - 1 to `version` and records the new version. Runs
 // inside the caller's write transaction; throws SqlFailure.

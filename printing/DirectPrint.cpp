@@ -72,7 +72,8 @@ PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeou
 }
 
 DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
-                              const DirectTimeouts &timeouts)
+                              const DirectTimeouts &timeouts,
+                              const std::function<void()> &beforeSending)
 {
     link.open(timeouts.connect);
     DirectPrintResult result;
@@ -83,6 +84,8 @@ DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool
             throw XpError(blocked);
         result.paperNearEnd = before.paperNearEnd;
     }
+    if (beforeSending)
+        beforeSending();
     link.write(receipt, timeouts.write);
     if (!askStatus)
         return result;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 class PrinterLink;
 
@@ -45,5 +46,8 @@ EscPosStatus::PrinterState AskPrinterState(PrinterLink &link, std::chrono::milli
 // Opens the link, and when `askStatus`: checks the printer (a state that stops printing
 // throws its message and sends no receipt byte), sends the receipt, asks GS r 1 and waits
 // for the answer. Throws XpError when the printer cannot be reached or stops taking data.
+// `beforeSending`, when given, runs once the printer is known ready, just before the first
+// receipt byte goes (the journal records the receipt there); what it throws stops the print.
 DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
-                              const DirectTimeouts &timeouts = {});
+                              const DirectTimeouts &timeouts = {},
+                              const std::function<void()> &beforeSending = {});

@@ -120,14 +120,14 @@ std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
 }
 
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos)
+                        const EscPosOptions &escpos, const QString &title)
 {
     PrintedJob job{queue.name, 0, queue.raw};
     if (queue.raw) {
         EscPosOptions options = escpos;
         options.bold = font.bold;
         options.underline = font.underline;
-        job.jobId = CupsQueue::SendRawJob(queue.name, EncodeEscPos(text, options));
+        job.jobId = CupsQueue::SendRawJob(queue.name, EncodeEscPos(text, options), title);
         return job;
     }
 

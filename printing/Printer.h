@@ -43,4 +43,4 @@ PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
 
 // The same on a queue looked up before (the readiness check is the caller's).
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos);
+                        const EscPosOptions &escpos, const QString &title = QString());

@@ -5,22 +5,62 @@
 #include "journal/JournalErrors.h"
 #include "journal/JournalFile.h"
 #include "printing/CupsQueue.h"
+#include "printing/DirectPrint.h"
 #include "printing/Printer.h"
+#include "printing/PrinterLink.h"
 #include "receipt/Capitals.h"
 #include "receipt/Receipt.h"
 #include "receipt/Reprint.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-// A commit that fails after the job reached CUPS: the paper is out, so the message says so
-// rather than suggest printing again.
+// Every message this file shows, translated in the context "Printing".
+// A record that cannot be settled after the job went: the paper may be out, so the message says
+// so rather than suggest printing again.
 constexpr const char *NotRecordedMessage = QT_TRANSLATE_NOOP(
     "Printing", "The receipt was printed, but the receipt journal could not record it: %1");
+constexpr const char *BusyMessage
+    = QT_TRANSLATE_NOOP("Printing", "A receipt is being printed. Wait until it is done.");
+constexpr const char *UnconfirmedMessage
+    = QT_TRANSLATE_NOOP("Printing", "The receipt printer %1 did not confirm the receipt. Check "
+                                    "that it came out; if it is missing, reprint it from the "
+                                    "receipt journal.");
+constexpr const char *PaperRanOutMessage
+    = QT_TRANSLATE_NOOP("Printing", "The receipt printer %1 ran out of paper while printing. "
+                                    "Load paper and check the receipt; if it is missing or cut "
+                                    "short, reprint it from the receipt journal.");
+constexpr const char *BrokenOffMessage
+    = QT_TRANSLATE_NOOP("Printing", "%1. The receipt may have come out in part: it is kept in "
+                                    "the receipt journal as unconfirmed; reprint it from there "
+                                    "if it is missing.");
+constexpr const char *NearEndMessage
+    = QT_TRANSLATE_NOOP("Printing", "The paper of the receipt printer %1 is nearly used up.");
+constexpr const char *SettledUnconfirmedMessage = QT_TRANSLATE_NOOP(
+    "Printing", "The program stopped while receipt %1 was being printed. Check whether it came "
+                "out; if not, reprint it from the receipt journal.");
+
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("Printing", source);
+}
+
+// The title a job goes under: what finds it again in CUPS after a crash. Receipts sent to a
+// receipt printer directly have a title of their own kind, which CUPS never sees.
+constexpr QStringView CupsTitlePrefix = u"xiaopiao-";
+constexpr QStringView DirectTitlePrefix = u"direct-";
+
+QString newTitle(QStringView prefix)
+{
+    return prefix.toString() + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 // A journal file the program cannot use would stop every print; the shop may set it aside,
 // kept as it is, and go on with a new journal.
@@ -37,21 +77,38 @@ std::unique_ptr<Journal> openJournal(const QString &path, const Printing::AskSet
     }
 }
 
-// Commits a record whose job CUPS now holds.
-void commitPrinted(PendingRecord &pending)
+std::unique_ptr<PrinterLink> linkTo(const ReceiptPrinterSetup &printer)
 {
-    try {
-        pending.commit();
-    } catch (const XpError &e) {
-        throw XpError(QCoreApplication::translate("Printing", NotRecordedMessage).arg(e.message()));
-    }
+    if (printer.connection == ReceiptPrinterSetup::Connection::Usb)
+        return DevicePrinterLink(printer.device);
+    return NetworkPrinterLink(printer.host, printer.port);
 }
+
+// Clears a flag on every way out.
+class BusyGuard
+{
+public:
+    explicit BusyGuard(bool &busy)
+        : m_busy(busy)
+    {
+        if (m_busy)
+            throw XpError(translated(BusyMessage));
+        m_busy = true;
+    }
+    ~BusyGuard() { m_busy = false; }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    bool &m_busy;
+};
 
 } // namespace
 
-Printing::Printing(QString journalPath, AskSetAside askSetAside)
+Printing::Printing(QString journalPath, AskSetAside askSetAside, Tell tell)
     : m_journalPath(std::move(journalPath))
     , m_askSetAside(std::move(askSetAside))
+    , m_tell(std::move(tell))
 {}
 
 Printing::~Printing() = default;
@@ -63,9 +120,41 @@ Journal &Printing::journal()
     return *m_journal;
 }
 
+void Printing::step(Step s)
+{
+    if (m_stepHook)
+        m_stepHook(s);
+}
+
+void Printing::tell(const QString &text) const
+{
+    if (m_tell)
+        m_tell(text);
+}
+
+void Printing::notePaperNearEnd(bool nearEnd, const QString &printer)
+{
+    if (nearEnd && !m_nearEndSaid)
+        tell(translated(NearEndMessage).arg(printer));
+    m_nearEndSaid = nearEnd;
+}
+
+// Once the job went, a record that cannot be settled stays sending, and the next start
+// settles it; the message says the receipt went.
+void Printing::settle(const RecordKey &key, RecordState state, int jobId)
+{
+    try {
+        journal().settle(key, state, jobId);
+    } catch (const XpError &e) {
+        throw XpError(translated(NotRecordedMessage).arg(e.message()));
+    }
+    step(Step::Settled);
+}
+
 void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
+    BusyGuard busy(m_busy);
     const QString text = ComposeReceipt(input);
     ReceiptRecord record;
     record.operatorName = input.operatorName;
@@ -77,32 +166,135 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     record.total = input.total;
     record.totalFen = AmountInFen(Conversions::StrToFloat(input.total));
     record.printedText = text;
+    record.state = RecordState::Sending;
 
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
-    record.queue = queue.name;
-    record.printedAt = QDateTime::currentDateTime();
-    PendingRecord pending = j.beginReceipt(record);
-    PrintOnQueue(queue, text, font, escpos);
-    commitPrinted(pending);
+    send(text, font, escpos, [&](const QString &printer, const QString &title) {
+        record.queue = printer;
+        record.jobTitle = title;
+        record.printedAt = QDateTime::currentDateTime();
+        PendingRecord pending = j.beginReceipt(record);
+        pending.commit();
+        return pending.key();
+    });
 }
 
 void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
 {
+    BusyGuard busy(m_busy);
     Journal &j = journal();
-    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
-    const QDateTime now = QDateTime::currentDateTime();
-    // A number the journal does not hold is refused here, with the journal's own message.
-    PendingRecord pending = j.beginReprint(number, now, queue.name);
     const std::optional<StoredReceipt> stored = j.receipt(number);
-    if (!stored)
+    if (!stored || stored->record.state == RecordState::Unprinted)
         throw XpError(JournalErrors::NoSuchReceipt(j.path(), number));
-    PrintOnQueue(queue, MarkReprint(stored->record.printedText, now), font, escpos);
-    commitPrinted(pending);
+    const QDateTime now = QDateTime::currentDateTime();
+    send(MarkReprint(stored->record.printedText, now), font, escpos,
+         [&](const QString &printer, const QString &title) {
+             PendingRecord pending
+                 = j.beginReprint(number, now, printer, RecordState::Sending, title);
+             pending.commit();
+             return pending.key();
+         });
 }
 
 void Printing::printUnrecorded(const QString &text, const FontRecord &font,
                                const EscPosOptions &escpos)
 {
-    PrintReceiptText(text, font, escpos);
+    BusyGuard busy(m_busy);
+    send(text, font, escpos, {});
+}
+
+void Printing::send(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                    const RecordSending &recordSending)
+{
+    if (m_printer.direct())
+        sendDirect(text, font, escpos, recordSending);
+    else
+        sendToCups(text, font, escpos, recordSending);
+}
+
+void Printing::sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                          const RecordSending &recordSending)
+{
+    EscPosOptions options = escpos;
+    options.bold = font.bold;
+    options.underline = font.underline;
+    const QByteArray bytes = EncodeEscPos(text, options);
+    const std::unique_ptr<PrinterLink> link = linkTo(m_printer);
+
+    std::optional<RecordKey> key;
+    DirectPrintResult result;
+    try {
+        result = PrintDirect(*link, bytes, m_printer.askStatus, DirectTimeouts{}, [&] {
+            if (recordSending) {
+                key = recordSending(link->name(), newTitle(DirectTitlePrefix));
+                step(Step::Recorded);
+            }
+        });
+    } catch (const XpError &e) {
+        // Once bytes may have gone, the receipt is kept, unconfirmed.
+        if (!key)
+            throw;
+        settle(*key, RecordState::Unconfirmed);
+        throw XpError(translated(BrokenOffMessage).arg(e.message()));
+    }
+    step(Step::Submitted);
+    step(Step::Finished);
+
+    const bool confirmed = result.confirmation == Confirmation::Confirmed
+                           || result.confirmation == Confirmation::NotAsked;
+    if (key)
+        settle(*key, confirmed ? RecordState::Printed : RecordState::Unconfirmed);
+    notePaperNearEnd(result.paperNearEnd, link->name());
+    if (result.confirmation == Confirmation::PaperRanOut)
+        tell(translated(PaperRanOutMessage).arg(link->name()));
+    else if (result.confirmation == Confirmation::NoAnswer)
+        tell(translated(UnconfirmedMessage).arg(link->name()));
+}
+
+void Printing::sendToCups(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                          const RecordSending &recordSending)
+{
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+    const QString title = newTitle(CupsTitlePrefix);
+    std::optional<RecordKey> key;
+    if (recordSending) {
+        key = recordSending(queue.name, title);
+        step(Step::Recorded);
+    }
+    PrintedJob job;
+    try {
+        job = PrintOnQueue(queue, text, font, escpos, title);
+    } catch (const XpError &) {
+        // CUPS refused the job, and cancelled what it had of it.
+        if (key)
+            settle(*key, RecordState::Unprinted);
+        throw;
+    }
+    step(Step::Submitted);
+    step(Step::Finished);
+    if (key)
+        settle(*key, RecordState::Printed, job.jobId);
+}
+
+void Printing::settleUnfinished()
+{
+    if (!m_journal && !QFileInfo::exists(m_journalPath))
+        return;
+    // A journal that cannot be opened now is reported by the print that needs it, where the
+    // shop can act on it; start-up says nothing.
+    if (!m_journal) {
+        try {
+            m_journal = std::make_unique<Journal>(m_journalPath);
+        } catch (const XpError &) {
+            return;
+        }
+    }
+    Journal &j = *m_journal;
+    QList<qint64> unconfirmed;
+    for (const UnsettledRecord &record : j.unsettled()) {
+        j.settle(record.key, RecordState::Unconfirmed);
+        unconfirmed.append(record.receipt);
+    }
+    if (!unconfirmed.isEmpty())
+        tell(translated(SettledUnconfirmedMessage).arg(unconfirmed.first()));
 }

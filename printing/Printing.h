@@ -3,6 +3,7 @@
 #include "journal/Journal.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
+#include "settings/ReceiptPrinterSetup.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,27 +13,46 @@
 
 struct ReceiptInput;
 
-// What the window's print commands do with the printers and the receipt journal. A receipt is
-// recorded in the journal if and only if it printed: the record is written in a transaction
-// that holds the journal's write lock while the job goes to CUPS, and commits only once CUPS
-// holds the job. The journal (receipts.db) is opened at its first use and kept open.
+// What the window's print commands do with the printers and the receipt journal. No receipt
+// that came out is missing from the journal, even after a crash: the record is written first,
+// as sending, then the job goes, and the record is settled by what the printer system or the
+// printer says: printed, unconfirmed (the cashier checks the paper), or unprinted (shown
+// nowhere). A record a crash left sending is settled at the next start (settleUnfinished).
+// The journal (receipts.db) is opened at its first use and kept open.
 class Printing
 {
 public:
     // Asked when the journal file is no usable journal (`problem` says why): true sets it aside
     // as `asideName` beside it, kept as it is, and starts a new journal in its place.
     using AskSetAside = std::function<bool(const QString &problem, const QString &asideName)>;
+    // Tells the cashier something worth knowing about a print that went (a printer short of
+    // paper, a receipt nobody confirmed).
+    using Tell = std::function<void(const QString &text)>;
 
-    explicit Printing(QString journalPath, AskSetAside askSetAside = {});
+    // The points of the print sequence, for tests that stop the program at each.
+    enum class Step {
+        Recorded,  // the record is written as sending; nothing sent yet
+        Submitted, // the job is with CUPS, or every byte is with the printer
+        Finished,  // the job's end is known, the record not yet settled
+        Settled,   // the record says how it ended
+    };
+
+    explicit Printing(QString journalPath, AskSetAside askSetAside = {}, Tell tell = {});
     ~Printing();
 
     // The journal; throws XpError when it cannot be opened. The next call tries again.
     Journal &journal();
     const QString &journalPath() const { return m_journalPath; }
 
+    // Where receipts go from now on: the default CUPS queue, or a receipt printer the program
+    // reaches itself.
+    void setReceiptPrinter(const ReceiptPrinterSetup &printer) { m_printer = printer; }
+    const ReceiptPrinterSetup &receiptPrinter() const { return m_printer; }
+
     // Composes, records and prints a receipt. Every box is converted first: a bad box, a
     // journal that cannot be written, a printer that is not ready or refuses the job print
-    // nothing and record nothing (XpError).
+    // nothing and record nothing (XpError). A receipt that may have come out is recorded
+    // whatever happens next.
     void printReceipt(const ReceiptInput &input, const FontRecord &font,
                       const EscPosOptions &escpos);
 
@@ -43,8 +63,35 @@ public:
     // Prints a text that is no sale (the day summary): nothing is recorded.
     void printUnrecorded(const QString &text, const FontRecord &font, const EscPosOptions &escpos);
 
+    // Settles the records a previous run left sending: a CUPS job is looked up by its title
+    // (completed: printed; never created, cancelled or aborted: unprinted; waiting: cancelled
+    // and unprinted; being printed: unconfirmed); a receipt sent to a receipt printer directly
+    // is unconfirmed, and the cashier is told once. Does nothing without a journal file.
+    void settleUnfinished();
+
+    // Tests only: runs at each step of the sequence.
+    void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
+
 private:
+    using RecordSending = std::function<RecordKey(const QString &printer, const QString &title)>;
+    void send(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+              const RecordSending &recordSending);
+    void sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                    const RecordSending &recordSending);
+    void sendToCups(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                    const RecordSending &recordSending);
+    void settle(const RecordKey &key, RecordState state, int jobId = 0);
+    void step(Step s);
+    void tell(const QString &text) const;
+    // The paper's near end is said once, until the printer has paper again.
+    void notePaperNearEnd(bool nearEnd, const QString &printer);
+
     QString m_journalPath;
     AskSetAside m_askSetAside;
+    Tell m_tell;
+    ReceiptPrinterSetup m_printer;
+    std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
+    bool m_busy = false;
+    bool m_nearEndSaid = false;
 };

@@ -264,6 +264,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>合计</source>
         <translation>合计</translation>
     </message>
+    <message>
+        <source>状态</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>发送中</source>
+        <translation>发送中</translation>
+    </message>
+    <message>
+        <source>未确认</source>
+        <translation>未确认</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -560,6 +572,30 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The receipt was printed, but the receipt journal could not record it: %1</source>
         <translation>小票已打印，但小票记录未能记下这张小票：%1</translation>
+    </message>
+    <message>
+        <source>A receipt is being printed. Wait until it is done.</source>
+        <translation>正在打印小票，请等打印完成。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 did not confirm the receipt. Check that it came out; if it is missing, reprint it from the receipt journal.</source>
+        <translation>小票打印机 %1 没有确认这张小票。请查看小票是否已打出；如果没有，请从小票记录中重打。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 ran out of paper while printing. Load paper and check the receipt; if it is missing or cut short, reprint it from the receipt journal.</source>
+        <translation>小票打印机 %1 在打印时缺纸。请装纸并查看小票；如果没有打出或不完整，请从小票记录中重打。</translation>
+    </message>
+    <message>
+        <source>%1. The receipt may have come out in part: it is kept in the receipt journal as unconfirmed; reprint it from there if it is missing.</source>
+        <translation>%1。小票可能只打出了一部分：它已作为“未确认”记入小票记录；如果缺失，请从小票记录中重打。</translation>
+    </message>
+    <message>
+        <source>The paper of the receipt printer %1 is nearly used up.</source>
+        <translation>小票打印机 %1 的纸快用完了。</translation>
+    </message>
+    <message>
+        <source>The program stopped while receipt %1 was being printed. Check whether it came out; if not, reprint it from the receipt journal.</source>
+        <translation>上次打印第 %1 号小票时程序中断了。请查看小票是否已打出；如果没有，请从小票记录中重打。</translation>
     </message>
 </context>
 </TS>

@@ -178,19 +178,19 @@ private slots:
     {
         f->open();
         const QTableView *table = f->table();
-        QCOMPARE(table->model()->columnCount(), 5);
+        QCOMPARE(table->model()->columnCount(), 6);
         QStringList headings;
-        for (int column = 0; column < 5; ++column)
+        for (int column = 0; column < 6; ++column)
             headings.append(table->model()->headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headings,
-                 (QStringList{u"小票号"_s, u"时间"_s, u"开票员"_s, u"行数"_s, u"合计"_s}));
+        QCOMPARE(headings, (QStringList{u"小票号"_s, u"时间"_s, u"开票员"_s, u"行数"_s, u"合计"_s,
+                                        u"状态"_s}));
         QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(rowOf(table, 0),
-                 (QStringList{u"2"_s, u"09:05:00"_s, u"张三"_s, u"3"_s, u"43.80"_s}));
+                 (QStringList{u"2"_s, u"09:05:00"_s, u"张三"_s, u"3"_s, u"43.80"_s, QString()}));
         QCOMPARE(rowOf(table, 1),
-                 (QStringList{u"3"_s, u"10:30:00"_s, u"李四"_s, u"2"_s, u"31.00"_s}));
+                 (QStringList{u"3"_s, u"10:30:00"_s, u"李四"_s, u"2"_s, u"31.00"_s, QString()}));
         QCOMPARE(rowOf(table, 2),
-                 (QStringList{u"4"_s, u"14:00:00"_s, u"张三"_s, u"1"_s, u"7.00"_s}));
+                 (QStringList{u"4"_s, u"14:00:00"_s, u"张三"_s, u"1"_s, u"7.00"_s, QString()}));
         QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
         // The newest receipt is selected and shown.
         QCOMPARE(f->selected(), 4);

@@ -675,12 +675,15 @@ private slots:
         QCOMPARE(journal.summary(Day).receipts, receipts + 1);
 
         RawFile raw(m_path);
-        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"2"_s});
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"3"_s});
         QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
-        QCOMPARE(
-            raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
-                       u"NULL ORDER BY name"_s),
-            (QStringList{u"receipts_by_day"_s, u"reprints_by_day"_s, u"reprints_by_receipt"_s}));
+        QCOMPARE(raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                            u"NULL ORDER BY name"_s),
+                 (QStringList{u"receipts_by_day"_s, u"receipts_sending"_s, u"reprints_by_day"_s,
+                              u"reprints_by_receipt"_s, u"reprints_sending"_s}));
+        // What older versions hold was printed.
+        for (int i = 0; i < receipts; ++i)
+            QCOMPARE(journal.receipt(i + 1)->record.state, RecordState::Printed);
     }
 
     // Files the journal must not touch: one of a newer version, one that is not a database,
@@ -697,10 +700,10 @@ private slots:
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
-                           u"PRAGMA user_version = 3"_s}
+                           u"PRAGMA user_version = 4"_s}
             << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 3; this version knows up to 2)"_s
+               u"version 4; this version knows up to 3)"_s
             << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
@@ -894,18 +897,18 @@ private slots:
 
         QSqlQueryModel model;
         journal.loadDay(model, Day);
-        QCOMPARE(rowsOf(model),
-                 (QStringList{u"2|09:00:05|李四|1|7.00"_s, u"4|08:30:00|王五|0|0.00"_s}));
+        QCOMPARE(rowsOf(model), (QStringList{u"2|09:00:05|李四|1|7.00|printed"_s,
+                                             u"4|08:30:00|王五|0|0.00|printed"_s}));
         QStringList headers;
         for (int column = 0; column < model.columnCount(); ++column)
             headers.append(model.headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers,
-                 (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s, u"total"_s}));
+        QCOMPARE(headers, (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s,
+                                       u"total"_s, u"state"_s}));
         QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
 
         journal.loadDay(model, Day.addDays(5));
         QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 5);
+        QCOMPARE(model.columnCount(), 6);
     }
 
     // A day of more rows than a model fetches at once: all are loaded and no read is left
