@@ -398,8 +398,11 @@ EscPosOptions MainWindow::escposOptions() const
 void MainWindow::openPreview()
 {
     // The same boxes are converted as for a print, with the same errors; nothing is saved.
-    const QString text = ComposeReceipt(receiptInput());
-    if (printing().preview(text, m_printFont, escposOptions(), this))
+    const ReceiptInput input = receiptInput();
+    const EscPosOptions escpos = escposOptions();
+    const QString page = ComposeReceipt(input);
+    const QString roll = ComposeRollReceipt(input, escpos.columns);
+    if (printing().preview(page, roll, m_printFont, escpos, this))
         printButton()->click();
 }
 

@@ -46,10 +46,11 @@ public:
     // The journal's figures for `day` as the summary receipt takes them (DaySummaryFor).
     virtual DaySummaryInput daySummary(QDate day, const QString &merchantName) = 0;
 
-    // Shows what `text` would print on the default queue (PrintPreview); true when its print
-    // button closed it.
-    virtual bool preview(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
-                         QWidget *parent)
+    // Shows what would print on the default queue (PrintPreview): `pageText` on a driver
+    // queue's pages, `rollText` (laid out for escpos.columns, ComposeRollReceipt) on a receipt
+    // printer's roll. True when its print button closed it.
+    virtual bool preview(const QString &pageText, const QString &rollText, const FontRecord &font,
+                         const EscPosOptions &escpos, QWidget *parent)
         = 0;
     // Shows the journal window until it is closed.
     virtual void showJournal(const JournalActions &actions, QWidget *parent) = 0;

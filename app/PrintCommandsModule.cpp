@@ -46,11 +46,12 @@ public:
         return DaySummaryFor(m_printing.journal().summary(day), day, merchantName);
     }
 
-    bool preview(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
-                 QWidget *parent) override
+    bool preview(const QString &pageText, const QString &rollText, const FontRecord &font,
+                 const EscPosOptions &escpos, QWidget *parent) override
     {
         const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-        PrintPreview preview(queue.name, queue.raw, text, font, escpos, parent);
+        PrintPreview preview(queue.name, queue.raw, queue.raw ? rollText : pageText, font, escpos,
+                             parent);
         return preview.exec() == QDialog::Accepted;
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override

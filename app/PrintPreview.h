@@ -13,7 +13,8 @@ class QPrinter;
 // 打印 button closes it accepted, and the caller then runs the print command (question
 // included). A driver queue shows the pages as the job draws them, on the queue's paper; a
 // receipt printer (a raw queue) shows its roll: the ESC/POS lines at its column count, in a
-// fixed-pitch font.
+// fixed-pitch font, of the text laid out for that roll (ComposeRollReceipt), as the printer
+// gets it.
 class PrintPreview : public QDialog
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // The receipt core: composing a whole receipt (every conversion, the padding of five goods
-// lines, the total in capitals), the capital numerals alone and the byte-width padding.
+// lines, the total in capitals), the same laid out for a receipt printer's roll, the capital
+// numerals alone and the byte-width padding.
 
 #include "BenchData.h"
 
@@ -25,6 +26,18 @@ void BM_ComposeReceipt(benchmark::State &state)
         benchmark::DoNotOptimize(ComposeReceipt(input));
 }
 BENCHMARK(BM_ComposeReceipt);
+
+// The same receipt laid out for 58 mm paper (32 columns), where every rule, the headings and
+// every goods line are laid out again.
+void BM_ComposeRollReceipt(benchmark::State &state)
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    const ReceiptInput input = BenchData::FullReceipt();
+    const int columns = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComposeRollReceipt(input, columns));
+}
+BENCHMARK(BM_ComposeRollReceipt)->ArgName("columns")->Arg(32);
 
 void BM_AmountInCapitals(benchmark::State &state)
 {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (options.bold)
         shape << QStringLiteral("ESC E 1");
     if (options.underline)
-        shape << QStringLiteral("ESC - 1");
+        shape << QStringLiteral("ESC - 1") << QStringLiteral("FS - 1");
     if (!s.lines.isEmpty())
         shape << QStringLiteral("<text>");
     if (options.cut)

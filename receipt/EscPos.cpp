@@ -12,7 +12,10 @@ namespace {
 constexpr QByteArrayView Initialize("\x1b\x40", 2);  // ESC @: reset the modes left by the last job
 constexpr QByteArrayView ChineseMode("\x1c\x26", 2); // FS &: double-byte GBK characters
 constexpr QByteArrayView BoldOn("\x1b\x45\x01", 3);  // ESC E 1
-constexpr QByteArrayView UnderlineOn("\x1b\x2d\x01", 3); // ESC - 1
+constexpr QByteArrayView UnderlineOn("\x1b\x2d\x01", 3); // ESC - 1: single-byte characters
+// FS - 1: many printers underline double-byte characters only by their own command, so a
+// Chinese receipt asked to underline gets both.
+constexpr QByteArrayView ChineseUnderlineOn("\x1c\x2d\x01", 3);
 // GS V 66 n: feed the last line past the cutter (plus n motion units, none here: the
 // receipt's own blank units are the margin), then cut leaving a hinge.
 constexpr QByteArrayView FeedAndPartialCut("\x1d\x56\x42\x00", 4);
@@ -95,8 +98,10 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
     out.append(ChineseMode);
     if (options.bold)
         out.append(BoldOn);
-    if (options.underline)
+    if (options.underline) {
         out.append(UnderlineOn);
+        out.append(ChineseUnderlineOn);
+    }
 
     for (const QByteArray &line : EscPosPaperLines(receiptText, options.columns)) {
         out += line;

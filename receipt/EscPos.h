@@ -17,13 +17,14 @@ struct EscPosOptions
     bool underline = false;
 };
 
-// The bytes of a receipt for an ESC/POS printer (a raw print queue), from the text the
-// receipt is composed as (ComposeReceipt): ESC @, Chinese character mode (FS &), ESC E 1 and
-// ESC - 1 when bold and underline are asked, then every line as its GBK bytes followed by LF,
-// wrapped at `columns` bytes by the text channel's rule (never inside a double-byte
-// character). CR and FF send nothing; a control character, which the printer would take for
-// a command, prints as "?". At the end: feed and partial cut (GS V 66 0) when asked, then the
-// cash drawer pulse (ESC p 0 25 250) when asked.
+// The bytes of a receipt for an ESC/POS printer (a raw print queue), from the text of the
+// receipt (ComposeRollReceipt at the same columns): ESC @, Chinese character mode (FS &),
+// ESC E 1 when bold is asked, ESC - 1 and FS - 1 when underline is asked (the first
+// underlines single-byte characters, the second double-byte ones), then every line as its GBK
+// bytes followed by LF, wrapped at `columns` bytes by the text channel's rule (never inside a
+// double-byte character). CR and FF send nothing; a control character, which the printer would
+// take for a command, prints as "?". At the end: feed and partial cut (GS V 66 0) when asked,
+// then the cash drawer pulse (ESC p 0 25 250) when asked.
 QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options = {});
 
 // The lines that printer puts on paper, as bytes of the code page without their LF: what a

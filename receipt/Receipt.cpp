@@ -4,10 +4,12 @@
 #include "ReceiptLayout.h"
 #include "TextWidth.h"
 
+#include "base/CodePage.h"
 #include "base/Concat.h"
 #include "base/Conversions.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace ReceiptLayout;
@@ -22,10 +24,16 @@ constexpr QStringView AddressLabel = u"地点:";
 constexpr QStringView PhoneLabel = u"电话:";
 constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";
 // Each heading is 4 bytes; 单价, 数量 and 金额 end where their right-aligned columns end.
-constexpr QStringView ColumnHeadings = u"品名                   单价   数量   金额";
+constexpr QStringView NameHeading = u"品名";
+constexpr QStringView FigureHeadings = u"   单价   数量   金额";
 
 constexpr int NameWidth = 20;
 constexpr int FigureWidth = 7;
+constexpr int FiguresWidth = 3 * FigureWidth;
+// The name column and the three figures side by side: the width of a goods line.
+constexpr int TableWidth = NameWidth + FiguresWidth;
+// The width of the text as composed, which no roll limits.
+constexpr int NoRoll = std::numeric_limits<int>::max();
 
 QChar localeDateSeparator(const QLocale &locale)
 {
@@ -45,14 +53,146 @@ QChar localeDateSeparator(const QLocale &locale)
     return u'/';
 }
 
-QString goodsElement(const QString &prefix, const GoodsLine &line)
+// Unit price, quantity and amount, each right-aligned in its column.
+QString figuresOf(const GoodsLine &line)
 {
-    if (line.isFree())
-        return BlankUnit.toString();
-    return Concat({prefix, PadToWidth(line.cells[GoodsLine::Name], NameWidth, u' ', true),
-                   PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', false),
+    return Concat({PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', false),
                    PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', false),
-                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false), LineBreak});
+                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false)});
+}
+
+// The receipt's table: its rules, the column headings and the goods lines. On a roll, a line
+// that fits is written as composed, and one that the printer would wrap (cutting a figure in
+// two) is laid out again for the roll's width: a rule as wide as the roll, a long name
+// continued in its column under itself, and on a roll narrower than a goods line the name on
+// its own lines with the figures under it at the right edge.
+class Table
+{
+public:
+    Table(const QString &prefix, int columns)
+        : m_prefix(prefix)
+        , m_columns(columns)
+        , m_sideBySide(columns >= TableWidth)
+    {
+        // The margin's spaces, as many as leave room for the table beside them.
+        const int room = m_sideBySide ? columns - TableWidth : std::max(columns - FiguresWidth, 0);
+        m_rollPrefix = m_prefix.left(room);
+    }
+
+    QString rule() const
+    {
+        const QString composed = Concat({m_prefix, RuleStars});
+        if (fits(composed))
+            return Concat({composed, LineBreak});
+        return Concat({m_rollPrefix, QString(m_columns - m_rollPrefix.size(), u'*'), LineBreak});
+    }
+
+    QString headings() const
+    {
+        const QString composed = Concat(
+            {m_prefix, PadToWidth(NameHeading.toString(), NameWidth, u' ', true), FigureHeadings});
+        if (fits(composed))
+            return Concat({composed, LineBreak});
+        // Over the figures, wherever the goods lines put them.
+        const int nameWidth
+            = m_sideBySide ? NameWidth : m_columns - int(m_rollPrefix.size()) - FiguresWidth;
+        if (CodePage::AnsiLength(NameHeading.toString()) <= nameWidth) {
+            return Concat({m_rollPrefix, PadToWidth(NameHeading.toString(), nameWidth, u' ', true),
+                           FigureHeadings, LineBreak});
+        }
+        return Concat({m_rollPrefix, NameHeading, LineBreak})
+               + rightAligned(FigureHeadings.toString());
+    }
+
+    QString goods(const GoodsLine &line) const
+    {
+        if (line.isFree())
+            return BlankUnit.toString();
+        const QString &name = line.cells[GoodsLine::Name];
+        const QString figures = figuresOf(line);
+        const QString composed
+            = Concat({m_prefix, PadToWidth(name, NameWidth, u' ', true), figures});
+        if (fits(composed))
+            return Concat({composed, LineBreak});
+
+        QString out;
+        if (m_sideBySide
+            && m_rollPrefix.size() + NameWidth + CodePage::AnsiLength(figures) <= m_columns) {
+            const QStringList pieces = SplitToWidth(name, NameWidth);
+            out += Concat({m_rollPrefix, PadToWidth(pieces.value(0), NameWidth, u' ', true),
+                           figures, LineBreak});
+            for (qsizetype i = 1; i < pieces.size(); ++i)
+                out += Concat({m_rollPrefix, pieces[i], LineBreak});
+            return out;
+        }
+        for (const QString &piece : SplitToWidth(name, m_columns - int(m_rollPrefix.size())))
+            out += Concat({m_rollPrefix, piece, LineBreak});
+        return out + rightAligned(figures);
+    }
+
+private:
+    bool fits(const QString &line) const
+    {
+        return m_columns == NoRoll || CodePage::AnsiLength(line) <= m_columns;
+    }
+
+    // A line that ends at the roll's right edge, with the margin's spaces before it when they
+    // leave it room; wider than the roll it is left to the printer's wrap.
+    QString rightAligned(const QString &text) const
+    {
+        const int width = int(CodePage::AnsiLength(text));
+        if (m_rollPrefix.size() + width <= m_columns) {
+            return Concat({m_rollPrefix,
+                           PadToWidth(text, m_columns - int(m_rollPrefix.size()), u' ', false),
+                           LineBreak});
+        }
+        return Concat({PadToWidth(text, m_columns, u' ', false), LineBreak});
+    }
+
+    QString m_prefix;     // the margin's spaces as composed
+    QString m_rollPrefix; // those of a line laid out again
+    int m_columns;
+    bool m_sideBySide; // a goods line's name column and figures fit the roll's width
+};
+
+// The receipt with its table fitted to `columns` (NoRoll: as composed).
+QString composeReceipt(const ReceiptInput &input, int columns)
+{
+    // Every box is converted before anything is written, in the order the lines need them,
+    // so a bad box stops the receipt before a print job exists.
+    QString capitals;
+    const MarginCounts margins = ConvertMargins(
+        input.margins, [&] { capitals = AmountInCapitals(Conversions::StrToFloat(input.total)); });
+
+    const QString prefix = Prefix(margins.leadingSpaces);
+    const Table table(prefix, columns);
+    const QString rule = table.rule();
+
+    QString out;
+    out.reserve(2048);
+    out += BlankUnits(margins.blankBefore);
+    out += Concat({input.merchantName, LineBreak});
+    out += SpaceLine;
+    out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
+                   input.operatorName, LineBreak});
+    out += SpaceLine;
+    out += rule;
+    out += table.headings();
+    for (const GoodsLine &line : input.lines)
+        out += table.goods(line);
+    out += rule;
+    out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
+    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
+    out += rule;
+    out += SpaceLine;
+    out += Concat({prefix, AddressLabel, input.address, LineBreak});
+    out += Concat({prefix, PhoneLabel, input.phone, LineBreak});
+    out += Concat({prefix, input.closing, LineBreak});
+    out += SpaceLine;
+    out += Concat({prefix, CreditLine, LineBreak});
+    out += Concat({prefix, WebsiteAddress, LineBreak});
+    out += BlankUnits(margins.blankAfter);
+    return out;
 }
 
 } // namespace
@@ -68,40 +208,12 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
 
 QString ComposeReceipt(const ReceiptInput &input)
 {
-    // Every box is converted before anything is written, in the order the lines need them,
-    // so a bad box stops the receipt before a print job exists.
-    QString capitals;
-    const MarginCounts margins = ConvertMargins(
-        input.margins, [&] { capitals = AmountInCapitals(Conversions::StrToFloat(input.total)); });
+    return composeReceipt(input, NoRoll);
+}
 
-    const QString prefix = Prefix(margins.leadingSpaces);
-    const QString rule = Concat({prefix, RuleStars, LineBreak});
-
-    QString out;
-    out.reserve(2048);
-    out += BlankUnits(margins.blankBefore);
-    out += Concat({input.merchantName, LineBreak});
-    out += SpaceLine;
-    out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
-                   input.operatorName, LineBreak});
-    out += SpaceLine;
-    out += rule;
-    out += Concat({prefix, ColumnHeadings, LineBreak});
-    for (const GoodsLine &line : input.lines)
-        out += goodsElement(prefix, line);
-    out += rule;
-    out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
-    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
-    out += rule;
-    out += SpaceLine;
-    out += Concat({prefix, AddressLabel, input.address, LineBreak});
-    out += Concat({prefix, PhoneLabel, input.phone, LineBreak});
-    out += Concat({prefix, input.closing, LineBreak});
-    out += SpaceLine;
-    out += Concat({prefix, CreditLine, LineBreak});
-    out += Concat({prefix, WebsiteAddress, LineBreak});
-    out += BlankUnits(margins.blankAfter);
-    return out;
+QString ComposeRollReceipt(const ReceiptInput &input, int columns)
+{
+    return composeReceipt(input, std::max(columns, 1));
 }
 
 MarginCounts ReceiptLayout::ConvertMargins(const Margins &margins,

@@ -31,3 +31,15 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale = QLocale());
 // "\n", a blank unit is " \r\n\n". Every conversion happens here, before a print job opens;
 // a bad box throws XpError and nothing is printed.
 QString ComposeReceipt(const ReceiptInput &input);
+
+// The receipt as a receipt printer's roll `columns` bytes wide takes it (EscPosOptions::columns),
+// so that the printer's wrap never cuts a figure in two. Each line of ComposeReceipt that fits
+// the roll is kept as it is: where every line fits, this is ComposeReceipt exactly. Of the
+// table, a line that does not fit is laid out again: a rule as wide as the roll; a goods line
+// with its figures whole on its first line and a name too long for its column going on under
+// itself, within the column; on a roll narrower than a goods line (58 mm paper) the name on
+// lines of its own and the figures on the next, at the roll's right edge, under their
+// headings. The leading spaces stay where they leave the table room, else as many as do.
+// Other lines longer than the roll (the merchant, the date, the address...) are left to the
+// printer's wrap. A bad box throws XpError as in ComposeReceipt.
+QString ComposeRollReceipt(const ReceiptInput &input, int columns);

@@ -16,6 +16,28 @@ QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight)
     return CodePage::FromAnsi(bytes);
 }
 
+QStringList SplitToWidth(const QString &text, int width)
+{
+    // Cut on the bytes, where a character's width is plain: in GBK a byte from 0x81 to 0xFE
+    // leads a double-byte character, any other byte is a character of its own.
+    const QByteArray bytes = CodePage::ToAnsi(text);
+    QStringList pieces;
+    qsizetype start = 0;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const qsizetype length = lead >= 0x81 && lead <= 0xfe && at + 1 < bytes.size() ? 2 : 1;
+        if (at > start && at + length - start > width) {
+            pieces.append(CodePage::FromAnsi(bytes.sliced(start, at - start)));
+            start = at;
+        }
+        at += length;
+    }
+    if (at > start)
+        pieces.append(CodePage::FromAnsi(bytes.sliced(start)));
+    return pieces;
+}
+
 QString ReplaceText(const QString &text, const QString &oldPattern, const QString &newPattern,
                     ReplaceFlags flags)
 {

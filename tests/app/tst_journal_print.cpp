@@ -403,8 +403,8 @@ private slots:
         QCOMPARE(f.desktop.errors, QStringList{u"'' is not a valid floating point value."_s});
     }
 
-    // On a receipt printer the preview is its roll: the lines the printer would print, at its
-    // column count, and nothing reaches the printer.
+    // On a receipt printer the preview is its roll: the lines the printer would print, laid out
+    // for its column count, and nothing reaches the printer.
     void previewOfAReceiptPrinter()
     {
         EmulatedReceiptPrinter printer;
@@ -438,9 +438,13 @@ private slots:
         in.phone = f.phoneEdit()->text();
         in.closing = f.closingWordsEdit()->text();
         QStringList expected;
-        for (const QByteArray &line : EscPosPaperLines(ComposeReceipt(in), 32))
+        for (const QByteArray &line : EscPosPaperLines(ComposeRollReceipt(in, 32), 32))
             expected.append(CodePage::FromAnsi(line));
         QCOMPARE(shown, expected);
+        // On 58 mm paper the goods line's figures stand whole under its name, at the right edge.
+        const qsizetype name = shown.indexOf(u"  咖啡"_s);
+        QVERIFY(name > 0);
+        QCOMPARE(shown.value(name + 1), QString(11, u' ') + u"  12.00   2.00  24.00"_s);
         QTest::qWait(200);
         QCOMPARE(printer.connections(), 0);
     }

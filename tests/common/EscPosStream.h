@@ -1,8 +1,8 @@
 #pragma once
 
 // Reading back what a receipt printer that speaks ESC/POS would get: the commands the program
-// sends (ESC @, FS &, ESC E 1, ESC - 1, GS V 66 n, ESC p 0 25 250) are recognised, LF ends a
-// line, and every other byte is text, to be decoded from GBK.
+// sends (ESC @, FS &, ESC E 1, ESC - 1, FS - 1, GS V 66 n, ESC p 0 25 250) are recognised, LF
+// ends a line, and every other byte is text, to be decoded from GBK.
 
 #include <QByteArray>
 #include <QList>
@@ -35,13 +35,14 @@ struct Command
     QByteArray bytes; // the n of GS V 66 n is read separately
 };
 
-inline const std::array<Command, 6> &commands()
+inline const std::array<Command, 7> &commands()
 {
-    static const std::array<Command, 6> known{{
+    static const std::array<Command, 7> known{{
         {"ESC @", QByteArray("\x1b\x40", 2)},
         {"FS &", QByteArray("\x1c\x26", 2)},
         {"ESC E 1", QByteArray("\x1b\x45\x01", 3)},
         {"ESC - 1", QByteArray("\x1b\x2d\x01", 3)},
+        {"FS - 1", QByteArray("\x1c\x2d\x01", 3)},
         {"GS V 66", QByteArray("\x1d\x56\x42", 3)},
         {"ESC p 0 25 250", QByteArray("\x1b\x70\x00\x19\xfa", 5)},
     }};

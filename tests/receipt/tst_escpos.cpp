@@ -74,13 +74,14 @@ private slots:
         QTest::addRow("bold") << true << false << true << false
                               << QStringList{u"ESC @"_s, u"FS &"_s, u"ESC E 1"_s, u"<text>"_s,
                                              u"GS V 66 0"_s};
-        QTest::addRow("underline")
-            << true << false << false << true
-            << QStringList{u"ESC @"_s, u"FS &"_s, u"ESC - 1"_s, u"<text>"_s, u"GS V 66 0"_s};
+        // ESC - underlines single-byte characters only; FS - the Chinese ones.
+        QTest::addRow("underline") << true << false << false << true
+                                   << QStringList{u"ESC @"_s,  u"FS &"_s,   u"ESC - 1"_s,
+                                                  u"FS - 1"_s, u"<text>"_s, u"GS V 66 0"_s};
         QTest::addRow("everything")
             << true << true << true << true
-            << QStringList{u"ESC @"_s,  u"FS &"_s,      u"ESC E 1"_s, u"ESC - 1"_s,
-                           u"<text>"_s, u"GS V 66 0"_s, drawer};
+            << QStringList{u"ESC @"_s,  u"FS &"_s,   u"ESC E 1"_s,   u"ESC - 1"_s,
+                           u"FS - 1"_s, u"<text>"_s, u"GS V 66 0"_s, drawer};
     }
     void wholeReceipt()
     {

@@ -1,3 +1,4 @@
+#include "common/ReceiptElements.h"
 #include "common/SampleReceipt.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
@@ -9,32 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Blank = u"<blank unit>"_s;
 const QString Rule = QString(42, u'*');
 const QString Heading = u"品名                   单价   数量   金额"_s;
-
-// The receipt split into its elements: a blank unit (" \r\n\n") becomes Blank, every other
-// line is given without its line feed. Text that does not end in a line feed is an error.
-QStringList elementsOf(const QString &receipt)
-{
-    QStringList elements;
-    qsizetype pos = 0;
-    while (pos < receipt.size()) {
-        if (QStringView(receipt).mid(pos).startsWith(u" \r\n\n")) {
-            elements << Blank;
-            pos += 4;
-            continue;
-        }
-        const qsizetype end = receipt.indexOf(u'\n', pos);
-        if (end < 0) {
-            elements << u"<unterminated>"_s + receipt.mid(pos);
-            break;
-        }
-        elements << receipt.mid(pos, end - pos);
-        pos = end + 1;
-    }
-    return elements;
-}
 
 // Elements between the column heading and the rule line after the goods.
 QStringList goodsOf(const QStringList &elements)
@@ -114,10 +91,10 @@ private slots:
             p + Rule,
             p + Heading,
             p + u"咖啡                  12.00   2.00  24.00"_s,
-            Blank,
-            Blank,
-            Blank,
-            Blank,
+            BlankElement,
+            BlankElement,
+            BlankElement,
+            BlankElement,
             p + Rule,
             p + u"合计小写:24.00"_s,
             p + u"合计大写:贰拾肆元整"_s,
@@ -130,7 +107,7 @@ private slots:
             p + u"本小票由墨梭软件工作室设计"_s,
             p + WebsiteAddress.toString(),
         };
-        QCOMPARE(elementsOf(ComposeReceipt(in)), expected);
+        QCOMPARE(ElementsOf(ComposeReceipt(in)), expected);
     }
 
     void blankUnits_data()
@@ -160,8 +137,8 @@ private slots:
         const QString unit = u" \r\n\n"_s;
         QVERIFY(receipt.startsWith(unit.repeated(unitsBefore) + u"星光咖啡馆\n"_s));
         QVERIFY(receipt.endsWith(WebsiteAddress.toString() + u"\n"_s + unit.repeated(unitsAfter)));
-        const QStringList elements = elementsOf(receipt);
-        QCOMPARE(elements.count(Blank), unitsBefore + 4 + unitsAfter);
+        const QStringList elements = ElementsOf(receipt);
+        QCOMPARE(elements.count(BlankElement), unitsBefore + 4 + unitsAfter);
     }
 
     void goodsLine_data()
@@ -198,7 +175,7 @@ private slots:
         ReceiptInput in = CoffeeReceipt();
         in.margins.leadingSpaces = u"3"_s;
         in.lines[0] = {cells[0], cells[1], cells[2], cells[3]};
-        const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
+        const QStringList goods = goodsOf(ElementsOf(ComposeReceipt(in)));
         QCOMPARE(goods.value(0), u"   "_s + line);
     }
 
@@ -210,7 +187,7 @@ private slots:
         in.margins.leadingSpaces = u"0"_s;
         in.lines[0] = {u"咖啡"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
         in.lines[1] = {u"一二三四五六七八九十一二"_s, u"2.50"_s, u"1.00"_s, u"2.50"_s};
-        const QStringList goods = goodsOf(elementsOf(ComposeReceipt(in)));
+        const QStringList goods = goodsOf(ElementsOf(ComposeReceipt(in)));
         const QByteArray normal = CodePage::ToAnsi(goods[0]);
         const QByteArray wide = CodePage::ToAnsi(goods[1]);
         QCOMPARE(normal.size(), 41);
@@ -225,11 +202,13 @@ private slots:
         QTest::addColumn<QList<int>>("filled"); // goods grid rows 1-5 holding a name
         QTest::addColumn<QStringList>("goods");
         const QString line = u"品                     1.00   1.00   1.00"_s;
-        QTest::addRow("all empty") << QList<int>{} << QStringList(5, Blank);
+        QTest::addRow("all empty") << QList<int>{} << QStringList(5, BlankElement);
         QTest::addRow("rows 1 and 2")
-            << QList<int>{1, 2} << QStringList{line, line, Blank, Blank, Blank};
+            << QList<int>{1, 2}
+            << QStringList{line, line, BlankElement, BlankElement, BlankElement};
         QTest::addRow("row 3 only, places kept")
-            << QList<int>{3} << QStringList{Blank, Blank, line, Blank, Blank};
+            << QList<int>{3}
+            << QStringList{BlankElement, BlankElement, line, BlankElement, BlankElement};
         QTest::addRow("all five") << QList<int>{1, 2, 3, 4, 5} << QStringList(5, line);
     }
     void rows()
@@ -242,7 +221,7 @@ private slots:
             row = {QString(), u"9.00"_s, u"9.00"_s, u"9.00"_s};
         for (int r : filled)
             in.lines[r - 1] = {u"品"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s};
-        QCOMPARE(goodsOf(elementsOf(ComposeReceipt(in))), goods);
+        QCOMPARE(goodsOf(ElementsOf(ComposeReceipt(in))), goods);
     }
 
     void totalLines_data()
@@ -261,7 +240,7 @@ private slots:
         QFETCH(QString, capitals);
         ReceiptInput in = CoffeeReceipt();
         in.total = total;
-        const QStringList elements = elementsOf(ComposeReceipt(in));
+        const QStringList elements = ElementsOf(ComposeReceipt(in));
         const qsizetype at = elements.indexOf(u"  合计小写:"_s + total);
         QVERIFY(at > 0);
         QCOMPARE(elements.value(at - 1), u"  "_s + Rule);
@@ -357,7 +336,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ReceiptInput in = CoffeeReceipt();
         in.total = u"24,00"_s; // read under the same locale
-        const QStringList elements = elementsOf(ComposeReceipt(in));
+        const QStringList elements = ElementsOf(ComposeReceipt(in));
         QVERIFY(elements.contains(u"  开票日期:2013.07.24  开票员:张三"_s));
     }
 };

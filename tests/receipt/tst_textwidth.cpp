@@ -49,6 +49,36 @@ private slots:
         QCOMPARE(PadToWidth(text, width, fill, padRight), result);
     }
 
+    void splitToWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addRow("fits: one piece") << u"咖啡"_s << 20 << QStringList{u"咖啡"_s};
+        QTest::addRow("exactly the width: one piece")
+            << u"一二三四五六七八九十"_s << 20 << QStringList{u"一二三四五六七八九十"_s};
+        QTest::addRow("one byte over")
+            << u"一二三四五六七八九十a"_s << 20 << QStringList{u"一二三四五六七八九十"_s, u"a"_s};
+        // 19 bytes, then 十 would end at byte 21: it starts the next piece whole.
+        QTest::addRow("double-byte character across the width")
+            << u"a一二三四五六七八九十"_s << 20 << QStringList{u"a一二三四五六七八九"_s, u"十"_s};
+        QTest::addRow("three pieces of ASCII")
+            << u"abcdefg"_s << 3 << QStringList{u"abc"_s, u"def"_s, u"g"_s};
+        QTest::addRow("character wider than the width")
+            << u"咖啡"_s << 1 << QStringList{u"咖"_s, u"啡"_s};
+        QTest::addRow("zero width") << u"ab"_s << 0 << QStringList{u"a"_s, u"b"_s};
+        QTest::addRow("missing character is ? and one byte")
+            << u"한국ab"_s << 3 << QStringList{u"??a"_s, u"b"_s};
+        QTest::addRow("empty text") << QString() << 20 << QStringList{};
+    }
+    void splitToWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(SplitToWidth(text, width), pieces);
+    }
+
     void replaceText_data()
     {
         constexpr ReplaceFlags all = ReplaceFlag::ReplaceAll;
