@@ -155,7 +155,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const QString text = ComposeReceipt(input);
+    const QString page = ComposeReceipt(input); // every box converted before anything goes
     ReceiptRecord record;
     record.operatorName = input.operatorName;
     record.merchantName = input.merchantName;
@@ -165,18 +165,22 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     }
     record.total = input.total;
     record.totalFen = AmountInFen(Conversions::StrToFloat(input.total));
-    record.printedText = text;
     record.state = RecordState::Sending;
 
     Journal &j = journal();
-    send(text, font, escpos, [&](const QString &printer, const QString &title) {
-        record.queue = printer;
-        record.jobTitle = title;
-        record.printedAt = QDateTime::currentDateTime();
-        PendingRecord pending = j.beginReceipt(record);
-        pending.commit();
-        return pending.key();
-    });
+    const auto textFor
+        = [&](bool roll) { return roll ? ComposeRollReceipt(input, escpos.columns) : page; };
+    send(textFor, font, escpos,
+         [&](const QString &printer, const QString &title, const QString &text) {
+             // What went, so that a reprint gives the same paper.
+             record.printedText = text;
+             record.queue = printer;
+             record.jobTitle = title;
+             record.printedAt = QDateTime::currentDateTime();
+             PendingRecord pending = j.beginReceipt(record);
+             pending.commit();
+             return pending.key();
+         });
 }
 
 void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
@@ -187,8 +191,9 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
     if (!stored || stored->record.state == RecordState::Unprinted)
         throw XpError(JournalErrors::NoSuchReceipt(j.path(), number));
     const QDateTime now = QDateTime::currentDateTime();
-    send(MarkReprint(stored->record.printedText, now), font, escpos,
-         [&](const QString &printer, const QString &title) {
+    const QString again = MarkReprint(stored->record.printedText, now);
+    send([&](bool) { return again; }, font, escpos,
+         [&](const QString &printer, const QString &title, const QString &) {
              PendingRecord pending
                  = j.beginReprint(number, now, printer, RecordState::Sending, title);
              pending.commit();
@@ -200,16 +205,18 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
                                const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    send(text, font, escpos, {});
+    send([&](bool) { return text; }, font, escpos, {});
 }
 
-void Printing::send(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+void Printing::send(const TextFor &textFor, const FontRecord &font, const EscPosOptions &escpos,
                     const RecordSending &recordSending)
 {
-    if (m_printer.direct())
-        sendDirect(text, font, escpos, recordSending);
-    else
-        sendToCups(text, font, escpos, recordSending);
+    if (m_printer.direct()) {
+        sendDirect(textFor(true), font, escpos, recordSending);
+        return;
+    }
+    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
+    sendToCups(queue, textFor(queue.raw), font, escpos, recordSending);
 }
 
 void Printing::sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
@@ -226,7 +233,7 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
     try {
         result = PrintDirect(*link, bytes, m_printer.askStatus, DirectTimeouts{}, [&] {
             if (recordSending) {
-                key = recordSending(link->name(), newTitle(DirectTitlePrefix));
+                key = recordSending(link->name(), newTitle(DirectTitlePrefix), text);
                 step(Step::Recorded);
             }
         });
@@ -251,14 +258,13 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
         tell(translated(UnconfirmedMessage).arg(link->name()));
 }
 
-void Printing::sendToCups(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
-                          const RecordSending &recordSending)
+void Printing::sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
+                          const EscPosOptions &escpos, const RecordSending &recordSending)
 {
-    const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
     const QString title = newTitle(CupsTitlePrefix);
     std::optional<RecordKey> key;
     if (recordSending) {
-        key = recordSending(queue.name, title);
+        key = recordSending(queue.name, title, text);
         step(Step::Recorded);
     }
     PrintedJob job;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+struct CupsQueueFacts;
 struct ReceiptInput;
 
 // What the window's print commands do with the printers and the receipt journal. No receipt
@@ -73,13 +74,17 @@ public:
     void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
 
 private:
-    using RecordSending = std::function<RecordKey(const QString &printer, const QString &title)>;
-    void send(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+    // The text to print: laid out for a receipt printer's roll, or for a drawn page.
+    using TextFor = std::function<QString(bool roll)>;
+    // Writes the record of `text` as sending and returns its key.
+    using RecordSending = std::function<RecordKey(const QString &printer, const QString &title,
+                                                  const QString &text)>;
+    void send(const TextFor &textFor, const FontRecord &font, const EscPosOptions &escpos,
               const RecordSending &recordSending);
     void sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
                     const RecordSending &recordSending);
-    void sendToCups(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
-                    const RecordSending &recordSending);
+    void sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
+                    const EscPosOptions &escpos, const RecordSending &recordSending);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
     void step(Step s);
     void tell(const QString &text) const;

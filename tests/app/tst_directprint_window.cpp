@@ -1,0 +1,229 @@
+// The print command to a receipt printer the program reaches itself, through the real window:
+// an emulated ESC/POS printer on 127.0.0.1, or on a pseudo-terminal standing in for a USB
+// device, answering the status requests with scripted states.
+#include "common/TwoWayPrinter.h"
+#include "WindowFixture.h"
+#include "journal/Journal.h"
+
+#include <QAction>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(PrinterScript)
+
+namespace {
+
+QByteArray gbk(const QString &text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+QByteArray settingsFor(const TwoWayPrinter &printer, bool usb, const QByteArray &extra = {})
+{
+    QByteArray ini = "[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n[escpos]\n";
+    if (usb)
+        ini += "connection=usb\nstatus=1\ndevice=" + printer.devicePath().toUtf8() + "\n";
+    else
+        ini += "connection=network\nhost=127.0.0.1\nport=" + QByteArray::number(printer.port())
+               + "\n";
+    return ini + extra;
+}
+
+} // namespace
+
+class TestDirectPrintWindow : public QObject
+{
+    Q_OBJECT
+
+    static void addCoffee(WindowFixture &f)
+    {
+        f.productBox()->setEditText(u"咖啡"_s);
+        f.unitPriceEdit()->setText(u"12"_s);
+        typeInto(f.quantityEdit(), u"2"_s);
+        QTest::mouseClick(f.addButton(), Qt::LeftButton);
+    }
+
+    static void print(WindowFixture &f) { f.child<QAction>("ActionPrint")->trigger(); }
+
+    static std::optional<StoredReceipt> receiptOne(WindowFixture &f)
+    {
+        if (!QFile::exists(f.window->journalPath()))
+            return std::nullopt;
+        Journal journal(f.window->journalPath());
+        const auto stored = journal.receipt(1);
+        if (stored && stored->record.state == RecordState::Unprinted)
+            return std::nullopt;
+        return stored;
+    }
+
+    static QString printerName(const TwoWayPrinter &printer, bool usb)
+    {
+        return usb ? printer.devicePath() : u"127.0.0.1:%1"_s.arg(printer.port());
+    }
+
+private slots:
+    void initTestCase() { SetUpApplication(); }
+    void init() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    // What the printer says before and after the receipt decides what the cashier sees and
+    // what the journal keeps.
+    void printerStates_data()
+    {
+        QTest::addColumn<PrinterScript>("script");
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<bool>("printed");  // receipt bytes reached the printer
+        QTest::addColumn<QString>("error"); // %1: the printer's name
+        QTest::addColumn<QString>("info");  // told after the print; %1: the printer
+        QTest::addColumn<int>("state");     // RecordState, -1: no record
+        QTest::addRow("online") << PrinterScript::Online() << false << true << QString()
+                                << QString() << int(RecordState::Printed);
+        QTest::addRow("online, USB") << PrinterScript::Online() << true << true << QString()
+                                     << QString() << int(RecordState::Printed);
+        QTest::addRow("paper end")
+            << PrinterScript::PaperEnd() << false << false
+            << u"The receipt printer %1 is out of paper."_s << QString() << -1;
+        QTest::addRow("paper end, USB")
+            << PrinterScript::PaperEnd() << true << false
+            << u"The receipt printer %1 is out of paper."_s << QString() << -1;
+        QTest::addRow("cover open")
+            << PrinterScript::CoverOpen() << false << false
+            << u"The cover of the receipt printer %1 is open."_s << QString() << -1;
+        QTest::addRow("silent") << PrinterScript::Silent() << false << false
+                                << u"The receipt printer %1 does not answer."_s << QString() << -1;
+        QTest::addRow("near end") << PrinterScript::NearEnd() << false << true << QString()
+                                  << u"The paper of the receipt printer %1 is nearly used up."_s
+                                  << int(RecordState::Printed);
+        QTest::addRow("runs out during the job")
+            << PrinterScript::RunsOutDuringJob() << false << true << QString()
+            << u"The receipt printer %1 ran out of paper while printing. Load paper and check "
+               u"the receipt; if it is missing or cut short, reprint it from the receipt "
+               u"journal."_s
+            << int(RecordState::Unconfirmed);
+    }
+    void printerStates()
+    {
+        QFETCH(PrinterScript, script);
+        QFETCH(bool, usb);
+        QFETCH(bool, printed);
+        QFETCH(QString, error);
+        QFETCH(QString, info);
+        QFETCH(int, state);
+        TwoWayPrinter printer(script, usb ? TwoWayPrinter::Kind::PseudoTerminal
+                                          : TwoWayPrinter::Kind::Network);
+        QVERIFY(usb ? !printer.devicePath().isEmpty() : printer.port() != 0);
+        const QString name = printerName(printer, usb);
+
+        WindowFixture f(settingsFor(printer, usb));
+        f.open();
+        addCoffee(f);
+        print(f);
+
+        const QByteArray goods = gbk(u"咖啡"_s);
+        if (printed) {
+            QVERIFY(printer.waitForPrinted(goods, std::chrono::seconds(5)));
+            QVERIFY(printer.printed().contains("\x1dV")); // the cut
+        } else {
+            QVERIFY(!printer.printed().contains(goods));
+        }
+        QCOMPARE(f.desktop.errors, error.isEmpty() ? QStringList() : QStringList{error.arg(name)});
+        QCOMPARE(f.desktop.infos, info.isEmpty() ? QStringList() : QStringList{info.arg(name)});
+        const auto stored = receiptOne(f);
+        if (state < 0) {
+            QVERIFY(!stored);
+            QVERIFY(f.desktop.asked.isEmpty()); // the goods stay for the next try
+            QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
+        } else {
+            QVERIFY(stored);
+            QCOMPARE(int(stored->record.state), state);
+            QCOMPARE(stored->record.queue, name);
+            QVERIFY(stored->record.printedText.contains(u"咖啡"_s));
+            QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        }
+    }
+
+    // Paper near its end is said once, not at every receipt.
+    void nearEndIsSaidOnce()
+    {
+        TwoWayPrinter printer(PrinterScript::NearEnd());
+        WindowFixture f(settingsFor(printer, false));
+        f.open();
+        addCoffee(f);
+        print(f);
+        print(f);
+        QCOMPARE(f.desktop.infos.size(), 1);
+        QVERIFY(f.desktop.errors.isEmpty());
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(2));
+    }
+
+    // A printer that drops the connection in the middle of the receipt: whatever came out is
+    // kept, unconfirmed, and the cashier is told to check it.
+    void connectionLostMidReceipt()
+    {
+        PrinterScript script;
+        script.closeAfter = 3 * 3 + 40; // the status requests and the start of the receipt
+        TwoWayPrinter printer(script);
+        WindowFixture f(settingsFor(printer, false));
+        f.open();
+        addCoffee(f);
+        print(f);
+        QCOMPARE(f.desktop.errors.size(), 1);
+        QVERIFY2(f.desktop.errors[0].contains(u"unconfirmed"_s), qPrintable(f.desktop.errors[0]));
+        const auto stored = receiptOne(f);
+        QVERIFY(stored);
+        QCOMPARE(stored->record.state, RecordState::Unconfirmed);
+    }
+
+    // A printer nobody listens for prints nothing and records nothing.
+    void unreachablePrinter()
+    {
+        quint16 port = 0;
+        {
+            TwoWayPrinter gone;
+            port = gone.port();
+        }
+        WindowFixture f("[escpos]\nconnection=network\nhost=127.0.0.1\nport="
+                        + QByteArray::number(port) + "\n");
+        f.open();
+        addCoffee(f);
+        print(f);
+        QCOMPARE(f.desktop.errors.size(), 1);
+        QVERIFY2(f.desktop.errors[0].contains(u"cannot be reached"_s),
+                 qPrintable(f.desktop.errors[0]));
+        QVERIFY(!receiptOne(f));
+    }
+
+    // A receipt a previous run left sending to a receipt printer: at the next start it is
+    // unconfirmed, and the cashier is told once.
+    void sendingRecordIsSettledAtStart()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(settingsFor(printer, false));
+        {
+            Journal journal(f.dir.filePath(u"receipts.db"_s));
+            ReceiptRecord record;
+            record.printedAt = QDateTime::currentDateTime().addSecs(-60);
+            record.queue = u"127.0.0.1:9100"_s;
+            record.operatorName = u"张三"_s;
+            record.total = u"24.00"_s;
+            record.totalFen = 2400;
+            record.printedText = u"咖啡\n"_s;
+            record.state = RecordState::Sending;
+            record.jobTitle = u"direct-1"_s;
+            PendingRecord pending = journal.beginReceipt(record);
+            pending.commit();
+        }
+        f.open();
+        QTRY_COMPARE(f.desktop.infos.size(), 1);
+        QVERIFY2(f.desktop.infos[0].contains(u"receipt 1 "_s), qPrintable(f.desktop.infos[0]));
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.receipt(1)->record.state, RecordState::Unconfirmed);
+        QVERIFY(journal.unsettled().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDirectPrintWindow)
+#include "tst_directprint_window.moc"
