@@ -884,6 +884,68 @@ private slots:
 
     // The day view: that day's receipts only, in number order, with the columns it names. The
     // storage's own names head them; the journal window gives them their headings.
+    // A record is written before its job goes and settled after. Unprinted ones keep their
+    // number and show nowhere; sending and unconfirmed ones count, marked in the day view.
+    void statesSettleAndViews()
+    {
+        Journal journal(m_path);
+        const auto withState = [&](int minute, RecordState state, const QString &title) {
+            ReceiptRecord record = ShopReceipt(at(Day, 9, minute), u"张三"_s, 1);
+            record.state = state;
+            record.jobTitle = title;
+            PendingRecord pending = journal.beginReceipt(record);
+            pending.commit();
+            return pending.key();
+        };
+        const RecordKey printed = withState(0, RecordState::Sending, u"xiaopiao-a"_s);
+        const RecordKey failed = withState(1, RecordState::Sending, u"xiaopiao-b"_s);
+        const RecordKey unknown = withState(2, RecordState::Sending, u"direct-c"_s);
+        QCOMPARE(failed, (RecordKey{RecordKey::Kind::Receipt, 2}));
+
+        const QList<UnsettledRecord> open = journal.unsettled();
+        QCOMPARE(open.size(), 3);
+        QCOMPARE(open[1].jobTitle, u"xiaopiao-b"_s);
+        QCOMPARE(open[1].receipt, 2);
+
+        journal.settle(printed, RecordState::Printed, 41);
+        journal.settle(failed, RecordState::Unprinted);
+        journal.settle(unknown, RecordState::Unconfirmed);
+        QVERIFY(journal.unsettled().isEmpty());
+        QCOMPARE(journal.receipt(1)->record.jobId, 41);
+        QCOMPARE(journal.receipt(2)->record.state, RecordState::Unprinted);
+
+        // The number of an unprinted receipt is not used again.
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 3), u"李四"_s, 1)), 4);
+        Journal other(m_path); // what another program sees
+        QCOMPARE(other.lastReceiptNumber(), std::optional<qint64>(4));
+        QCOMPARE(other.summary(Day).receipts, 3);
+
+        QSqlQueryModel model;
+        journal.loadDay(model, Day);
+        QStringList numbersAndStates;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            numbersAndStates.append(model.index(row, Journal::NumberColumn).data().toString() + u' '
+                                    + model.index(row, Journal::StateColumn).data().toString());
+        }
+        QCOMPARE(numbersAndStates,
+                 (QStringList{u"1 printed"_s, u"3 unconfirmed"_s, u"4 printed"_s}));
+        const QByteArray csv = journal.exportCsv(Day, Day);
+        QCOMPARE(csv.count("\r\n"), 1 + 3); // the header and one goods line each
+        model.clear();
+
+        // A receipt that never printed cannot be printed again; a reprint is settled too.
+        QVERIFY_THROWS_EXCEPTION(XpError, journal.beginReprint(2, at(Day, 10, 0), u"PDF"_s));
+        PendingRecord again
+            = journal.beginReprint(1, at(Day, 10, 0), u"PDF"_s, RecordState::Sending, u"t"_s);
+        again.commit();
+        QCOMPARE(again.key().kind, RecordKey::Kind::Reprint);
+        QCOMPARE(journal.unsettled().size(), 1);
+        QCOMPARE(journal.unsettled()[0].receipt, 1);
+        journal.settle(again.key(), RecordState::Unprinted);
+        QCOMPARE(journal.reprints(1), QList<ReprintRecord>());
+        QCOMPARE(journal.summary(Day).reprints, 0);
+    }
+
     void dayView()
     {
         Journal journal(m_path);
