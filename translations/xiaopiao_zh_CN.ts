@@ -562,4 +562,27 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>小票已打印，但小票记录未能记下这张小票：%1</translation>
     </message>
 </context>
+<context>
+    <name>TestSlip</name>
+    <message>
+        <source>Receipt printer test page</source>
+        <translation>小票打印机测试页</translation>
+    </message>
+    <message>
+        <source>Bold text</source>
+        <translation>粗体字</translation>
+    </message>
+    <message>
+        <source>Paper: %1 columns per line</source>
+        <translation>纸宽：每行 %1 个字符</translation>
+    </message>
+    <message>
+        <source>This ruler must fit one line:</source>
+        <translation>下面的标尺应正好占一行：</translation>
+    </message>
+    <message>
+        <source>Drawer opens after the cut.</source>
+        <translation>切纸后打开钱箱。</translation>
+    </message>
+</context>
 </TS>
