@@ -533,6 +533,37 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>PrinterDiscovery</name>
+    <message>
+        <source>Type the printer&apos;s address, for example 192.168.1.50 or 192.168.1.50:9100</source>
+        <translation>请输入打印机的地址，例如 192.168.1.50 或 192.168.1.50:9100</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or an IP address</source>
+        <translation>“%1”不是主机名或 IP 地址</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
+        <translation>“%1”不是 1 到 65535 之间的端口号</translation>
+    </message>
+    <message>
+        <source>The printer queues could not be listed: %1</source>
+        <translation>无法列出打印队列：%1</translation>
+    </message>
+    <message>
+        <source>There is no printer queue &quot;%1&quot;</source>
+        <translation>没有打印队列“%1”</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not be made the default printer: %2</source>
+        <translation>无法将打印机“%1”设为默认打印机：%2</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
     <name>PrinterLink</name>
     <message>
         <source>The receipt printer %1 cannot be reached: %2</source>
@@ -553,6 +584,61 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>it is not a device</source>
         <translation>它不是设备</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterTrial</name>
+    <message>
+        <source>The receipt printer %1 answers: it is ready.</source>
+        <translation>小票打印机 %1 有应答：已就绪。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 answers: it is ready, but its paper is nearly out.</source>
+        <translation>小票打印机 %1 有应答：已就绪，但纸快用完了。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 takes data but cannot answer: its state cannot be asked.</source>
+        <translation>小票打印机 %1 能接收数据但不能应答：无法询问它的状态。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; is ready; it has no driver and gets receipts as ESC/POS.</source>
+        <translation>打印机“%1”已就绪；它没有驱动程序，小票以 ESC/POS 指令发送。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; is ready; it has a driver and prints receipts as pages.</source>
+        <translation>打印机“%1”已就绪；它有驱动程序，小票按页面打印。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 printed the test page.</source>
+        <translation>小票打印机 %1 已打印测试页。</translation>
+    </message>
+    <message>
+        <source>The test page was sent to the receipt printer %1.</source>
+        <translation>测试页已发送到小票打印机 %1。</translation>
+    </message>
+    <message>
+        <source>The test page was sent to the receipt printer %1, but it did not say it printed it.</source>
+        <translation>测试页已发送到小票打印机 %1，但打印机没有确认已打印。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 ran out of paper during the test page.</source>
+        <translation>小票打印机 %1 在打印测试页时缺纸。</translation>
+    </message>
+    <message>
+        <source>Its paper is nearly out.</source>
+        <translation>纸快用完了。</translation>
+    </message>
+    <message>
+        <source>The test page went to the printer &quot;%1&quot; as job %2.</source>
+        <translation>测试页已作为任务 %2 发送到打印机“%1”。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; has a driver and prints receipts as pages: print a normal receipt to try it.</source>
+        <translation>打印机“%1”有驱动程序，小票按页面打印：请打印一张普通小票来试验。</translation>
+    </message>
+    <message>
+        <source>Test page</source>
+        <translation>测试页</translation>
     </message>
 </context>
 <context>
