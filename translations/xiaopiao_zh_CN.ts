@@ -459,6 +459,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
 版本 %2
 %3</translation>
     </message>
+    <message>
+        <source>打印机设置(&amp;S)…</source>
+        <translation>打印机设置(&amp;S)…</translation>
+    </message>
 </context>
 <context>
     <name>PrintCommands</name>
@@ -584,6 +588,149 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>it is not a device</source>
         <translation>它不是设备</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterSetupDialog</name>
+    <message>
+        <source>Printer set-up</source>
+        <translation>打印机设置</translation>
+    </message>
+    <message>
+        <source>Printers this computer can reach:</source>
+        <translation>本机能连接的打印机：</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>CUPS printers</source>
+        <translation>CUPS 打印机</translation>
+    </message>
+    <message>
+        <source>USB printers</source>
+        <translation>USB 打印机</translation>
+    </message>
+    <message>
+        <source>Network printers found</source>
+        <translation>找到的网络打印机</translation>
+    </message>
+    <message>
+        <source>Address typed below</source>
+        <translation>下面输入的地址</translation>
+    </message>
+    <message>
+        <source>none found</source>
+        <translation>没有找到</translation>
+    </message>
+    <message>
+        <source>none typed</source>
+        <translation>没有输入</translation>
+    </message>
+    <message>
+        <source>default printer</source>
+        <translation>默认打印机</translation>
+    </message>
+    <message>
+        <source>no driver: receipts as ESC/POS</source>
+        <translation>无驱动：小票以 ESC/POS 发送</translation>
+    </message>
+    <message>
+        <source>with a driver: receipts as pages</source>
+        <translation>有驱动：小票按页面打印</translation>
+    </message>
+    <message>
+        <source>receipt printer</source>
+        <translation>小票打印机</translation>
+    </message>
+    <message>
+        <source>typed by hand</source>
+        <translation>手动输入</translation>
+    </message>
+    <message>
+        <source>for example 192.168.1.50 or 192.168.1.50:9100</source>
+        <translation>例如 192.168.1.50 或 192.168.1.50:9100</translation>
+    </message>
+    <message>
+        <source>Paper width:</source>
+        <translation>纸宽：</translation>
+    </message>
+    <message>
+        <source>%1 columns</source>
+        <translation>每行 %1 字符</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Looking for printers…</source>
+        <translation>正在查找打印机…</translation>
+    </message>
+    <message>
+        <source>Printers found: %1.</source>
+        <translation>找到打印机：%1 台。</translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>正在询问 %1…</translation>
+    </message>
+    <message>
+        <source>Sending the test page to %1…</source>
+        <translation>正在向 %1 发送测试页…</translation>
+    </message>
+    <message>
+        <source>Choose a printer in the list first.</source>
+        <translation>请先在列表中选择一台打印机。</translation>
+    </message>
+    <message>
+        <source>%1 is now this till&apos;s receipt printer.</source>
+        <translation>%1 已设为本机小票打印机。</translation>
+    </message>
+    <message>
+        <source>It is now your default printer as well.</source>
+        <translation>它也已设为您的默认打印机。</translation>
+    </message>
+    <message>
+        <source>Network printer&apos;s address:</source>
+        <translation>网络打印机地址：</translation>
+    </message>
+    <message>
+        <source>58 mm (32 columns)</source>
+        <translation>58 毫米（每行 32 字符）</translation>
+    </message>
+    <message>
+        <source>80 mm (48 columns)</source>
+        <translation>80 毫米（每行 48 字符）</translation>
+    </message>
+    <message>
+        <source>Ask the printer for its state</source>
+        <translation>询问打印机状态</translation>
+    </message>
+    <message>
+        <source>Open the cash drawer</source>
+        <translation>开钱箱</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>查找</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>检测</translation>
+    </message>
+    <message>
+        <source>Print test page</source>
+        <translation>打印测试页</translation>
+    </message>
+    <message>
+        <source>Use on this till</source>
+        <translation>设为本机打印机</translation>
     </message>
 </context>
 <context>
