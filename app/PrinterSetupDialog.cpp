@@ -41,6 +41,8 @@ constexpr const char *DrawnQueue
 constexpr const char *ReceiptPrinterNote
     = QT_TRANSLATE_NOOP("PrinterSetupDialog", "receipt printer");
 constexpr const char *TypedNote = QT_TRANSLATE_NOOP("PrinterSetupDialog", "typed by hand");
+// Between the facts of a printer in the list.
+constexpr const char *FactSeparator = QT_TRANSLATE_NOOP("PrinterSetupDialog", ", ");
 constexpr const char *AddressLabel
     = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Network printer's address:");
 constexpr const char *AddressHint
@@ -120,7 +122,7 @@ QString connectionText(const FoundPrinter &p)
     }
     if (!p.description.isEmpty() && p.description != p.name)
         parts << p.description;
-    return parts.join(u", "_s);
+    return parts.join(translated(FactSeparator));
 }
 
 QPushButton *button(const char *text, QWidget *parent, const char *name)
@@ -432,8 +434,9 @@ void PrinterSetupDialog::probe()
     const BusyCursor busy;
     showResult(tr(Checking).arg(printer.name));
     const ProbeResult result = ProbePrinter(printer, m_sources.timeouts);
-    // Asking before each receipt suits a printer that answered, and only such a printer.
-    if (printer.kind != FoundPrinter::Kind::CupsQueue)
+    // Asking before each receipt suits a printer that answered, and only such a printer; one
+    // that could not be reached said nothing either way.
+    if (printer.kind != FoundPrinter::Kind::CupsQueue && result.reached)
         m_askStatus->setChecked(result.answers);
     showResult(result.text);
 }

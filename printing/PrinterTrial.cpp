@@ -50,6 +50,7 @@ QString translated(const char *source)
 ProbeResult probeQueue(const FoundPrinter &printer)
 {
     ProbeResult result;
+    result.reached = true;
     try {
         CupsQueue::CheckReady(printer.queue);
         result.ready = true;
@@ -93,6 +94,7 @@ ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &time
     ProbeResult result;
     try {
         link->open(timeouts.connect);
+        result.reached = true;
         if (!link->canRead()) {
             result.text = translated(OneWayText).arg(link->name());
             return result;

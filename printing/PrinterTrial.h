@@ -15,6 +15,7 @@ class PrinterLink;
 
 struct ProbeResult
 {
+    bool reached = false; // the connection opened (a CUPS queue: the scheduler answered)
     bool answers = false; // it answered the status requests: asking it before each receipt works
     bool ready = false;   // a receipt sent now would print
     QString text;         // what the set-up tells the user

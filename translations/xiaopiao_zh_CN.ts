@@ -732,6 +732,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>Use on this till</source>
         <translation>设为本机打印机</translation>
     </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
 </context>
 <context>
     <name>PrinterTrial</name>

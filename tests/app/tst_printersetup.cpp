@@ -189,6 +189,28 @@ private slots:
         QVERIFY(desktop.errors.isEmpty());
     }
 
+    // A printer that cannot be reached says nothing about answering: the question stays.
+    void unreachablePrinter()
+    {
+        quint16 closedPort = 0;
+        {
+            const TwoWayPrinter gone;
+            closedPort = gone.port();
+        }
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        ChosenReceiptPrinter current;
+        current.setup.askStatus = true;
+        PrinterSetupDialog dialog(
+            current, [](const ChosenReceiptPrinter &) {}, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        typeInto(c.address(), u"127.0.0.1:%1"_s.arg(closedPort));
+        c.click("probeButton");
+        QVERIFY2(c.result().contains(u"cannot be reached"_s), qPrintable(c.result()));
+        QVERIFY(c.askStatus()->isChecked());
+    }
+
     // A USB printer found in sysfs, its device file a pseudo-terminal: listed, probed, sent
     // the test page with the drawer pulse, chosen.
     void usbPrinter()

@@ -81,6 +81,7 @@ private slots:
         QVERIFY(usb ? !printer.devicePath().isEmpty() : printer.port() != 0);
         const ProbeResult result = ProbePrinter(found(printer, usb), shortTimeouts());
         QVERIFY2(result.text.contains(text), qPrintable(result.text));
+        QVERIFY(result.reached);
         QCOMPARE(result.answers, answers);
         QCOMPARE(result.ready, ready);
         QVERIFY(printer.statusRequests() > 0);
@@ -103,7 +104,7 @@ private slots:
         const ProbeResult network = ProbePrinter(p, shortTimeouts());
         ::close(fd);
         QVERIFY2(network.text.contains(u"cannot be reached"_s), qPrintable(network.text));
-        QVERIFY(!network.answers);
+        QVERIFY(!network.reached && !network.answers);
 
         p.kind = FoundPrinter::Kind::Usb;
         p.device = u"/nonexistent/usb/lp7"_s;
