@@ -141,6 +141,7 @@ void MainWindow::connectMenu()
     // The menu's print runs the print button's command, as a click on it would.
     connect(ui->ActionPrint, &QAction::triggered, printButton(), &QPushButton::click);
     connect(ui->ActionPreview, &QAction::triggered, this, guarded(&MainWindow::openPreview));
+    connect(ui->ActionPrinterSetup, &QAction::triggered, this, guarded(&MainWindow::setUpPrinter));
     connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->ActionJournal, &QAction::triggered, this, guarded(&MainWindow::openJournal));
     connect(ui->ActionReprintLast, &QAction::triggered, this, guarded(&MainWindow::reprintLast));
@@ -404,6 +405,27 @@ void MainWindow::openPreview()
     const QString roll = ComposeRollReceipt(input, escpos.columns);
     if (printing().preview(page, roll, m_printFont, escpos, this))
         printButton()->click();
+}
+
+// The receipt printer the user chooses is kept with the other settings and saved at once; when
+// the save fails, the choice is not kept either.
+void MainWindow::setUpPrinter()
+{
+    const ChosenReceiptPrinter current{ReceiptPrinterOf(m_unshown), m_unshown.escposColumns,
+                                       m_unshown.escposDrawer != 0};
+    const auto keep = [this](const ChosenReceiptPrinter &chosen) {
+        const WindowSettings before = m_unshown;
+        SetReceiptPrinter(m_unshown, chosen.setup);
+        m_unshown.escposColumns = chosen.columns;
+        m_unshown.escposDrawer = chosen.drawer ? 1 : 0;
+        try {
+            saveSettings();
+        } catch (...) {
+            m_unshown = before;
+            throw;
+        }
+    };
+    printing().setUpPrinter(current, keep, this);
 }
 
 void MainWindow::openJournal()

@@ -7,8 +7,9 @@
 // settings/ for printerset.ini) and writes the results back. The print command saves the
 // settings file, composes the whole receipt and sends it to the default printer as one job,
 // recorded in the receipt journal (journal/, through Printing) when CUPS holds it. The menu
-// bar adds the preview, the journal window, reprints and the about box around that content,
-// which keeps its 498 x 662 layout. Those commands are loaded at the first of them
+// bar adds the preview, the printer set-up (its choice kept in the settings file), the journal
+// window, reprints and the about box around that content, which keeps its 498 x 662 layout.
+// Those commands are loaded at the first of them
 // (PrintCommands), so that start-up needs no printer or database library. The ProductCatalogue and
 // the print font record are the only state outside the controls. Errors are XpError exceptions
 // carrying the user's message; every handler runs inside one guard that shows them in the standard
@@ -89,6 +90,7 @@ private:
 
     // Menu commands.
     void openPreview();
+    void setUpPrinter();
     void openJournal();
     void reprintLast();
     void showAbout();

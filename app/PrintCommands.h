@@ -1,13 +1,15 @@
 #pragma once
 
 // The main window's commands that need the printers (Qt Print Support, libcups) or the receipt
-// journal (Qt SQL): print, reprint, the day summary, the preview and the journal window. They
+// journal (Qt SQL): print, reprint, the day summary, the preview, the journal window and the
+// printer set-up. They
 // live in a module (app/PrintCommandsModule.cpp) that the window loads at the first of them,
 // so that start-up maps none of those libraries and their dependencies. The module takes the
 // desktop seam (app/Desktop.h) from the program that loads it, which therefore exports its
 // symbols.
 
 #include "app/JournalWindow.h"
+#include "app/PrinterSetupDialog.h"
 #include "receipt/DaySummary.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
@@ -54,6 +56,11 @@ public:
         = 0;
     // Shows the journal window until it is closed.
     virtual void showJournal(const JournalActions &actions, QWidget *parent) = 0;
+    // Shows the printer set-up (PrinterSetupDialog) until it is closed; `choose` keeps the
+    // printer the user makes this till's receipt printer.
+    virtual void setUpPrinter(const ChosenReceiptPrinter &current,
+                              const PrinterSetupDialog::Choose &choose, QWidget *parent)
+        = 0;
 };
 
 // The commands on the journal at `journalPath`, from the module, which the first call loads.

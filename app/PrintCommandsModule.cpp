@@ -4,6 +4,7 @@
 #include "app/JournalWindow.h"
 #include "app/PrintCommands.h"
 #include "app/PrintPreview.h"
+#include "app/PrinterSetupDialog.h"
 #include "printing/CupsQueue.h"
 #include "printing/Printing.h"
 
@@ -58,6 +59,12 @@ public:
     {
         JournalWindow window(m_printing.journal(), actions, parent);
         window.exec();
+    }
+    void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,
+                      QWidget *parent) override
+    {
+        PrinterSetupDialog dialog(current, choose, {}, parent);
+        dialog.exec();
     }
 
 private:

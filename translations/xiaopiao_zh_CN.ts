@@ -471,6 +471,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
 版本 %2
 %3</translation>
     </message>
+    <message>
+        <source>打印机设置(&amp;S)…</source>
+        <translation>打印机设置(&amp;S)…</translation>
+    </message>
 </context>
 <context>
     <name>PrintCommands</name>
@@ -545,6 +549,37 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>PrinterDiscovery</name>
+    <message>
+        <source>Type the printer&apos;s address, for example 192.168.1.50 or 192.168.1.50:9100</source>
+        <translation>请输入打印机的地址，例如 192.168.1.50 或 192.168.1.50:9100</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a host name or an IP address</source>
+        <translation>“%1”不是主机名或 IP 地址</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a port number from 1 to 65535</source>
+        <translation>“%1”不是 1 到 65535 之间的端口号</translation>
+    </message>
+    <message>
+        <source>The printer queues could not be listed: %1</source>
+        <translation>无法列出打印队列：%1</translation>
+    </message>
+    <message>
+        <source>There is no printer queue &quot;%1&quot;</source>
+        <translation>没有打印队列“%1”</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; could not be made the default printer: %2</source>
+        <translation>无法将打印机“%1”设为默认打印机：%2</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
     <name>PrinterLink</name>
     <message>
         <source>The receipt printer %1 cannot be reached: %2</source>
@@ -565,6 +600,208 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>it is not a device</source>
         <translation>它不是设备</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterSetupDialog</name>
+    <message>
+        <source>Printer set-up</source>
+        <translation>打印机设置</translation>
+    </message>
+    <message>
+        <source>Printers this computer can reach:</source>
+        <translation>本机能连接的打印机：</translation>
+    </message>
+    <message>
+        <source>Printer</source>
+        <translation>打印机</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>CUPS printers</source>
+        <translation>CUPS 打印机</translation>
+    </message>
+    <message>
+        <source>USB printers</source>
+        <translation>USB 打印机</translation>
+    </message>
+    <message>
+        <source>Network printers found</source>
+        <translation>找到的网络打印机</translation>
+    </message>
+    <message>
+        <source>Address typed below</source>
+        <translation>下面输入的地址</translation>
+    </message>
+    <message>
+        <source>none found</source>
+        <translation>没有找到</translation>
+    </message>
+    <message>
+        <source>none typed</source>
+        <translation>没有输入</translation>
+    </message>
+    <message>
+        <source>default printer</source>
+        <translation>默认打印机</translation>
+    </message>
+    <message>
+        <source>no driver: receipts as ESC/POS</source>
+        <translation>无驱动：小票以 ESC/POS 发送</translation>
+    </message>
+    <message>
+        <source>with a driver: receipts as pages</source>
+        <translation>有驱动：小票按页面打印</translation>
+    </message>
+    <message>
+        <source>receipt printer</source>
+        <translation>小票打印机</translation>
+    </message>
+    <message>
+        <source>typed by hand</source>
+        <translation>手动输入</translation>
+    </message>
+    <message>
+        <source>for example 192.168.1.50 or 192.168.1.50:9100</source>
+        <translation>例如 192.168.1.50 或 192.168.1.50:9100</translation>
+    </message>
+    <message>
+        <source>Paper width:</source>
+        <translation>纸宽：</translation>
+    </message>
+    <message>
+        <source>%1 columns</source>
+        <translation>每行 %1 字符</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Looking for printers…</source>
+        <translation>正在查找打印机…</translation>
+    </message>
+    <message>
+        <source>Printers found: %1.</source>
+        <translation>找到打印机：%1 台。</translation>
+    </message>
+    <message>
+        <source>Asking %1…</source>
+        <translation>正在询问 %1…</translation>
+    </message>
+    <message>
+        <source>Sending the test page to %1…</source>
+        <translation>正在向 %1 发送测试页…</translation>
+    </message>
+    <message>
+        <source>Choose a printer in the list first.</source>
+        <translation>请先在列表中选择一台打印机。</translation>
+    </message>
+    <message>
+        <source>%1 is now this till&apos;s receipt printer.</source>
+        <translation>%1 已设为本机小票打印机。</translation>
+    </message>
+    <message>
+        <source>It is now your default printer as well.</source>
+        <translation>它也已设为您的默认打印机。</translation>
+    </message>
+    <message>
+        <source>Network printer&apos;s address:</source>
+        <translation>网络打印机地址：</translation>
+    </message>
+    <message>
+        <source>58 mm (32 columns)</source>
+        <translation>58 毫米（每行 32 字符）</translation>
+    </message>
+    <message>
+        <source>80 mm (48 columns)</source>
+        <translation>80 毫米（每行 48 字符）</translation>
+    </message>
+    <message>
+        <source>Ask the printer for its state</source>
+        <translation>询问打印机状态</translation>
+    </message>
+    <message>
+        <source>Open the cash drawer</source>
+        <translation>开钱箱</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>查找</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>检测</translation>
+    </message>
+    <message>
+        <source>Print test page</source>
+        <translation>打印测试页</translation>
+    </message>
+    <message>
+        <source>Use on this till</source>
+        <translation>设为本机打印机</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>，</translation>
+    </message>
+</context>
+<context>
+    <name>PrinterTrial</name>
+    <message>
+        <source>The receipt printer %1 answers: it is ready.</source>
+        <translation>小票打印机 %1 有应答：已就绪。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 answers: it is ready, but its paper is nearly out.</source>
+        <translation>小票打印机 %1 有应答：已就绪，但纸快用完了。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 takes data but cannot answer: its state cannot be asked.</source>
+        <translation>小票打印机 %1 能接收数据但不能应答：无法询问它的状态。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; is ready; it has no driver and gets receipts as ESC/POS.</source>
+        <translation>打印机“%1”已就绪；它没有驱动程序，小票以 ESC/POS 指令发送。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; is ready; it has a driver and prints receipts as pages.</source>
+        <translation>打印机“%1”已就绪；它有驱动程序，小票按页面打印。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 printed the test page.</source>
+        <translation>小票打印机 %1 已打印测试页。</translation>
+    </message>
+    <message>
+        <source>The test page was sent to the receipt printer %1.</source>
+        <translation>测试页已发送到小票打印机 %1。</translation>
+    </message>
+    <message>
+        <source>The test page was sent to the receipt printer %1, but it did not say it printed it.</source>
+        <translation>测试页已发送到小票打印机 %1，但打印机没有确认已打印。</translation>
+    </message>
+    <message>
+        <source>The receipt printer %1 ran out of paper during the test page.</source>
+        <translation>小票打印机 %1 在打印测试页时缺纸。</translation>
+    </message>
+    <message>
+        <source>Its paper is nearly out.</source>
+        <translation>纸快用完了。</translation>
+    </message>
+    <message>
+        <source>The test page went to the printer &quot;%1&quot; as job %2.</source>
+        <translation>测试页已作为任务 %2 发送到打印机“%1”。</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; has a driver and prints receipts as pages: print a normal receipt to try it.</source>
+        <translation>打印机“%1”有驱动程序，小票按页面打印：请打印一张普通小票来试验。</translation>
+    </message>
+    <message>
+        <source>Test page</source>
+        <translation>测试页</translation>
     </message>
 </context>
 <context>
@@ -596,6 +833,29 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The program stopped while receipt %1 was being printed. Check whether it came out; if not, reprint it from the receipt journal.</source>
         <translation>上次打印第 %1 号小票时程序中断了。请查看小票是否已打出；如果没有，请从小票记录中重打。</translation>
+    </message>
+</context>
+<context>
+    <name>TestSlip</name>
+    <message>
+        <source>Receipt printer test page</source>
+        <translation>小票打印机测试页</translation>
+    </message>
+    <message>
+        <source>Bold text</source>
+        <translation>粗体字</translation>
+    </message>
+    <message>
+        <source>Paper: %1 columns per line</source>
+        <translation>纸宽：每行 %1 个字符</translation>
+    </message>
+    <message>
+        <source>This ruler must fit one line:</source>
+        <translation>下面的标尺应正好占一行：</translation>
+    </message>
+    <message>
+        <source>Drawer opens after the cut.</source>
+        <translation>切纸后打开钱箱。</translation>
     </message>
 </context>
 </TS>

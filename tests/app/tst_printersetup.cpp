@@ -1,0 +1,365 @@
+// The printer set-up (文件 → 打印机设置…) as a shop owner uses it: an emulated receipt printer
+// on 127.0.0.1 typed by hand, probed, sent the test page and made the till's printer, which
+// the settings file then names; a printer that does not answer; a USB printer (a
+// pseudo-terminal behind a fixture sysfs); a CUPS queue made the user's default. This process
+// keeps its lpoptions in a folder of its own (HOME and CUPS_SERVERROOT, see main), so no other
+// program's default printer changes.
+
+#include "WindowFixture.h"
+
+#include "common/ReadOnlyFolder.h"
+#include "common/ReceiptPrinter.h"
+#include "common/TwoWayPrinter.h"
+#include "app/PrinterSetupDialog.h"
+#include "printing/CupsQueue.h"
+#include "printing/PrinterDiscovery.h"
+#include "receipt/TestSlip.h"
+#include "settings/ReceiptPrinterSetup.h"
+#include "settings/Settings.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray UnderlineSingle("\x1b\x2d\x01", 3); // ESC - 1
+const QByteArray UnderlineDouble("\x1c\x2d\x01", 3); // FS - 1
+const QByteArray DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
+
+// The dialog's controls by their object names.
+struct SetupControls
+{
+    explicit SetupControls(QWidget *dialog)
+        : dialog(dialog)
+    {}
+
+    template<typename T>
+    T *get(const char *name) const
+    {
+        T *found = dialog->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("the set-up has no %s", name);
+        return found;
+    }
+    QTreeWidget *list() const { return get<QTreeWidget>("printerList"); }
+    QLineEdit *address() const { return get<QLineEdit>("addressEdit"); }
+    QString result() const { return get<QLabel>("resultLabel")->text(); }
+    QCheckBox *askStatus() const { return get<QCheckBox>("askStatusCheck"); }
+    void click(const char *name) const
+    {
+        QTest::mouseClick(get<QAbstractButton>(name), Qt::LeftButton);
+    }
+    // The list's item whose connection column contains `text`; nullptr when none.
+    QTreeWidgetItem *item(const QString &text) const
+    {
+        for (QTreeWidgetItem *i = list()->topLevelItem(0); i; i = list()->itemBelow(i)) {
+            if (i->text(1).contains(text) || i->text(0) == text)
+                return i;
+        }
+        return nullptr;
+    }
+
+    QWidget *dialog;
+};
+
+// Where nothing is found but what a test puts there: no USB devices, no avahi-browse, and
+// short waits for the printers.
+PrinterSetupSources quietSources(const QString &emptyFolder)
+{
+    PrinterSetupSources sources;
+    sources.usb = {emptyFolder, emptyFolder};
+    sources.avahiBrowse = QDir(emptyFolder).filePath(u"no-avahi-browse"_s);
+    sources.timeouts.connect = 2s;
+    sources.timeouts.answer = 300ms;
+    sources.timeouts.confirm = 1s;
+    return sources;
+}
+
+// Runs `open`, and `use` on the modal dialog it brings up; false when none came up.
+bool withDialog(const std::function<void()> &open, const std::function<void(QDialog *)> &use)
+{
+    bool seen = false;
+    QTimer timer; // gone with this call, so it never fires into a later test
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = true;
+            use(dialog);
+            dialog->close();
+        }
+    });
+    timer.start(0);
+    open();
+    return seen;
+}
+
+WindowSettings settingsIn(const QString &path)
+{
+    WindowSettings s;
+    LoadSettingsFile(path, s);
+    return s;
+}
+
+} // namespace
+
+class TestPrinterSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { SetUpApplication(); }
+
+    // Typed by hand, checked, tried and chosen through the window's menu: the settings file
+    // names the printer at once.
+    void networkPrinterTypedByHand()
+    {
+        TwoWayPrinter printer;
+        QVERIFY(printer.port() != 0);
+        WindowFixture f("[user]\ndw=Shop\n"_ba);
+        f.open();
+        QString probed;
+        QString slip;
+        QString chosen;
+        const bool shown
+            = withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
+                         [&](QDialog *dialog) {
+                             const SetupControls c(dialog);
+                             typeInto(c.address(), u"127.0.0.1:%1"_s.arg(printer.port()));
+                             c.click("paper58");
+                             c.click("probeButton");
+                             probed = c.result();
+                             c.click("testSlipButton");
+                             slip = c.result();
+                             c.click("chooseButton");
+                             chosen = c.result();
+                         });
+        QVERIFY(shown);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QVERIFY2(probed.contains(u"answers: it is ready"_s), qPrintable(probed));
+        QVERIFY2(slip.contains(u"printed the test page"_s), qPrintable(slip));
+        QVERIFY2(chosen.contains(u"is now this till's receipt printer"_s), qPrintable(chosen));
+
+        const QByteArray printed = printer.printed();
+        QVERIFY(printed.contains(UnderlineSingle + UnderlineDouble));
+        QVERIFY(printed.contains(TestSlipRuler(32) + '\n'));
+        QVERIFY(!printed.contains(TestSlipRuler(33)));
+        QVERIFY(!printed.contains(DrawerPulse));
+
+        const QByteArray ini = f.iniBytes();
+        for (const QByteArray &line : {"[escpos]"_ba, "connection=network"_ba, "host=127.0.0.1"_ba,
+                                       "port=" + QByteArray::number(printer.port()), "status=1"_ba,
+                                       "cols=32"_ba, "drawer=0"_ba, "dw=Shop"_ba})
+            QVERIFY2(ini.split('\n').contains(line), line.constData());
+    }
+
+    // A printer that takes the connection but never answers: the probe says so, and the
+    // status question is switched off for it.
+    void silentPrinter()
+    {
+        TwoWayPrinter printer(PrinterScript::Silent());
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        std::optional<ChosenReceiptPrinter> kept;
+        ChosenReceiptPrinter current;
+        current.setup.askStatus = true;
+        PrinterSetupDialog dialog(
+            current, [&](const ChosenReceiptPrinter &c) { kept = c; }, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        typeInto(c.address(), u"127.0.0.1:%1"_s.arg(printer.port()));
+        QVERIFY(c.askStatus()->isChecked());
+        c.click("probeButton");
+        QVERIFY2(c.result().contains(u"does not answer"_s), qPrintable(c.result()));
+        QVERIFY(!c.askStatus()->isChecked());
+        c.click("chooseButton");
+        QVERIFY(kept);
+        QCOMPARE(kept->setup.connection, ReceiptPrinterSetup::Connection::Network);
+        QVERIFY(!kept->setup.askStatus);
+        QVERIFY(desktop.errors.isEmpty());
+    }
+
+    // A printer that cannot be reached says nothing about answering: the question stays.
+    void unreachablePrinter()
+    {
+        quint16 closedPort = 0;
+        {
+            const TwoWayPrinter gone;
+            closedPort = gone.port();
+        }
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        ChosenReceiptPrinter current;
+        current.setup.askStatus = true;
+        PrinterSetupDialog dialog(
+            current, [](const ChosenReceiptPrinter &) {}, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        typeInto(c.address(), u"127.0.0.1:%1"_s.arg(closedPort));
+        c.click("probeButton");
+        QVERIFY2(c.result().contains(u"cannot be reached"_s), qPrintable(c.result()));
+        QVERIFY(c.askStatus()->isChecked());
+    }
+
+    // A USB printer found in sysfs, its device file a pseudo-terminal: listed, probed, sent
+    // the test page with the drawer pulse, chosen.
+    void usbPrinter()
+    {
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"sys/class/usbmisc/lp0/device"_s) && dir.mkpath(u"dev"_s));
+        QFile id(dir.filePath(u"sys/class/usbmisc/lp0/device/ieee1284_id"_s));
+        QVERIFY(id.open(QIODevice::WriteOnly) && id.write("MFG:Acme;MDL:POS-80;CMD:ESC/POS;") > 0);
+        id.close();
+        const QString device = dir.filePath(u"dev/lp0"_s);
+        QVERIFY(QFile::link(printer.devicePath(), device));
+
+        ScriptedDesktop desktop;
+        std::optional<ChosenReceiptPrinter> kept;
+        PrinterSetupSources sources = quietSources(dir.filePath(u"none"_s));
+        sources.usb = {dir.filePath(u"sys"_s), dir.filePath(u"dev"_s)};
+        PrinterSetupDialog dialog(
+            {}, [&](const ChosenReceiptPrinter &c) { kept = c; }, sources);
+        dialog.show();
+        const SetupControls c(&dialog);
+        c.click("findButton");
+        QTreeWidgetItem *item = c.item(device);
+        QVERIFY2(item, "the USB printer is not listed");
+        QCOMPARE(item->text(0), u"Acme POS-80"_s);
+        c.list()->setCurrentItem(item);
+        c.click("probeButton");
+        QVERIFY2(c.result().contains(u"answers: it is ready"_s), qPrintable(c.result()));
+        c.click("drawerCheck");
+        c.click("testSlipButton");
+        QVERIFY2(c.result().contains(u"printed the test page"_s), qPrintable(c.result()));
+        QVERIFY(printer.waitForPrinted(TestSlipRuler(48) + '\n', 2s));
+        QVERIFY(printer.printed().contains(DrawerPulse));
+        c.click("chooseButton");
+        QVERIFY2(desktop.errors.isEmpty(), qPrintable(desktop.errors.join(u'\n')));
+        QVERIFY(kept);
+        QCOMPARE(kept->setup.connection, ReceiptPrinterSetup::Connection::Usb);
+        QCOMPARE(kept->setup.device, device);
+        QVERIFY(kept->setup.askStatus);
+        QCOMPARE(kept->columns, 48);
+        QVERIFY(kept->drawer);
+    }
+
+    // A typed address that is none is said in the error box, and nothing is kept.
+    void badAddress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("port") << u"127.0.0.1:99999"_s
+                              << u"\"99999\" is not a port number from 1 to 65535."_s;
+        QTest::addRow("host") << u"my printer"_s
+                              << u"\"my printer\" is not a host name or an IP address."_s;
+    }
+    void badAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        bool kept = false;
+        PrinterSetupDialog dialog(
+            {}, [&](const ChosenReceiptPrinter &) { kept = true; }, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        typeInto(c.address(), typed);
+        for (const char *button : {"probeButton", "testSlipButton", "chooseButton"})
+            c.click(button);
+        QCOMPARE(desktop.errors, QStringList(3, error));
+        QVERIFY(!kept);
+    }
+
+    // A settings file that cannot be written: the window's error box says so, and the next
+    // set-up still shows the printer of before.
+    void choiceNotSaved()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f("[escpos]\nconnection=network\nhost=192.0.2.7\nport=9101\n"_ba);
+        f.open();
+        const ReadOnlyFolder readOnly(f.dir.path());
+        QVERIFY2(readOnly.ok(), qPrintable(readOnly.why()));
+        QVERIFY(withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
+                           [&](QDialog *dialog) {
+                               const SetupControls c(dialog);
+                               QCOMPARE(c.address()->text(), u"192.0.2.7:9101"_s);
+                               eraseAll(c.address());
+                               typeInto(c.address(), u"127.0.0.1:%1"_s.arg(printer.port()));
+                               c.click("chooseButton");
+                           }));
+        QCOMPARE(f.desktop.errors, QStringList{u"Unable to write to %1."_s.arg(f.iniPath())});
+        QVERIFY(withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
+                           [&](QDialog *dialog) {
+                               QCOMPARE(SetupControls(dialog).address()->text(),
+                                        u"192.0.2.7:9101"_s);
+                           }));
+    }
+
+    // A raw CUPS queue chosen: printed through CUPS, and made this user's default queue, as
+    // `lpoptions -d` would; the previous default is restored after.
+    void cupsQueueChosen()
+    {
+        if (!RawQueues::SchedulerRunning())
+            QSKIP("No CUPS scheduler: run through scripts/test, which starts one.");
+        EmulatedReceiptPrinter receiver;
+        const QString queue = u"xiaopiao-setup-window-%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY2(RawQueues::Create(queue, receiver.port()), "lpadmin cannot add a queue");
+        const QString previous = CupsQueue::DefaultQueue().name;
+        const auto restore = qScopeGuard([&] {
+            SetUserDefaultQueue(previous);
+            RawQueues::Delete(queue);
+        });
+
+        WindowFixture f("[escpos]\nconnection=network\nhost=192.0.2.7\ncols=32\n"_ba);
+        f.open();
+        QString chosen;
+        QVERIFY(withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
+                           [&](QDialog *dialog) {
+                               const SetupControls c(dialog);
+                               c.click("findButton");
+                               QTreeWidgetItem *item = c.item(queue);
+                               QVERIFY(item);
+                               c.list()->setCurrentItem(item);
+                               QVERIFY(!c.askStatus()->isEnabled());
+                               c.click("testSlipButton");
+                               c.click("chooseButton");
+                               chosen = c.result();
+                           }));
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QVERIFY2(chosen.contains(u"default printer"_s), qPrintable(chosen));
+        QCOMPARE(CupsQueue::DefaultQueue().name, queue);
+        QVERIFY(receiver.waitForJobs(1, 60s));
+        QCOMPARE(receiver.jobs().first(), EncodeTestSlip(32, false));
+        const WindowSettings s = settingsIn(f.iniPath());
+        QCOMPARE(s.escposConnection, u"cups"_s);
+        QCOMPARE(s.escposColumns, 32);
+        QCOMPARE(s.escposStatus, 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // libcups reads these once per thread, at its first call: before anything else.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("CUPS_SERVERROOT", home.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    TestPrinterSetup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_printersetup.moc"
