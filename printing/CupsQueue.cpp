@@ -314,10 +314,23 @@ int SubmitJob(const QString &queue, const QByteArray &document, const char *form
                                           optionsFree.count, &cupsOptions);
     const std::unique_ptr<cups_option_t, OptionsFree> ownedOptions(cupsOptions, optionsFree);
 
-    // Create-Job and Send-Document straight to the queue's URI: the queue's facts were asked
-    // before (ReadyDefaultQueue), and the job's answer is CUPS's word on the job itself.
-    const int jobId = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle,
-                                    optionsFree.count, cupsOptions);
+    // Create-Job straight to the queue's URI: cupsCreateJob would first fetch the queue and
+    // all its capabilities, two more requests, the larger part of a job's time.
+    IppPtr request(ippNewRequest(IPP_OP_CREATE_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 queueUri(queue).constData());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    if (jobTitle)
+        ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, jobTitle);
+    cupsEncodeOptions2(request.get(), optionsFree.count, cupsOptions, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request.get(), optionsFree.count, cupsOptions, IPP_TAG_JOB);
+    const QByteArray resource = "/printers/" + name;
+    const IppPtr created(cupsDoRequest(CUPS_HTTP_DEFAULT, request.release(), resource.constData()));
+    const int jobId
+        = failed(cupsLastError())
+              ? 0
+              : ippGetInteger(ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER), 0);
     if (jobId <= 0)
         refuse(queue, lastCupsError());
 
