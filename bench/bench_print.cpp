@@ -1,11 +1,14 @@
 // A receipt printed to the default printer: the time from the call until the job has been
 // handed to the print system, through the program's print path (text channel, GBK, the
-// print font) against a bare QPainter job that draws the same lines. Needs a default
-// printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real job.
-// BM_PrintCommand times the whole print button on the main window; BM_PrintRecorded against
-// BM_PrintUnrecorded gives what the receipt journal adds to a print. BM_RawReceiptJob sends
-// the same receipt to a receipt printer instead: ESC/POS bytes as a raw job on a raw queue
-// that this program adds (lpadmin, so as root) in front of an emulated network printer.
+// print font, the receipt drawn as a PDF in memory and submitted through libcups) against a
+// bare QPainter job on a QPrinter that draws the same lines (Qt's own path to CUPS). Needs a
+// default printer (scripts/cups.sh provides a cups-pdf one); every iteration submits a real
+// job. BM_PrintCommand times the whole print button on the main window; BM_PrintRecorded
+// against BM_PrintUnrecorded gives what the receipt journal adds to a print. BM_RawReceiptJob
+// sends the same receipt to a receipt printer instead: ESC/POS bytes as a raw job on a raw
+// queue that this program adds (lpadmin, so as root) in front of an emulated network printer.
+// The BM_Follow* ones go on until CUPS says the job is done (CupsQueue::FollowJob): how long a
+// cashier waits for a confirmed print.
 
 #include "BenchData.h"
 
@@ -33,6 +36,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cstdint>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -78,7 +82,7 @@ void BM_RawReceiptJob(benchmark::State &state)
     qsizetype bytes = 0;
     for (auto _ : state) {
         const QByteArray job = EncodeEscPos(text);
-        CupsQueue::SendRawJob(RawQueue, job);
+        CupsQueue::SubmitJob(RawQueue, job, CupsQueue::RawFormat);
         bytes = job.size();
     }
     state.counters["bytes"] = double(bytes);
@@ -117,8 +121,7 @@ void BM_BarePainterJob(benchmark::State &state)
 }
 BENCHMARK(BM_BarePainterJob)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// What the honest print asks CUPS around every job: the default queue's facts before, and the
-// newest job of ours on the queue before and after a job on a driver queue.
+// What the print asks CUPS before every job: the default queue's facts.
 void BM_ReadyDefaultQueue(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -128,15 +131,56 @@ void BM_ReadyDefaultQueue(benchmark::State &state)
 }
 BENCHMARK(BM_ReadyDefaultQueue)->Unit(benchmark::kMillisecond);
 
-void BM_NewestJobId(benchmark::State &state)
+// Drawing the receipt as the PDF of a job, without submitting it.
+void BM_DrawJob(benchmark::State &state)
 {
     const QString queue = QPrinterInfo::defaultPrinter().printerName();
-    int newest = 0;
+    const QString text = Receipt();
+    const FontRecord font = PrintFont();
+    qsizetype bytes = 0;
     for (auto _ : state)
-        newest = CupsQueue::NewestJobId(queue);
-    state.counters["job_id"] = newest;
+        bytes = DrawJob(queue, text, font).pdf.size();
+    state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_NewestJobId)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawJob)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Following a job to its end, polling every state.range(0) ms: the drawn job on the default
+// (cups-pdf) queue, and the raw job on the emulated receipt printer.
+FollowLimits pollingEvery(std::int64_t ms)
+{
+    FollowLimits limits;
+    limits.poll = std::chrono::milliseconds(ms);
+    return limits;
+}
+
+void BM_FollowDrawnJob(benchmark::State &state)
+{
+    const QString text = Receipt();
+    const FontRecord font = PrintFont();
+    const FollowLimits limits = pollingEvery(state.range(0));
+    for (auto _ : state) {
+        const PrintedJob job = PrintReceiptText(text, font, EscPosOptions{});
+        if (CupsQueue::FollowJob(job.queue, job.jobId, limits).result != JobOutcome::Printed)
+            state.SkipWithError("a job did not print");
+    }
+}
+BENCHMARK(BM_FollowDrawnJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(20)->Arg(100);
+
+void BM_FollowRawJob(benchmark::State &state)
+{
+    if (RawQueue.isEmpty()) {
+        state.SkipWithError("no raw queue (lpadmin needs root)");
+        return;
+    }
+    const QString text = Receipt();
+    const FollowLimits limits = pollingEvery(state.range(0));
+    for (auto _ : state) {
+        const int id = CupsQueue::SubmitJob(RawQueue, EncodeEscPos(text), CupsQueue::RawFormat);
+        if (CupsQueue::FollowJob(RawQueue, id, limits).result != JobOutcome::Printed)
+            state.SkipWithError("a job did not print");
+    }
+}
+BENCHMARK(BM_FollowRawJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(20)->Arg(100);
 
 // The print of a receipt with its journal record (the print command's path) against the same
 // print without one, in the same run: what recording costs. The journal starts empty.

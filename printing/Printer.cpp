@@ -6,9 +6,11 @@
 
 #include "receipt/TextChannel.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -26,18 +28,18 @@ QString translated(const char *source)
     return QCoreApplication::translate("Printer", source);
 }
 
-// The printer's page in device units; text is placed by the top of its line.
+// The page in device units; text is placed by the top of its line.
 class PainterCanvas final : public Canvas
 {
 public:
-    PainterCanvas(QPrinter &printer, QPainter &painter)
-        : m_printer(printer)
+    PainterCanvas(QPagedPaintDevice &device, QPainter &painter)
+        : m_device(device)
         , m_painter(painter)
         , m_metrics(painter.fontMetrics())
     {}
 
-    int pageWidth() const override { return m_printer.width(); }
-    int pageHeight() const override { return m_printer.height(); }
+    int pageWidth() const override { return m_device.width(); }
+    int pageHeight() const override { return m_device.height(); }
     int textWidth(const QString &text) const override { return m_metrics.horizontalAdvance(text); }
     int textHeight(const QString &) const override { return m_metrics.height(); }
     int fullHeight() const override { return m_metrics.height(); }
@@ -45,10 +47,10 @@ public:
     {
         m_painter.drawText(x, y + m_metrics.ascent(), text);
     }
-    void newPage() override { m_printer.newPage(); }
+    void newPage() override { m_device.newPage(); }
 
 private:
-    QPrinter &m_printer;
+    QPagedPaintDevice &m_device;
     QPainter &m_painter;
     QFontMetrics m_metrics;
 };
@@ -81,32 +83,41 @@ void useDefaultPaper(QPrinter &printer, const QPrinterInfo &target)
         printer.setPageSize(paper);
 }
 
+// The PDF goes to CUPS as the raw job does, so that CUPS's answer names the job (Qt's own print
+// path hands CUPS a file and drops the answer). Of the options Qt would send, only the paper
+// matters for a one-page receipt; the PDF's page carries it as well.
+int submitDrawn(const QString &queue, const DrawnJob &job, const QString &title)
+{
+    QList<CupsQueue::JobOption> options;
+    if (!job.media.isEmpty())
+        options.append({"media", job.media});
+    return CupsQueue::SubmitJob(queue, job.pdf, CupsQueue::PdfFormat, title, options);
+}
+
 } // namespace
 
-void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
+void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
+              const QString &printerName)
 {
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw XpError(translated(CannotStart).arg(printer.printerName()));
+    if (!painter.begin(&device)) {
+        throw XpError(translated(CannotStart).arg(printerName));
     }
     JobCloser closer(painter);
 
-    // Set on the painter, the point size is resolved against the printer's resolution.
+    // Set on the painter, the point size is resolved against the device's resolution.
     painter.setFont(ToQFont(font));
     painter.setPen(ToQColor(font.colour));
 
-    PainterCanvas canvas(printer, painter);
+    PainterCanvas canvas(device, painter);
     TextChannel channel(canvas);
     channel.write(text);
     channel.flush();
 }
 
-void PrintText(const QString &text, const FontRecord &font)
+void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
 {
-    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull())
-        throw XpError(NoDefaultPrinterMessage());
-    DrawText(*PrinterFor(target.printerName()), text, font);
+    DrawText(printer, text, font, printer.printerName());
 }
 
 std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
@@ -119,6 +130,33 @@ std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
     return printer;
 }
 
+DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font)
+{
+    // The printer of the preview gives the page: its paper, printable area and resolution,
+    // so that the job wraps its lines where the preview does.
+    const std::unique_ptr<QPrinter> printer = PrinterFor(queue);
+    DrawnJob job;
+    QBuffer buffer(&job.pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(printer->resolution());
+        pdf.setPageLayout(printer->pageLayout());
+        DrawText(pdf, text, font, queue);
+    }
+    job.media = printer->pageLayout().pageSize().key().toUtf8();
+    return job;
+}
+
+int PrintText(const QString &text, const FontRecord &font, const QString &title)
+{
+    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull())
+        throw XpError(NoDefaultPrinterMessage());
+    const QString queue = target.printerName();
+    return submitDrawn(queue, DrawJob(queue, text, font), title);
+}
+
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
                         const EscPosOptions &escpos, const QString &title)
 {
@@ -127,23 +165,16 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
         EscPosOptions options = escpos;
         options.bold = font.bold;
         options.underline = font.underline;
-        job.jobId = CupsQueue::SendRawJob(queue.name, EncodeEscPos(text, options), title);
+        job.jobId = CupsQueue::SubmitJob(queue.name, EncodeEscPos(text, options),
+                                         CupsQueue::RawFormat, title);
         return job;
     }
-
-    const int before = CupsQueue::NewestJobId(queue.name);
-    DrawText(*PrinterFor(queue.name), text, font);
-    // Qt hands the job to CUPS when the painter ends and drops CUPS's answer: the job counts as
-    // printed only when CUPS now holds a newer job of ours on that queue.
-    const QString reason = CupsQueue::LastError();
-    job.jobId = CupsQueue::NewestJobId(queue.name);
-    if (job.jobId <= before)
-        throw XpError(CupsQueue::JobRefusedText(queue.name, reason));
+    job.jobId = submitDrawn(queue.name, DrawJob(queue.name, text, font), title);
     return job;
 }
 
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos)
+                            const EscPosOptions &escpos, const QString &title)
 {
-    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos);
+    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos, title);
 }

@@ -4,10 +4,12 @@
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
+class QPagedPaintDevice;
 class QPrinter;
 
 // What a print handed to CUPS.
@@ -18,28 +20,46 @@ struct PrintedJob
     bool raw = false; // ESC/POS bytes to a queue without a driver
 };
 
-// Draws `text` on `printer` in `font` at its point size, through the text channel (line feeds,
-// carriage returns, page breaks, wrapping at the printable width). Serves the print job and
-// the print preview. Throws XpError when no painter can start on the printer; a started one is
-// always ended.
+// Draws `text` on `device` in `font` at its point size, through the text channel (line feeds,
+// carriage returns, page breaks, wrapping at the printable width): a QPrinter for the print
+// preview, a QPdfWriter for the job, so that both show the same lines. Throws XpError naming
+// `printerName` when no painter can start on the device; a started one is always ended.
+void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
+              const QString &printerName);
+
+// The same on a printer, named by it.
 void DrawText(QPrinter &printer, const QString &text, const FontRecord &font);
 
 // A printer on `queue` at high resolution on the queue's own paper (QPrinter alone would start
 // on A4). Throws XpError when CUPS has no such queue.
 std::unique_ptr<QPrinter> PrinterFor(const QString &queue);
 
-// Prints `text` as one job on the default printer through Qt's print path. No dialog, no
-// document title. Throws XpError before any job exists when there is no default printer or the
-// job cannot be started.
-void PrintText(const QString &text, const FontRecord &font);
+// A drawn job for a queue with a driver: the PDF and the paper it is drawn on.
+struct DrawnJob
+{
+    QByteArray pdf;
+    QByteArray media; // the queue's name of the paper (its PPD's PageSize), for the job's media
+};
+
+// `text` drawn as the job to `queue` prints it: a PDF on the queue's own paper and printable
+// area, at the resolution and with the wrapping of PrinterFor's printer (the print preview's).
+// Throws XpError when CUPS has no such queue.
+DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font);
+
+// Prints `text` drawn as one job on the default printer, whatever its kind, and returns the job
+// id. No dialog; `title` names the job (empty: untitled). Throws XpError before any job exists
+// when there is no default printer or the job cannot be started, and when CUPS refuses it.
+int PrintText(const QString &text, const FontRecord &font, const QString &title = QString());
 
 // How the print command prints a composed receipt: on the default CUPS queue, after checking
 // that it is ready. A queue without a driver gets the ESC/POS bytes of the receipt as one raw
 // job (columns, cut and drawer from `escpos`, bold and underline from the font); any other
-// queue gets Qt's drawing. Succeeds only for a job CUPS holds; otherwise throws XpError: no
-// default printer, "is not ready: ...", or "did not accept the job: ...".
+// queue gets the receipt drawn as a PDF (DrawJob). `title` names the job, so that it can be
+// found again (CupsQueue::FindJob); empty leaves it untitled. Returns the id of the job CUPS
+// now holds: the print is not yet followed to its end (CupsQueue::FollowJob). Otherwise throws
+// XpError: no default printer, "is not ready: ...", or "did not accept the job: ...".
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos);
+                            const EscPosOptions &escpos, const QString &title = QString());
 
 // The same on a queue looked up before (the readiness check is the caller's).
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,

@@ -177,20 +177,6 @@ QString option(const cups_dest_t &dest, const char *name)
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
 }
 
-// The rule of CupsQueue (CupsQueue.cpp, isRawQueue) for a queue without a driver: cupsd names
-// its make and model "Local Raw Printer" and serves no PPD for it.
-bool isRawQueue(const cups_dest_t &dest)
-{
-    if (option(dest, "printer-make-and-model") != u"Local Raw Printer"_s)
-        return false;
-    QFile sink(u"/dev/null"_s);
-    if (!sink.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray resource = "/printers/" + QByteArray(dest.name) + ".ppd";
-    return cupsGetFd(CUPS_HTTP_DEFAULT, resource.constData(), sink.handle())
-           == HTTP_STATUS_NOT_FOUND;
-}
-
 } // namespace
 
 Ieee1284Id ParseIeee1284Id(const QByteArray &id)
@@ -376,11 +362,7 @@ QList<FoundPrinter> CupsQueues()
         printer.name = QString::fromUtf8(dest.name);
         printer.description = option(dest, "printer-info");
         printer.isDefault = dest.is_default != 0;
-        printer.queue.name = printer.name;
-        printer.queue.raw = isRawQueue(dest);
-        printer.queue.stopped = option(dest, "printer-state") == u"5"_s; // IPP_PSTATE_STOPPED
-        printer.queue.acceptingJobs = option(dest, "printer-is-accepting-jobs") == u"true"_s;
-        printer.queue.stateReasons = option(dest, "printer-state-reasons");
+        printer.queue = CupsQueue::FactsOf(dest);
         found.append(printer);
     }
     std::stable_sort(found.begin(), found.end(), [](const FoundPrinter &a, const FoundPrinter &b) {

@@ -67,7 +67,8 @@ QString slipOnQueue(const FoundPrinter &printer, const QByteArray &slip)
     if (!printer.queue.raw)
         return translated(DrawnQueueSlip).arg(printer.queue.name);
     CupsQueue::CheckReady(printer.queue);
-    const int job = CupsQueue::SendRawJob(printer.queue.name, slip, translated(SlipTitle));
+    const int job = CupsQueue::SubmitJob(printer.queue.name, slip, CupsQueue::RawFormat,
+                                         translated(SlipTitle));
     return translated(SlipQueued).arg(printer.queue.name).arg(job);
 }
 

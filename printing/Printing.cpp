@@ -43,6 +43,10 @@ constexpr const char *BrokenOffMessage
                                     "if it is missing.");
 constexpr const char *NearEndMessage
     = QT_TRANSLATE_NOOP("Printing", "The paper of the receipt printer %1 is nearly used up.");
+constexpr const char *QueueUnconfirmedMessage
+    = QT_TRANSLATE_NOOP("Printing", "%1. The receipt is kept in the receipt journal as "
+                                    "unconfirmed: check that it came out, and reprint it from "
+                                    "the journal if it is missing.");
 constexpr const char *SettledUnconfirmedMessage = QT_TRANSLATE_NOOP(
     "Printing", "The program stopped while receipt %1 was being printed. Check whether it came "
                 "out; if not, reprint it from the receipt journal.");
@@ -277,9 +281,57 @@ void Printing::sendToCups(const CupsQueueFacts &queue, const QString &text, cons
         throw;
     }
     step(Step::Submitted);
+
+    // The window repaints while CUPS sends the job; a job that cannot reach its printer is
+    // cancelled there, so that it never comes out later as a surprise duplicate.
+    FollowLimits limits;
+    limits.undelivered = m_printer.cupsUndelivered;
+    const JobOutcome outcome = CupsQueue::FollowJob(queue.name, job.jobId, limits,
+                                                    [this](const QString &text) { tell(text); });
     step(Step::Finished);
-    if (key)
-        settle(*key, RecordState::Printed, job.jobId);
+    switch (outcome.result) {
+    case JobOutcome::Printed:
+        if (key)
+            settle(*key, RecordState::Printed, job.jobId);
+        return;
+    case JobOutcome::NotPrinted:
+        if (key)
+            settle(*key, RecordState::Unprinted, job.jobId);
+        throw XpError(outcome.reason);
+    case JobOutcome::Unconfirmed:
+        if (key)
+            settle(*key, RecordState::Unconfirmed, job.jobId);
+        tell(translated(QueueUnconfirmedMessage).arg(outcome.reason));
+        return;
+    }
+}
+
+// What became of a CUPS job a previous run left sending, found by its title.
+RecordState Printing::settledCupsState(const UnsettledRecord &record)
+{
+    const std::optional<JobFacts> job = CupsQueue::FindJob(record.queue, record.jobTitle);
+    if (!job)
+        return RecordState::Unprinted; // never created
+    switch (job->state) {
+    case JobState::Completed:
+        return RecordState::Printed;
+    case JobState::Canceled:
+    case JobState::Aborted:
+        return job->impressions > 0 ? RecordState::Unconfirmed : RecordState::Unprinted;
+    case JobState::Pending:
+    case JobState::Held:
+        // Nothing of it has gone yet: cancelled, it never comes out.
+        if (CupsQueue::CancelJob(record.queue, job->id))
+            return RecordState::Unprinted;
+        break;
+    case JobState::Processing:
+    case JobState::Stopped:
+        break;
+    }
+    // It may be coming out now: left to CUPS, and to the cashier's eyes.
+    const std::optional<JobFacts> now = CupsQueue::JobStatus(record.queue, job->id);
+    return now && now->state == JobState::Completed ? RecordState::Printed
+                                                    : RecordState::Unconfirmed;
 }
 
 void Printing::settleUnfinished()
@@ -298,8 +350,17 @@ void Printing::settleUnfinished()
     Journal &j = *m_journal;
     QList<qint64> unconfirmed;
     for (const UnsettledRecord &record : j.unsettled()) {
-        j.settle(record.key, RecordState::Unconfirmed);
-        unconfirmed.append(record.receipt);
+        RecordState state = RecordState::Unconfirmed; // a receipt printer cannot be asked later
+        if (record.jobTitle.startsWith(CupsTitlePrefix)) {
+            try {
+                state = settledCupsState(record);
+            } catch (const XpError &) {
+                continue; // no scheduler to ask now: the next start asks again
+            }
+        }
+        j.settle(record.key, state);
+        if (state == RecordState::Unconfirmed)
+            unconfirmed.append(record.receipt);
     }
     if (!unconfirmed.isEmpty())
         tell(translated(SettledUnconfirmedMessage).arg(unconfirmed.first()));

@@ -86,6 +86,7 @@ private:
     void sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
+    static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);
     void tell(const QString &text) const;
     // The paper's near end is said once, until the printer has paper again.

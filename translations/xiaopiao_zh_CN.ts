@@ -45,6 +45,62 @@
         <source>There is no default printer currently selected</source>
         <translation>当前没有选择默认打印机</translation>
     </message>
+    <message>
+        <source>The printer &quot;%1&quot; cannot be reached: %2</source>
+        <translation>无法连接打印机“%1”：%2</translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not print the receipt: %2</source>
+        <translation>打印机“%1”没有打印这张小票：%2</translation>
+    </message>
+    <message>
+        <source>It is not known whether the printer &quot;%1&quot; printed the receipt: %2</source>
+        <translation>无法确定打印机“%1”是否已打印这张小票：%2</translation>
+    </message>
+    <message>
+        <source>Still sending the receipt to &quot;%1&quot;…</source>
+        <translation>仍在向“%1”发送小票……</translation>
+    </message>
+    <message>
+        <source>nothing reached it in %1 seconds</source>
+        <translation>%1 秒内没有任何数据送到打印机</translation>
+    </message>
+    <message>
+        <source>it is still busy with another job</source>
+        <translation>打印机仍在处理另一个打印任务</translation>
+    </message>
+    <message>
+        <source>the job was cancelled</source>
+        <translation>打印任务已被取消</translation>
+    </message>
+    <message>
+        <source>the job was stopped by an error</source>
+        <translation>打印任务因错误而中止</translation>
+    </message>
+    <message>
+        <source>the job was cancelled while it was being sent</source>
+        <translation>打印任务在发送过程中被取消</translation>
+    </message>
+    <message>
+        <source>the job was stopped by an error while it was being sent</source>
+        <translation>打印任务在发送过程中因错误而中止</translation>
+    </message>
+    <message>
+        <source>the printer stopped while the receipt was being sent</source>
+        <translation>发送小票时打印机停止了</translation>
+    </message>
+    <message>
+        <source>it was still being sent after %1 seconds</source>
+        <translation>%1 秒后仍在发送</translation>
+    </message>
+    <message>
+        <source>the print system does not answer: %1</source>
+        <translation>打印系统没有响应：%1</translation>
+    </message>
+    <message>
+        <source>the job could not be cancelled</source>
+        <translation>无法取消打印任务</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -833,6 +889,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The program stopped while receipt %1 was being printed. Check whether it came out; if not, reprint it from the receipt journal.</source>
         <translation>上次打印第 %1 号小票时程序中断了。请查看小票是否已打出；如果没有，请从小票记录中重打。</translation>
+    </message>
+    <message>
+        <source>%1. The receipt is kept in the receipt journal as unconfirmed: check that it came out, and reprint it from the journal if it is missing.</source>
+        <translation>%1。这张小票已作为“未确认”记入小票记录：请查看它是否已打出，如果没有，请从小票记录中重打。</translation>
     </message>
 </context>
 <context>

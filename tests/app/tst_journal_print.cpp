@@ -29,6 +29,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QSqlQueryModel>
 #include <QTimer>
 
 #include <functional>
@@ -450,6 +451,79 @@ private slots:
     }
 
     // The menu bar: captions, shortcuts, and each command reaches its handler.
+    // A raw queue whose receipt printer nobody answers for: the job is cancelled rather than
+    // left to come out later, the cashier is told, and the journal shows no receipt.
+    void unreachableRawQueueRecordsNothing()
+    {
+        quint16 port = 0;
+        {
+            EmulatedReceiptPrinter gone; // a free port, then nobody listens there
+            port = gone.port();
+        }
+        const QString queue = u"xiaopiao-gone-%1"_s.arg(m_marker);
+        QVERIFY2(RawQueues::Create(queue, port), "lpadmin cannot add a raw queue");
+        const auto restore = qScopeGuard([&] {
+            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
+            RawQueues::Run(u"cancel"_s, {u"-a"_s, queue});
+            RawQueues::Delete(queue);
+        });
+        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+
+        WindowFixture f(fixture() + "[cups]\nundelivered=2\n");
+        f.open();
+        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        action(f, "ActionPrint")->trigger();
+        QCOMPARE(f.desktop.errors.size(), 1);
+        QVERIFY2(f.desktop.errors[0].contains(u"cannot be reached"_s),
+                 qPrintable(f.desktop.errors[0]));
+        QVERIFY(f.desktop.asked.isEmpty()); // the goods stay
+        QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
+        QString active;
+        RawQueues::Run(u"lpstat"_s, {u"-o"_s, queue}, &active);
+        QCOMPARE(active.trimmed(), QString());
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
+        QSqlQueryModel day;
+        journal.loadDay(day, QDate::currentDate());
+        QCOMPARE(day.rowCount(), 0);
+    }
+
+    // On 58 mm paper every goods line's figures come out whole on one line of the roll.
+    void rawQueueGetsTheRollLayout()
+    {
+        EmulatedReceiptPrinter printer;
+        const QString queue = u"xiaopiao-roll-%1"_s.arg(m_marker);
+        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
+        const auto restore = qScopeGuard([&] {
+            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
+            RawQueues::Delete(queue);
+        });
+        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+
+        WindowFixture f(fixture() + "[escpos]\ncols=32\n");
+        f.desktop.answers = {false};
+        f.open();
+        addLine(f, u"特别长的商品名称一二三四五六七八九十ABC"_s, u"12.34"_s, u"3"_s);
+        action(f, "ActionPrint")->trigger();
+        QVERIFY(f.desktop.errors.isEmpty());
+        QVERIFY(printer.waitForJobs(1, std::chrono::seconds(60)));
+        const QList<QByteArray> lines = printer.jobs().first().split('\n');
+        const auto wholeOnOneLine = [&](const QByteArray &figure) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const QByteArray &line) { return line.contains(figure); });
+        };
+        QVERIFY(wholeOnOneLine("12.34"));
+        QVERIFY(wholeOnOneLine("3.00"));
+        QVERIFY(wholeOnOneLine("37.02"));
+        for (const QByteArray &line : lines) {
+            // The lines that carry commands (the first, the cut) are not paper lines.
+            if (!line.contains('\x1b') && !line.contains('\x1c') && !line.contains('\x1d'))
+                QVERIFY2(line.size() <= 32, line.constData());
+        }
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.receipt(1)->record.state, RecordState::Printed);
+    }
+
     void menu_data()
     {
         QTest::addColumn<QString>("action");

@@ -165,13 +165,21 @@ inline QString DefaultDestination()
     return at < 0 ? QString() : out.mid(at + marker.size()).trimmed();
 }
 
+// A raw queue (no driver) that sends its jobs to `uri`, with lpadmin's `-o` options.
+inline bool CreateWithUri(const QString &name, const QString &uri, const QStringList &options = {})
+{
+    QStringList args{QStringLiteral("-p"), name, QStringLiteral("-E"),
+                     QStringLiteral("-v"), uri,  QStringLiteral("-m"),
+                     QStringLiteral("raw")};
+    for (const QString &option : options)
+        args << QStringLiteral("-o") << option;
+    return Run(QStringLiteral("lpadmin"), args);
+}
+
 // A raw queue (no driver) that sends its jobs to 127.0.0.1:port.
 inline bool Create(const QString &name, quint16 port)
 {
-    return Run(QStringLiteral("lpadmin"),
-               {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-                QStringLiteral("socket://127.0.0.1:%1").arg(port), QStringLiteral("-m"),
-                QStringLiteral("raw")});
+    return CreateWithUri(name, QStringLiteral("socket://127.0.0.1:%1").arg(port));
 }
 
 inline bool Exists(const QString &name)

@@ -123,7 +123,6 @@ private slots:
 
         const int id = printOnDefaultQueue(receipt);
         QVERIFY(id > 0);
-        QCOMPARE(CupsQueue::NewestJobId(m_queue), id);
         QCOMPARE(CupsJobs::jobIds(m_queue, u"all"_s) - before, QSet<int>{id});
 
         QVERIFY2(m_printer->waitForJobs(received + 1, std::chrono::milliseconds(JobTimeoutMs)),

@@ -97,10 +97,9 @@ private slots:
         QVERIFY2(m_printer->waitForJobs(1, 60s), "the raw queue sent nothing");
         QCOMPARE(m_printer->jobs().first(), EncodeTestSlip(48, false));
 
-        const int newest = CupsQueue::NewestJobId(m_drawnQueue);
         const QString drawn = PrintTestSlip(queueNamed(m_drawnQueue), 48, false, true);
         QVERIFY2(drawn.contains(u"print a normal receipt"_s), qPrintable(drawn));
-        QCOMPARE(CupsQueue::NewestJobId(m_drawnQueue), newest);
+        QCOMPARE(CupsQueue::FindJob(m_drawnQueue, u"Test page"_s), std::nullopt);
     }
 
     // The chosen queue becomes the default the print command finds; the previous one is

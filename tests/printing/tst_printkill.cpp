@@ -26,8 +26,8 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("step");
-        for (const QString route : {u"cups"_s, u"network"_s}) {
-            for (const QString step :
+        for (const QString &route : {u"cups"_s, u"network"_s}) {
+            for (const QString &step :
                  {u"recorded"_s, u"submitted"_s, u"finished"_s, u"settled"_s, u"none"_s})
                 QTest::addRow("%s, killed at %s", qPrintable(route), qPrintable(step))
                     << route << step;

@@ -71,13 +71,33 @@ private slots:
         }
         const QString prefix = u"The printer \"Receipt\" did not accept the job: "_s;
         try {
-            CupsQueue::SendRawJob(u"Receipt"_s, EncodeEscPos(u"咖啡\n"_s));
+            CupsQueue::SubmitJob(u"Receipt"_s, EncodeEscPos(u"咖啡\n"_s), CupsQueue::RawFormat);
             QFAIL("no error");
         } catch (const XpError &e) {
             QVERIFY2(e.message().startsWith(prefix) && e.message().size() > prefix.size(),
                      qPrintable(e.message()));
         }
-        QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::NewestJobId(u"Receipt"_s));
+        QVERIFY_THROWS_EXCEPTION(XpError, CupsQueue::FindJob(u"Receipt"_s, u"小票 1"_s));
+    }
+
+    // A job followed while the scheduler is away is not known to be printed or not: it may be
+    // printing while the scheduler restarts, so nothing is cancelled and nothing is claimed.
+    void followingWithoutScheduler()
+    {
+        FollowLimits limits;
+        limits.undelivered = std::chrono::milliseconds(100);
+        limits.longSend = std::chrono::milliseconds(100);
+        limits.giveUp = std::chrono::milliseconds(300);
+        limits.poll = std::chrono::milliseconds(50);
+        const JobOutcome outcome = CupsQueue::FollowJob(u"Receipt"_s, 7, limits);
+        QCOMPARE(outcome.result, JobOutcome::Unconfirmed);
+        const QString prefix
+            = u"It is not known whether the printer \"Receipt\" printed the receipt: "
+              u"the print system does not answer: "_s;
+        QVERIFY2(outcome.reason.startsWith(prefix) && outcome.reason.size() > prefix.size(),
+                 qPrintable(outcome.reason));
+        QVERIFY(!CupsQueue::CancelJob(u"Receipt"_s, 7));
+        QVERIFY(!CupsQueue::JobStatus(u"Receipt"_s, 7));
     }
 
     // The ready default queue of every print: no default queue is that message too.
