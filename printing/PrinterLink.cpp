@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -92,6 +94,10 @@ public:
                 continue;
             }
             setDescriptor(fd, true);
+            // A status request is a few bytes whose answer the print waits for: Nagle's
+            // algorithm would hold each back until the printer's delayed acknowledgement.
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
                 return;
             if (errno != EINPROGRESS) {

@@ -230,14 +230,15 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
     options.bold = font.bold;
     options.underline = font.underline;
     const QByteArray bytes = EncodeEscPos(text, options);
-    const std::unique_ptr<PrinterLink> link = linkTo(m_printer);
+    std::unique_ptr<PrinterLink> link = linkTo(m_printer);
+    const QString printer = link->name();
 
     std::optional<RecordKey> key;
     DirectPrintResult result;
     try {
         result = PrintDirect(*link, bytes, m_printer.askStatus, DirectTimeouts{}, [&] {
             if (recordSending) {
-                key = recordSending(link->name(), newTitle(DirectTitlePrefix), text);
+                key = recordSending(printer, newTitle(DirectTitlePrefix), text);
                 step(Step::Recorded);
             }
         });
@@ -248,6 +249,8 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
         settle(*key, RecordState::Unconfirmed);
         throw XpError(translated(BrokenOffMessage).arg(e.message()));
     }
+    // A printer with one connection serves other tills too: free it before anyone reads a box.
+    link.reset();
     step(Step::Submitted);
     step(Step::Finished);
 
@@ -255,11 +258,11 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
                            || result.confirmation == Confirmation::NotAsked;
     if (key)
         settle(*key, confirmed ? RecordState::Printed : RecordState::Unconfirmed);
-    notePaperNearEnd(result.paperNearEnd, link->name());
+    notePaperNearEnd(result.paperNearEnd, printer);
     if (result.confirmation == Confirmation::PaperRanOut)
-        tell(translated(PaperRanOutMessage).arg(link->name()));
+        tell(translated(PaperRanOutMessage).arg(printer));
     else if (result.confirmation == Confirmation::NoAnswer)
-        tell(translated(UnconfirmedMessage).arg(link->name()));
+        tell(translated(UnconfirmedMessage).arg(printer));
 }
 
 void Printing::sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,

@@ -143,6 +143,13 @@ public:
         return m_changed.wait_for(lock, timeout, [&] { return m_printed.contains(needle); });
     }
 
+    // Waits until `printed()` holds at least `size` bytes; false on timeout.
+    bool waitForPrintedSize(qsizetype size, std::chrono::milliseconds timeout) const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_printed.size() >= size; });
+    }
+
 private:
     bool listen()
     {
