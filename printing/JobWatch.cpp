@@ -53,7 +53,7 @@ constexpr const char *StillSending
 
 // The %2 of those, when CUPS has no message of its own.
 constexpr const char *NothingReached
-    = QT_TRANSLATE_NOOP("CupsQueue", "nothing reached it in %1 seconds");
+    = QT_TRANSLATE_NOOP("CupsQueue", "nothing reached it in %1 s");
 constexpr const char *BusyWithOtherJob
     = QT_TRANSLATE_NOOP("CupsQueue", "it is still busy with another job");
 constexpr const char *JobCancelled = QT_TRANSLATE_NOOP("CupsQueue", "the job was cancelled");
@@ -66,7 +66,7 @@ constexpr const char *AbortedWhileSent
 constexpr const char *StoppedWhileSent
     = QT_TRANSLATE_NOOP("CupsQueue", "the printer stopped while the receipt was being sent");
 constexpr const char *StillSentAfter
-    = QT_TRANSLATE_NOOP("CupsQueue", "it was still being sent after %1 seconds");
+    = QT_TRANSLATE_NOOP("CupsQueue", "it was still being sent after %1 s");
 constexpr const char *NoAnswer
     = QT_TRANSLATE_NOOP("CupsQueue", "the print system does not answer: %1");
 constexpr const char *NotCancelled
