@@ -39,9 +39,9 @@ using namespace Qt::StringLiterals;
 // the printer; before it, a cancelled job prints nothing. The messages are in the job's
 // language (a Chinese till gets them in Chinese), so they are shown, never compared. On a queue
 // with a driver the filters count pages before the backend connects: such a job counts as
-// reached as soon as it has a page (unless the queue says connecting-to-device, which the ipp
-// and usb backends set), which errs on the side of never cancelling a job that may print: it
-// then ends Unconfirmed, not NotPrinted, when its printer is away.
+// reached as soon as it has a page (unless the queue says connecting-to-device, which other
+// backends than this one may set), which errs on the side of never cancelling a job that may
+// print: it then ends Unconfirmed, not NotPrinted, when its printer is away.
 
 namespace {
 
