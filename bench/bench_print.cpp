@@ -32,12 +32,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -56,8 +58,28 @@ QString Receipt()
     return ComposeReceipt(BenchData::FullReceipt());
 }
 
+// The default queue with no job left to print. cups-pdf takes about half a second a job, and
+// every benchmark submits dozens: without this their conversions would run during the next
+// benchmark's timing, the scheduler would refuse jobs past its limit of active jobs, and a
+// followed job would wait behind them (and be cancelled after `undelivered`, as a job behind a
+// stuck one is). Called before a benchmark's timed loop.
+void waitForEmptyQueue(benchmark::State &state)
+{
+    const QString queue = QPrinterInfo::defaultPrinter().printerName();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(15);
+    QString jobs;
+    while (RawQueues::Run(u"lpstat"_s, {u"-o"_s, queue}, &jobs) && !jobs.trimmed().isEmpty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            state.SkipWithError("the default queue still has jobs to print");
+            return;
+        }
+        QThread::msleep(200);
+    }
+}
+
 void BM_PrintText(benchmark::State &state)
 {
+    waitForEmptyQueue(state);
     const QString text = Receipt();
     const FontRecord font = PrintFont();
     for (auto _ : state)
@@ -104,6 +126,7 @@ BENCHMARK(BM_EncodeEscPos)->Unit(benchmark::kMicrosecond);
 // The same lines drawn straight onto a painter, one per line feed.
 void BM_BarePainterJob(benchmark::State &state)
 {
+    waitForEmptyQueue(state);
     const QStringList lines = Receipt().remove(u'\r').split(u'\n');
     const QFont font = ToQFont(PrintFont());
     for (auto _ : state) {
@@ -158,13 +181,15 @@ void BM_FollowDrawnJob(benchmark::State &state)
     const QString text = Receipt();
     const FontRecord font = PrintFont();
     const FollowLimits limits = pollingEvery(state.range(0));
+    waitForEmptyQueue(state);
     for (auto _ : state) {
         const PrintedJob job = PrintReceiptText(text, font, EscPosOptions{});
-        if (CupsQueue::FollowJob(job.queue, job.jobId, limits).result != JobOutcome::Printed)
-            state.SkipWithError("a job did not print");
+        const JobOutcome outcome = CupsQueue::FollowJob(job.queue, job.jobId, limits);
+        if (outcome.result != JobOutcome::Printed)
+            state.SkipWithError(qPrintable(outcome.reason));
     }
 }
-BENCHMARK(BM_FollowDrawnJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(20)->Arg(100);
+BENCHMARK(BM_FollowDrawnJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(50)->Arg(200);
 
 void BM_FollowRawJob(benchmark::State &state)
 {
@@ -176,16 +201,18 @@ void BM_FollowRawJob(benchmark::State &state)
     const FollowLimits limits = pollingEvery(state.range(0));
     for (auto _ : state) {
         const int id = CupsQueue::SubmitJob(RawQueue, EncodeEscPos(text), CupsQueue::RawFormat);
-        if (CupsQueue::FollowJob(RawQueue, id, limits).result != JobOutcome::Printed)
-            state.SkipWithError("a job did not print");
+        const JobOutcome outcome = CupsQueue::FollowJob(RawQueue, id, limits);
+        if (outcome.result != JobOutcome::Printed)
+            state.SkipWithError(qPrintable(outcome.reason));
     }
 }
-BENCHMARK(BM_FollowRawJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(20)->Arg(100);
+BENCHMARK(BM_FollowRawJob)->Unit(benchmark::kMillisecond)->Iterations(10)->Arg(50)->Arg(200);
 
 // The print of a receipt with its journal record (the print command's path) against the same
 // print without one, in the same run: what recording costs. The journal starts empty.
 void BM_PrintRecorded(benchmark::State &state)
 {
+    waitForEmptyQueue(state);
     QTemporaryDir dir;
     Printing printing(dir.filePath(u"receipts.db"_s));
     const ReceiptInput input = BenchData::FullReceipt();
@@ -197,6 +224,7 @@ BENCHMARK(BM_PrintRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repe
 
 void BM_PrintUnrecorded(benchmark::State &state)
 {
+    waitForEmptyQueue(state);
     const ReceiptInput input = BenchData::FullReceipt();
     const FontRecord font = PrintFont();
     for (auto _ : state)
@@ -224,6 +252,7 @@ public:
 
 void BM_PrintCommand(benchmark::State &state)
 {
+    waitForEmptyQueue(state);
     AnswerNo desktop;
     SetDesktop(&desktop);
     QTemporaryDir dir;
@@ -269,9 +298,17 @@ int main(int argc, char **argv)
         RawQueue = queue;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    int status = 0;
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
     benchmark::Shutdown();
-    if (!RawQueue.isEmpty())
+    if (!RawQueue.isEmpty()) {
+        RawQueues::Run(u"cancel"_s, {u"-a"_s, RawQueue});
         RawQueues::Delete(RawQueue);
-    return 0;
+    }
+    return status;
 }

@@ -64,8 +64,9 @@ struct FollowLimits
     std::chrono::milliseconds longSend{3000};
     // Then the wait ends: a job that may be printing is left to CUPS (Unconfirmed).
     std::chrono::milliseconds giveUp{60000};
-    // Between two questions to CUPS.
-    std::chrono::milliseconds poll{200};
+    // Between two questions to CUPS (two small requests): a raw job on a local network printer
+    // is done in some tens of milliseconds.
+    std::chrono::milliseconds poll{50};
 };
 
 // How a followed job ended, for the cashier.

@@ -8,35 +8,40 @@
 using namespace std::chrono;
 using namespace Qt::StringLiterals;
 
-// How CUPS 2.4 (Debian 12) shows a job on a raw queue whose backend is socket:// (a network
-// receipt printer), asked every 250 ms:
+// How CUPS 2.4.2 (Debian 12) shows a job on a raw queue whose backend is socket:// (a network
+// receipt printer), asked every 250 ms with Get-Job-Attributes and Get-Printer-Attributes:
 //
 // - Nothing listens on the port: the job is processing (job-state-reasons job-printing) from
-//   the start and stays so for ever; the backend retries the connection every 5-30 s for a week.
-//   printer-state-reasons stay "none" (this backend sets no connecting-to-device), the
-//   printer-state-message says "The printer may not exist or is unavailable at this time."
-//   (or "...is unreachable...", "...is in use."), job-impressions-completed stays 0. Cancel-Job
-//   takes it to canceled (job-canceled-by-user) at once and the queue goes idle.
-//   With contimeout set in the device URI the backend gives up ("The printer is not
-//   responding."): under printer-error-policy stop-printer the queue stops ("paused") and the
-//   job waits pending (printer-stopped); under retry-job the job is held
-//   (pending-held, resources-are-not-ready) until the retry.
-// - The printer accepts: the backend connects, reports its one page at once ("PAGE: 1 1":
-//   job-impressions-completed and job-media-sheets-completed become 1) and says "Connected to
-//   printer." while it writes. When everything is written it says "Waiting for printer to
-//   finish." with printer-state-reasons cups-waiting-for-job-completed, until the printer
-//   closes the connection; then the job is completed.
+//   the first look on and stays so; the backend retries the connection after 5, 10, ... 30 s,
+//   for a week (its contimeout). printer-state-reasons stay "none" (this backend sets no
+//   connecting-to-device), printer-state-message says "The printer may not exist or is
+//   unavailable at this time.", job-impressions-completed stays 0. Cancel-Job takes the job to
+//   canceled (job-canceled-by-user) at once, and the queue goes idle.
+// - The same with contimeout=1 in the device URI: after the 5 s retry the backend gives up
+//   ("The printer is not responding."). Under printer-error-policy stop-printer the queue stops
+//   (reasons "paused") and the job waits pending (printer-stopped); under retry-job the job is
+//   held (pending-held, resources-are-not-ready) until the retry.
+// - The printer accepts: the backend connects and at once counts its one page ("PAGE: 1 1":
+//   job-impressions-completed and job-media-sheets-completed become 1), saying "Connected to
+//   printer." while it writes. Once everything is written it says "Waiting for printer to
+//   finish." with printer-state-reasons cups-waiting-for-job-completed, until the printer closes
+//   the connection; then the job is completed.
 // - A printer that reads slowly looks the same: a receipt fits the socket buffers, so CUPS
 //   waits on cups-waiting-for-job-completed while the printer takes it; a document larger than
-//   the buffers shows "Connected to printer." until the rest is written. CUPS shows no count of
-//   the bytes sent (no job-k-octets-processed).
+//   the buffers (4 MB here) shows "Connected to printer." until the rest is written. CUPS counts
+//   no bytes sent (no job-k-octets-processed).
+// - cupsdisable before the job: the queue is stopped, reasons "paused", message "Paused"; the
+//   job waits pending.
+// - job-printer-state-message, the job's copy of the queue's message, lags behind it: the
+//   queue's own attributes are the ones to read.
 //
 // So a page count of the job is the sign that its backend connected and data may have reached
 // the printer; before it, a cancelled job prints nothing. The messages are in the job's
 // language (a Chinese till gets them in Chinese), so they are shown, never compared. On a queue
 // with a driver the filters count pages before the backend connects: such a job counts as
-// reached as soon as it has a page, which errs on the side of never cancelling a job that may
-// print (it then ends Unconfirmed, not NotPrinted, when its printer is away).
+// reached as soon as it has a page (unless the queue says connecting-to-device, which other
+// backends than this one may set), which errs on the side of never cancelling a job that may
+// print: it then ends Unconfirmed, not NotPrinted, when its printer is away.
 
 namespace {
 
@@ -52,8 +57,7 @@ constexpr const char *StillSending
     = QT_TRANSLATE_NOOP("CupsQueue", "Still sending the receipt to \"%1\"…");
 
 // The %2 of those, when CUPS has no message of its own.
-constexpr const char *NothingReached
-    = QT_TRANSLATE_NOOP("CupsQueue", "nothing reached it in %1 seconds");
+constexpr const char *NothingReached = QT_TRANSLATE_NOOP("CupsQueue", "nothing reached it in %1 s");
 constexpr const char *BusyWithOtherJob
     = QT_TRANSLATE_NOOP("CupsQueue", "it is still busy with another job");
 constexpr const char *JobCancelled = QT_TRANSLATE_NOOP("CupsQueue", "the job was cancelled");
@@ -66,7 +70,7 @@ constexpr const char *AbortedWhileSent
 constexpr const char *StoppedWhileSent
     = QT_TRANSLATE_NOOP("CupsQueue", "the printer stopped while the receipt was being sent");
 constexpr const char *StillSentAfter
-    = QT_TRANSLATE_NOOP("CupsQueue", "it was still being sent after %1 seconds");
+    = QT_TRANSLATE_NOOP("CupsQueue", "it was still being sent after %1 s");
 constexpr const char *NoAnswer
     = QT_TRANSLATE_NOOP("CupsQueue", "the print system does not answer: %1");
 constexpr const char *NotCancelled

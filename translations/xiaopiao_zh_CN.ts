@@ -62,10 +62,6 @@
         <translation>仍在向“%1”发送小票……</translation>
     </message>
     <message>
-        <source>nothing reached it in %1 seconds</source>
-        <translation>%1 秒内没有任何数据送到打印机</translation>
-    </message>
-    <message>
         <source>it is still busy with another job</source>
         <translation>打印机仍在处理另一个打印任务</translation>
     </message>
@@ -90,16 +86,20 @@
         <translation>发送小票时打印机停止了</translation>
     </message>
     <message>
-        <source>it was still being sent after %1 seconds</source>
-        <translation>%1 秒后仍在发送</translation>
-    </message>
-    <message>
         <source>the print system does not answer: %1</source>
         <translation>打印系统没有响应：%1</translation>
     </message>
     <message>
         <source>the job could not be cancelled</source>
         <translation>无法取消打印任务</translation>
+    </message>
+    <message>
+        <source>nothing reached it in %1 s</source>
+        <translation>%1 秒内没有任何数据送到打印机</translation>
+    </message>
+    <message>
+        <source>it was still being sent after %1 s</source>
+        <translation>%1 秒后仍在发送</translation>
     </message>
 </context>
 <context>

@@ -194,6 +194,7 @@ private slots:
         QStringList told;
         const JobOutcome outcome = CupsQueue::FollowJob(queue.name(), id, limits,
                                                         [&](const QString &text) { told << text; });
+        qInfo("%s", qPrintable(outcome.reason));
         QCOMPARE(outcome.result, result);
         QCOMPARE(told,
                  progress ? QStringList{u"Still sending the receipt to \"%1\"…"_s.arg(queue.name())}
@@ -251,6 +252,7 @@ private slots:
         const int id = CupsQueue::SubmitJob(queue.name(), document(), CupsQueue::RawFormat);
         const JobOutcome outcome
             = CupsQueue::FollowJob(queue.name(), id, limits(60000, 60000, 60000));
+        qInfo("%s", qPrintable(outcome.reason));
         QCOMPARE(outcome.result, JobOutcome::NotPrinted);
         const QString prefix = u"The printer \"%1\" is not ready: "_s.arg(queue.name());
         QVERIFY2(outcome.reason.startsWith(prefix) && outcome.reason.size() > prefix.size(),

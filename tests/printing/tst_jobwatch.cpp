@@ -94,7 +94,7 @@ private slots:
         QTest::addRow("nothing said, nothing sent")
             << History{{processing(0), processing(10000)}, jobIn(JobState::Canceled)} << u"cancel"_s
             << JobOutcome::NotPrinted
-            << u"The printer \"Till\" cannot be reached: nothing reached it in 10 seconds"_s << 0;
+            << u"The printer \"Till\" cannot be reached: nothing reached it in 10 s"_s << 0;
 
         Look behind;
         behind.at = 10000;
@@ -156,7 +156,7 @@ private slots:
         QTest::addRow("slow printer, given up")
             << History{{processing(0, 1), processing(4000, 1), processing(60000, 1)}, {}}
             << u"finish"_s << JobOutcome::Unconfirmed
-            << notKnown(u"it was still being sent after 60 seconds"_s) << 1;
+            << notKnown(u"it was still being sent after 60 s"_s) << 1;
 
         // Pages a driver's filters counted while the backend is still connecting.
         Look connecting = processing(10000, 1, u"Connecting to printer."_s);
