@@ -320,6 +320,16 @@ void Journal::endWrite(bool commit)
     }
 }
 
+// beginWrite for a record: a failure throws the text the user is shown.
+void Journal::beginUserWrite()
+{
+    try {
+        beginWrite();
+    } catch (const SqlFailure &failure) {
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+}
+
 // On the way out of a failure, whose error is the one to report: SQLite has often rolled
 // back by itself already, and then ROLLBACK fails harmlessly.
 void Journal::abandonWrite() noexcept
@@ -336,11 +346,7 @@ PendingRecord Journal::beginRecord(const QDateTime &printedAt,
 {
     checkTime(printedAt);
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    try {
-        beginWrite();
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Write));
-    }
+    beginUserWrite();
     try {
         const RecordKey key = insert(db);
         const qint64 number
@@ -403,11 +409,7 @@ PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, c
 void Journal::settle(const RecordKey &key, RecordState state, int jobId)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    try {
-        beginWrite();
-    } catch (const SqlFailure &failure) {
-        throw XpError(errorText(m_path, failure.error, Access::Write));
-    }
+    beginUserWrite();
     try {
         // The table and column are one of two fixed names each, never outside text.
         QSqlQuery update

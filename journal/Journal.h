@@ -211,6 +211,7 @@ private:
     PendingRecord beginRecord(const QDateTime &printedAt,
                               const std::function<RecordKey(const QSqlDatabase &)> &insert);
     void beginWrite();
+    void beginUserWrite();
     void endWrite(bool commit);
     void abandonWrite() noexcept;
 

@@ -1,6 +1,7 @@
 // The print command to a receipt printer the program reaches itself, through the real window:
 // an emulated ESC/POS printer on 127.0.0.1, or on a pseudo-terminal standing in for a USB
 // device, answering the status requests with scripted states.
+#include "common/ClosedPort.h"
 #include "common/TwoWayPrinter.h"
 #include "WindowFixture.h"
 #include "journal/Journal.h"
@@ -180,13 +181,9 @@ private slots:
     // A printer nobody listens for prints nothing and records nothing.
     void unreachablePrinter()
     {
-        quint16 port = 0;
-        {
-            TwoWayPrinter gone;
-            port = gone.port();
-        }
+        const ClosedPort closed;
         WindowFixture f("[escpos]\nconnection=network\nhost=127.0.0.1\nport="
-                        + QByteArray::number(port) + "\n");
+                        + QByteArray::number(closed.port()) + "\n");
         f.open();
         addCoffee(f);
         print(f);

@@ -409,13 +409,9 @@ private slots:
     void previewOfAReceiptPrinter()
     {
         EmulatedReceiptPrinter printer;
-        const QString queue = u"xiaopiao-preview-%1"_s.arg(m_marker);
-        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
-        const auto restore = qScopeGuard([&] {
-            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
-            RawQueues::Delete(queue);
-        });
-        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+        const RawQueues::DefaultRawQueue queue(u"xiaopiao-preview-%1"_s.arg(m_marker),
+                                               printer.port());
+        QVERIFY2(queue.ready(), "lpadmin cannot add a raw queue");
 
         WindowFixture f(fixture() + "[escpos]\ncols=32\n");
         f.open();
@@ -455,19 +451,9 @@ private slots:
     // left to come out later, the cashier is told, and the journal shows no receipt.
     void unreachableRawQueueRecordsNothing()
     {
-        quint16 port = 0;
-        {
-            EmulatedReceiptPrinter gone; // a free port, then nobody listens there
-            port = gone.port();
-        }
-        const QString queue = u"xiaopiao-gone-%1"_s.arg(m_marker);
-        QVERIFY2(RawQueues::Create(queue, port), "lpadmin cannot add a raw queue");
-        const auto restore = qScopeGuard([&] {
-            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
-            RawQueues::Run(u"cancel"_s, {u"-a"_s, queue});
-            RawQueues::Delete(queue);
-        });
-        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+        const ClosedPort closed;
+        const RawQueues::DefaultRawQueue queue(u"xiaopiao-gone-%1"_s.arg(m_marker), closed.port());
+        QVERIFY2(queue.ready(), "lpadmin cannot add a raw queue");
 
         WindowFixture f(fixture() + "[cups]\nundelivered=2\n");
         f.open();
@@ -479,7 +465,7 @@ private slots:
         QVERIFY(f.desktop.asked.isEmpty()); // the goods stay
         QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
         QString active;
-        RawQueues::Run(u"lpstat"_s, {u"-o"_s, queue}, &active);
+        RawQueues::Run(u"lpstat"_s, {u"-o"_s, queue.name()}, &active);
         QCOMPARE(active.trimmed(), QString());
         Journal journal(f.window->journalPath());
         QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
@@ -492,13 +478,8 @@ private slots:
     void rawQueueGetsTheRollLayout()
     {
         EmulatedReceiptPrinter printer;
-        const QString queue = u"xiaopiao-roll-%1"_s.arg(m_marker);
-        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
-        const auto restore = qScopeGuard([&] {
-            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
-            RawQueues::Delete(queue);
-        });
-        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+        const RawQueues::DefaultRawQueue queue(u"xiaopiao-roll-%1"_s.arg(m_marker), printer.port());
+        QVERIFY2(queue.ready(), "lpadmin cannot add a raw queue");
 
         WindowFixture f(fixture() + "[escpos]\ncols=32\n");
         f.desktop.answers = {false};

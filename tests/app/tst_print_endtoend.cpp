@@ -234,13 +234,9 @@ private slots:
     {
         EmulatedReceiptPrinter printer;
         QVERIFY(printer.port() != 0);
-        const QString queue = u"xiaopiao-window-%1"_s.arg(QCoreApplication::applicationPid());
-        QVERIFY2(RawQueues::Create(queue, printer.port()), "lpadmin cannot add a raw queue");
-        const auto restore = qScopeGuard([&] {
-            RawQueues::Run(u"lpadmin"_s, {u"-d"_s, m_queue});
-            RawQueues::Delete(queue);
-        });
-        QVERIFY(RawQueues::Run(u"lpadmin"_s, {u"-d"_s, queue}));
+        const RawQueues::DefaultRawQueue queue(
+            u"xiaopiao-window-%1"_s.arg(QCoreApplication::applicationPid()), printer.port());
+        QVERIFY2(queue.ready(), "lpadmin cannot add a raw queue");
 
         WindowFixture f(fixture() + "[escpos]\ncols=48\ncut=1\ndrawer=1\n");
         f.desktop.answers = {true};

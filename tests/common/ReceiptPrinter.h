@@ -5,6 +5,8 @@
 // one connection being one job. It runs on a thread of its own, so that CUPS can hand it a
 // job while the caller waits. With RawQueue, a raw CUPS queue that prints to it.
 
+#include "ClosedPort.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -191,5 +193,37 @@ inline bool Delete(const QString &name)
 {
     return Run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
 }
+
+// A raw queue to 127.0.0.1:port made the scheduler's default while it lives; then the default
+// before it comes back and the queue goes, with any job left in it.
+class DefaultRawQueue
+{
+public:
+    DefaultRawQueue(const QString &name, quint16 port)
+        : m_name(name)
+        , m_previous(DefaultDestination())
+    {
+        m_ready
+            = Create(name, port) && Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), name});
+    }
+    ~DefaultRawQueue()
+    {
+        if (!m_previous.isEmpty())
+            Run(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_previous});
+        Run(QStringLiteral("cancel"), {QStringLiteral("-a"), m_name});
+        Delete(m_name);
+    }
+    DefaultRawQueue(const DefaultRawQueue &) = delete;
+    DefaultRawQueue &operator=(const DefaultRawQueue &) = delete;
+
+    // Whether lpadmin added it and made it the default.
+    bool ready() const { return m_ready; }
+    const QString &name() const { return m_name; }
+
+private:
+    QString m_name;
+    QString m_previous;
+    bool m_ready = false;
+};
 
 } // namespace RawQueues

@@ -1,3 +1,4 @@
+#include "common/ClosedPort.h"
 #include "common/TwoWayPrinter.h"
 #include "base/Error.h"
 #include "printing/DirectPrint.h"
@@ -125,17 +126,9 @@ private slots:
 
     void unreachable()
     {
-        // A port nobody listens on: bound, never listening.
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, ntohs(address.sin_port));
+        const ClosedPort closed;
+        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, closed.port());
         QVERIFY_THROWS_EXCEPTION(XpError, PrintDirect(*link, Receipt, true, shortTimeouts()));
-        ::close(fd);
 
         const auto device = DevicePrinterLink(u"/nonexistent/usb/lp7"_s);
         try {

@@ -1,3 +1,4 @@
+#include "common/ClosedPort.h"
 #include "common/TwoWayPrinter.h"
 #include "base/Error.h"
 #include "printing/PrinterTrial.h"
@@ -90,19 +91,11 @@ private slots:
 
     void probeUnreachable()
     {
-        // A port nobody listens on: bound, never listening.
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        const ClosedPort closed;
         FoundPrinter p;
         p.host = u"127.0.0.1"_s;
-        p.port = ntohs(address.sin_port);
+        p.port = closed.port();
         const ProbeResult network = ProbePrinter(p, shortTimeouts());
-        ::close(fd);
         QVERIFY2(network.text.contains(u"cannot be reached"_s), qPrintable(network.text));
         QVERIFY(!network.reached && !network.answers);
 
