@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,13 @@ void MainWindow::connectMenu()
     connect(ui->ActionAbout, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
 
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (std::exchange(m_settleAfterPaint, false))
+        QTimer::singleShot(0, this, guarded(&MainWindow::settleUnfinishedPrints));
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -191,10 +199,10 @@ void MainWindow::startUp()
 
     invoiceDateEdit()->setDate(QDate::currentDate());
 
-    // A receipt a previous run left half-printed is settled once the window is up; without a
-    // journal there is none, and the print commands stay unloaded.
-    if (QFileInfo::exists(m_journalPath))
-        QTimer::singleShot(0, this, guarded(&MainWindow::settleUnfinishedPrints));
+    // A receipt a previous run left half-printed is settled once the window is on the screen,
+    // so that loading the print commands never delays its first paint; without a journal there
+    // is none, and they stay unloaded.
+    m_settleAfterPaint = QFileInfo::exists(m_journalPath);
 }
 
 void MainWindow::settleUnfinishedPrints()

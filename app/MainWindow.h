@@ -59,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // The constructor's steps, in order.
@@ -136,6 +137,8 @@ private:
     // What the settings file holds that no control shows: the entries the load could not read
     // (written back unchanged until repaired or replaced) and the receipt printer's settings.
     WindowSettings m_unshown;
+    // Receipts a previous run left sending are settled once the window has been painted.
+    bool m_settleAfterPaint = false;
     QString m_journalPath;
     std::unique_ptr<PrintCommands> m_printing;
     bool m_centred = false;

@@ -8,6 +8,8 @@
 #include "printing/CupsQueue.h"
 #include "printing/Printing.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class ModulePrintCommands final : public PrintCommands
@@ -50,6 +52,15 @@ public:
     bool preview(const QString &pageText, const QString &rollText, const FontRecord &font,
                  const EscPosOptions &escpos, QWidget *parent) override
     {
+        // A receipt printer the program reaches itself prints the roll, as a raw queue does.
+        const ReceiptPrinterSetup &printer = m_printing.receiptPrinter();
+        if (printer.direct()) {
+            const QString name = printer.connection == ReceiptPrinterSetup::Connection::Usb
+                                     ? printer.device
+                                     : u"%1:%2"_s.arg(printer.host).arg(printer.port);
+            PrintPreview preview(name, true, rollText, font, escpos, parent);
+            return preview.exec() == QDialog::Accepted;
+        }
         const CupsQueueFacts queue = CupsQueue::DefaultQueue();
         PrintPreview preview(queue.name, queue.raw, queue.raw ? rollText : pageText, font, escpos,
                              parent);

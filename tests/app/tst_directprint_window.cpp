@@ -7,6 +7,9 @@
 #include "journal/Journal.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -191,6 +194,32 @@ private slots:
         QVERIFY2(f.desktop.errors[0].contains(u"cannot be reached"_s),
                  qPrintable(f.desktop.errors[0]));
         QVERIFY(!receiptOne(f));
+    }
+
+    // The preview of a receipt printer reached directly is its roll, whatever CUPS has; the
+    // printer hears nothing of it.
+    void previewIsTheRoll()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(settingsFor(printer, false, "cols=32\n"));
+        f.open();
+        addCoffee(f);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                if (auto *roll = dialog->findChild<QPlainTextEdit *>())
+                    shown = roll->toPlainText().split(u'\n');
+                dialog->reject();
+            }
+        });
+        f.child<QAction>("ActionPreview")->trigger();
+        QVERIFY(f.desktop.errors.isEmpty());
+        QVERIFY(!shown.isEmpty());
+        for (const QString &line : shown)
+            QVERIFY2(gbk(line).size() <= 32, qPrintable(line));
+        QVERIFY(std::any_of(shown.begin(), shown.end(),
+                            [](const QString &line) { return line.contains(u"24.00"_s); }));
+        QCOMPARE(printer.connections(), 0);
     }
 
     // A receipt a previous run left sending to a receipt printer: at the next start it is
