@@ -376,6 +376,8 @@ void JournalWindow::exportClicked()
 {
     const QDate from = m_exportFrom->date();
     const QDate to = m_exportTo->date();
+    // Days without receipts say so before a file is chosen.
+    const QByteArray csv = m_journal.exportCsv(from, to);
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
@@ -383,7 +385,6 @@ void JournalWindow::exportClicked()
         = CurrentDesktop().chooseSaveFile(tr(ExportFileName).arg(dates));
     if (!path)
         return;
-    const QByteArray csv = m_journal.exportCsv(from, to);
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         throw XpError(UnableToWriteText(*path));

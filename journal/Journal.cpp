@@ -155,8 +155,9 @@ void appendCsvField(QByteArray &csv, const QString &field)
 {
     const QByteArray utf8 = field.toUtf8();
     // Bytes below 0x80 never occur inside a multi-byte UTF-8 sequence.
-    if (std::none_of(utf8.begin(), utf8.end(),
-                     [](char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; })) {
+    if (!utf8.startsWith('\'') && std::none_of(utf8.begin(), utf8.end(), [](char c) {
+            return c == ',' || c == '"' || c == '\n' || c == '\r';
+        })) {
         csv += utf8;
         return;
     }
@@ -169,12 +170,25 @@ void appendCsvField(QByteArray &csv, const QString &field)
     csv += '"';
 }
 
-void appendCsvRow(QByteArray &csv, const QStringList &fields)
+// A text a spreadsheet would take for a formula (a product named =HYPERLINK(...) opens as a
+// link in WPS and Excel): an apostrophe in front makes it text there.
+QString asSpreadsheetText(const QString &text)
+{
+    static constexpr QStringView FormulaStarts = u"=+-@\t\r";
+    if (!text.isEmpty() && FormulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
+// `textColumns[i]` says whether field i is a text of the shop's own (a name), as against a
+// figure, a date or a time the program wrote, which must stay a number to the spreadsheet.
+void appendCsvRow(QByteArray &csv, const QStringList &fields, const QList<bool> &textColumns = {})
 {
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             csv += ',';
-        appendCsvField(csv, fields[i]);
+        const bool text = i < textColumns.size() && textColumns[i];
+        appendCsvField(csv, text ? asSpreadsheetText(fields[i]) : fields[i]);
     }
     csv += "\r\n";
 }
@@ -569,6 +583,10 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
     QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
     appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
                        u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s});
+    // The queue, operator, merchant and product: names anyone may have typed.
+    const QList<bool> textColumns{false, false, false, true,  true, true,
+                                  true,  false, false, false, false};
+    bool any = false;
     guardedRead([&](const QSqlDatabase &db) {
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
             r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total
@@ -578,11 +596,14 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
                                  {dayText(from), dayText(to)});
         QStringList fields;
         while (NextRow(query)) {
+            any = true;
             fields.clear();
             for (int i = 0; i < 11; ++i)
                 fields.append(query.value(i).toString());
-            appendCsvRow(csv, fields);
+            appendCsvRow(csv, fields, textColumns);
         }
     });
+    if (!any)
+        throw XpError(JournalErrors::NoReceiptsToExport(from, to));
     return csv;
 }

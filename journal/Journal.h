@@ -198,6 +198,10 @@ public:
     // The receipts printed from `from` to `to` (both included) as CSV for a spreadsheet: UTF-8
     // with a byte order mark, CRLF line ends, fields quoted where they must be, a header row,
     // then one row per goods line (a receipt without goods gives one row, goods fields empty).
+    // A name that a spreadsheet would read as a formula (it begins with =, +, -, @, a tab or a
+    // carriage return) is written with an apostrophe in front, in quotes, so it stays text;
+    // figures are written as they are. Throws XpError (JournalErrors::NoReceiptsToExport) when
+    // the days hold no receipt.
     QByteArray exportCsv(QDate from, QDate to) const;
 
 private:

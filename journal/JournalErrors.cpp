@@ -75,4 +75,15 @@ QString DriverMissing()
         "JournalErrors", "The SQLite driver of Qt is missing (package libqt6sql6-sqlite)"));
 }
 
+QString NoReceiptsToExport(QDate from, QDate to)
+{
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    if (from == to) {
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "There are no receipts on %1"))
+            .arg(from.toString(format));
+    }
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "There are no receipts from %1 to %2"))
+        .arg(from.toString(format), to.toString(format));
+}
+
 } // namespace JournalErrors

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Every text the journal's errors carry, so the window and the tests see the same words.
@@ -17,5 +18,7 @@ QString Damaged(const QString &path);
 QString CannotSetAside(const QString &path, const QString &aside);
 QString NoSuchReceipt(const QString &path, qint64 number);
 QString DriverMissing();
+// An export of days that hold no receipt writes no file.
+QString NoReceiptsToExport(QDate from, QDate to);
 
 } // namespace JournalErrors

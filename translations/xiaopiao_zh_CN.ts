@@ -245,6 +245,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>The receipt journal %1 could not be moved to %2</source>
         <translation>无法将小票记录 %1 移到 %2</translation>
     </message>
+    <message>
+        <source>There are no receipts on %1</source>
+        <translation>%1 没有小票</translation>
+    </message>
+    <message>
+        <source>There are no receipts from %1 to %2</source>
+        <translation>%1 至 %2 没有小票</translation>
+    </message>
 </context>
 <context>
     <name>JournalWindow</name>

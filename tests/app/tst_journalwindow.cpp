@@ -349,8 +349,6 @@ private slots:
         QTest::addRow("the day shown") << Day << Day << u"小票记录-20240517.csv"_s;
         QTest::addRow("three days")
             << Day.addDays(-1) << Day.addDays(1) << u"小票记录-20240516-20240518.csv"_s;
-        QTest::addRow("a day without receipts")
-            << Day.addDays(3) << Day.addDays(3) << u"小票记录-20240520.csv"_s;
     }
     void exportCsv()
     {
@@ -369,6 +367,21 @@ private slots:
         const QByteArray written = file.readAll();
         QCOMPARE(written, f->journal.exportCsv(from, to));
         QVERIFY(written.contains(",\xE7\x8E\x8B\xE4\xBA\x94,") == (from < Day)); // 王五
+    }
+
+    // Days without receipts write no file, and no file is asked for.
+    void exportOfDaysWithoutReceipts()
+    {
+        f->open();
+        f->child<QDateEdit>("exportFrom")->setDate(Day.addDays(3));
+        f->child<QDateEdit>("exportTo")->setDate(Day.addDays(3));
+        const QString path = f->dir.filePath(u"导出.csv"_s);
+        f->desktop.saveFile = path;
+        QTest::mouseClick(f->button("exportButton"), Qt::LeftButton);
+        QCOMPARE(f->desktop.errors, QStringList{u"There are no receipts on 2024/05/20."_s});
+        f->desktop.errors.clear();
+        QVERIFY(f->desktop.suggestedSaveNames.isEmpty());
+        QVERIFY(!QFile::exists(path));
     }
 
     void exportCancelledWritesNothing()

@@ -1028,8 +1028,14 @@ private slots:
         for (qsizetype i = 0; i < rows->size(); ++i)
             QCOMPARE(rows->at(i), expected[i]);
 
-        const QByteArray empty = journal.exportCsv(Day.addDays(10), Day.addDays(20));
-        QCOMPARE(empty, QByteArray("\xEF\xBB\xBF") + CsvHeader.join(u',').toUtf8() + "\r\n");
+        // Days without receipts give no header-only file but the reason.
+        try {
+            journal.exportCsv(Day.addDays(10), Day.addDays(20));
+            QFAIL("days without receipts were exported");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), u"There are no receipts from 2024/05/27 to 2024/06/06"_s);
+        }
+        QVERIFY_THROWS_EXCEPTION(XpError, journal.exportCsv(Day.addDays(2), Day.addDays(1)));
     }
 
     // Each field as RFC 4180 writes it: quoted only when it holds a comma, a quote or a line
@@ -1045,6 +1051,16 @@ private slots:
         QTest::addRow("quote") << u"5\" 管"_s << u"\"5\"\" 管\""_s;
         QTest::addRow("line feed") << u"a\nb"_s << u"\"a\nb\""_s;
         QTest::addRow("carriage return") << u"a\rb"_s << u"\"a\rb\""_s;
+        // What a spreadsheet would run as a formula stays text.
+        QTest::addRow("formula") << u"=HYPERLINK(\"http://x\",\"y\")"_s
+                                 << u"\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""_s;
+        QTest::addRow("plus") << u"+86 茶"_s << u"\"'+86 茶\""_s;
+        QTest::addRow("minus") << u"-5"_s << u"\"'-5\""_s;
+        QTest::addRow("at") << u"@SUM(A1)"_s << u"\"'@SUM(A1)\""_s;
+        QTest::addRow("tab first") << u"\t=1"_s << u"\"'\t=1\""_s;
+        QTest::addRow("carriage return first") << u"\r=1"_s << u"\"'\r=1\""_s;
+        QTest::addRow("equals inside") << u"a=b"_s << u"a=b"_s;
+        QTest::addRow("apostrophe first") << u"'s 茶"_s << u"\"'s 茶\""_s;
     }
     void csvField()
     {
@@ -1058,6 +1074,21 @@ private slots:
             = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00\r\n"_s;
         const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written);
         QCOMPARE(journal.exportCsv(Day, Day), "\xEF\xBB\xBF" + text.toUtf8());
+    }
+
+    // The operator's and merchant's names are protected as the product's are; the figures,
+    // date and time stay as they are, so that the spreadsheet can sum them.
+    void csvNamesStayTextFiguresStayNumbers()
+    {
+        Journal journal(m_path);
+        ReceiptRecord r = ShopReceipt(at(Day, 9, 0), u"-张三"_s, 1);
+        r.merchantName = u"=店"_s;
+        r.queue = u"@PDF"_s;
+        recordOrFail(journal, r);
+        const QString text
+            = CsvHeader.join(u',')
+              + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00\r\n"_s;
+        QCOMPARE(QString::fromUtf8(journal.exportCsv(Day, Day).mid(3)), text);
     }
 };
 
