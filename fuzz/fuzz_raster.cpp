@@ -1,14 +1,15 @@
-// Pictures for the receipt printer from any file a user may pick: FitToDots, Dither and
-// EncodeRaster never crash, the fitted picture is no wider than the paper and keeps its shape,
-// a black-and-white picture dithers to itself, and the bytes are GS v 0 bands, none taller
-// than asked, that carry exactly the dithered dots, centred, with white padding.
+// Pictures for the receipt printer from any file a user may pick: ReadPicture refuses what it
+// cannot read or what is too large, FitToDots, Dither and EncodeRaster never crash, the fitted
+// picture is no wider than the paper and keeps its shape, a black-and-white picture dithers to
+// itself, and the bytes are GS v 0 bands, none taller than asked, that carry exactly the
+// dithered dots, centred, with white padding.
 
 #include "FuzzSupport.h"
 
+#include "base/Error.h"
 #include "receipt/RasterImage.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -17,10 +18,9 @@
 
 namespace {
 
-// Pictures larger than this are refused before decoding, as the program would refuse them:
-// no logo needs more, and a run stays short.
-constexpr int MaxSide = 1024;
-constexpr qint64 MaxPixels = 64 * 1024;
+// Far below the program's limit, so a run stays short: the checks look at every dot of the
+// paper's width on every row.
+constexpr qint64 MaxPixels = 16 * 1024;
 
 const QImage::Format Formats[] = {
     QImage::Format_Mono,       QImage::Format_MonoLSB, QImage::Format_Indexed8,
@@ -53,16 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QByteArray bytes(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(16);
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.width() > MaxSide || declared.height() > MaxSide
-        || qint64(declared.width()) * declared.height() > MaxPixels)
+    QImage image;
+    try {
+        image = ReadPicture(buffer, QStringLiteral("fuzz"), MaxPixels);
+    } catch (const XpError &) {
         return 0;
-    QImage image = reader.read();
-    if (image.isNull() || image.width() > MaxSide || image.height() > MaxSide
-        || qint64(image.width()) * image.height() > MaxPixels)
-        return 0;
+    }
+    Check(!image.isNull() && qint64(image.width()) * image.height() <= MaxPixels,
+          "a picture read over the limit");
     image = image.convertToFormat(format);
     if (image.isNull())
         return 0;

@@ -1,5 +1,10 @@
 #include "RasterImage.h"
 
+#include "base/Error.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -44,7 +49,38 @@ void setDot(uchar *row, qsizetype dot)
     row[dot >> 3] |= uchar(0x80 >> (dot & 7));
 }
 
+QString tooLargeText(const QString &name, QSize size, qint64 maxPixels)
+{
+    return QCoreApplication::translate(
+               "RasterImage", "The picture %1 is too large: %2 x %3 pixels, at most %4 million.")
+        .arg(name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(double(maxPixels) / 1e6, 0, 'g', 3);
+}
+
 } // namespace
+
+QImage ReadPicture(QIODevice &device, const QString &name, qint64 maxPixels)
+{
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    // Refused before decoding where the format tells its size first; where it does not, the
+    // allocation limit stops the decoder.
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > maxPixels)
+        throw XpError(tooLargeText(name, size, maxPixels));
+    reader.setAllocationLimit(int(std::min<qint64>(maxPixels * 4 / (1024 * 1024) + 1, 1 << 30)));
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        throw XpError(
+            QCoreApplication::translate("RasterImage", "The picture %1 cannot be read: %2")
+                .arg(name, reader.errorString()));
+    }
+    if (qint64(image.width()) * image.height() > maxPixels)
+        throw XpError(tooLargeText(name, image.size(), maxPixels));
+    return image;
+}
 
 QImage FitToDots(const QImage &image, int maxDots, bool scaleUp)
 {

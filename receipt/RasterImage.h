@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+
+class QIODevice;
 
 // Pictures on a thermal receipt printer (a shop's logo, a payment code): fitted to the paper's
 // dots, reduced to black and white, and sent as ESC/POS raster bit images. The steps are
@@ -11,6 +14,16 @@
 // Printable dots across the paper at 203 dpi.
 inline constexpr int PaperDots58mm = 384;
 inline constexpr int PaperDots80mm = 576;
+
+// The largest picture ReadPicture takes: a 48-megapixel phone photo of a payment code fits,
+// and decoding it stays under 200 MB. Anything larger is refused before it is decoded.
+inline constexpr qint64 MaxPicturePixels = 50'000'000;
+
+// The picture in `device` (PNG, JPEG, BMP, GIF, whatever Qt's image plugins read), turned
+// upright by its orientation tag as a phone's photo needs. Throws XpError with the text the
+// user is shown, naming `name` (the file's path), when the device holds no picture that can be
+// read, or one of more than maxPixels pixels.
+QImage ReadPicture(QIODevice &device, const QString &name, qint64 maxPixels = MaxPicturePixels);
 
 // Rows per GS v 0 command. A printer takes a whole command into its receive buffer before
 // printing it, and cheap models have small buffers: 128 rows are 9 KB on 80 mm paper (6 KB on

@@ -1,5 +1,8 @@
 #include "receipt/RasterImage.h"
 
+#include "base/Error.h"
+
+#include <QBuffer>
 #include <QTest>
 
 // Pictures for a receipt printer: fitting to the paper's dots, dithering to black and white,
@@ -65,6 +68,18 @@ QImage modules(int side, QImage::Format format)
 // 10 x 3: both ends, a full row, every other dot. Rows of two bytes, six bits of padding.
 const QStringList TenByThree{u"#........#"_s, u"##########"_s, u"#.#.#.#.#."_s};
 
+// A picture file's bytes, written by Qt.
+QByteArray pictureFile(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(qRgb(10, 200, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 struct Band
 {
     int rowBytes;
@@ -102,6 +117,50 @@ class TestRasterImage : public QObject
     Q_OBJECT
 
 private slots:
+    void readPicture_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QSize>("expectedSize");
+        QTest::addColumn<QString>("expectedError"); // the start of the text
+
+        QTest::addRow("PNG") << pictureFile({30, 20}, "PNG") << MaxPicturePixels << QSize(30, 20)
+                             << QString();
+        QTest::addRow("BMP") << pictureFile({30, 20}, "BMP") << MaxPicturePixels << QSize(30, 20)
+                             << QString();
+        QTest::addRow("at the limit")
+            << pictureFile({100, 100}, "PNG") << qint64(10000) << QSize(100, 100) << QString();
+        QTest::addRow("one pixel over the limit")
+            << pictureFile({100, 100}, "PNG") << qint64(9999) << QSize()
+            << u"The picture logo.png is too large: 100 x 100 pixels, at most 0.01 million."_s;
+        QTest::addRow("text PBM over the limit")
+            << QByteArray("P1\n# a comment\n3 2\n1 0 1\n0 1 0\n") << qint64(5) << QSize()
+            << u"The picture logo.png is too large: 3 x 2 pixels"_s;
+        QTest::addRow("not a picture") << QByteArray("TOTAL 12.50\n") << MaxPicturePixels << QSize()
+                                       << u"The picture logo.png cannot be read: "_s;
+        QTest::addRow("empty file") << QByteArray() << MaxPicturePixels << QSize()
+                                    << u"The picture logo.png cannot be read: "_s;
+    }
+
+    void readPicture()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(qint64, maxPixels);
+        QFETCH(QSize, expectedSize);
+        QFETCH(QString, expectedError);
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            const QImage image = ReadPicture(buffer, u"logo.png"_s, maxPixels);
+            QVERIFY2(expectedError.isEmpty(), "no error");
+            QCOMPARE(image.size(), expectedSize);
+            QCOMPARE(image.pixel(0, 0), qRgb(10, 200, 30));
+        } catch (const XpError &error) {
+            QVERIFY2(!expectedError.isEmpty(), qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(expectedError), qPrintable(error.message()));
+        }
+    }
+
     void encodeRaster_data()
     {
         QTest::addColumn<QImage>("image");
