@@ -904,6 +904,17 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>RasterImage</name>
+    <message>
+        <source>The picture %1 is too large: %2 x %3 pixels, at most %4 million.</source>
+        <translation>图片 %1 太大：%2 x %3 像素，最多 %4 百万像素。</translation>
+    </message>
+    <message>
+        <source>The picture %1 cannot be read: %2</source>
+        <translation>无法读取图片 %1：%2</translation>
+    </message>
+</context>
+<context>
     <name>TestSlip</name>
     <message>
         <source>Receipt printer test page</source>

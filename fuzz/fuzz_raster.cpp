@@ -1,0 +1,148 @@
+// Pictures for the receipt printer from any file a user may pick: ReadPicture refuses what it
+// cannot read or what is too large, FitToDots, Dither and EncodeRaster never crash, the fitted
+// picture is no wider than the paper and keeps its shape, a black-and-white picture dithers to
+// itself, and the bytes are GS v 0 bands, none taller than asked, that carry exactly the
+// dithered dots, centred, with white padding.
+
+#include "FuzzSupport.h"
+
+#include "base/Error.h"
+#include "receipt/RasterImage.h"
+
+#include <QBuffer>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Far below the program's limit, so a run stays short: the checks look at every dot of the
+// paper's width on every row.
+constexpr qint64 MaxPixels = 16 * 1024;
+
+const QImage::Format Formats[] = {
+    QImage::Format_Mono,       QImage::Format_MonoLSB, QImage::Format_Indexed8,
+    QImage::Format_Grayscale8, QImage::Format_RGB32,   QImage::Format_ARGB32,
+    QImage::Format_RGB888,     QImage::Format_RGBA64,  QImage::Format_ARGB32_Premultiplied,
+};
+
+QString describe(const QImage &image)
+{
+    return QStringLiteral("%1 x %2, format %3")
+        .arg(image.width())
+        .arg(image.height())
+        .arg(int(image.format()));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    const int maxDots = in.ConsumeIntegralInRange<int>(0, 640);
+    bool scaleUp = in.ConsumeBool();
+    RasterOptions options;
+    options.centreOnDots = in.ConsumeIntegralInRange<int>(-8, 700);
+    options.bandRows = in.ConsumeIntegralInRange<int>(-2, 300);
+    const QImage::Format format
+        = Formats[in.ConsumeIntegralInRange<size_t>(0, std::size(Formats) - 1)];
+    const std::vector<std::uint8_t> file = in.ConsumeRemainingBytes<std::uint8_t>();
+
+    QByteArray bytes(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image;
+    try {
+        image = ReadPicture(buffer, QStringLiteral("fuzz"), MaxPixels);
+    } catch (const XpError &) {
+        return 0;
+    }
+    Check(!image.isNull() && qint64(image.width()) * image.height() <= MaxPixels,
+          "a picture read over the limit");
+    image = image.convertToFormat(format);
+    if (image.isNull())
+        return 0;
+    // Enlarging is bounded by the paper only in width; keep the run short.
+    if (image.width() > 0 && qint64(image.height()) * (maxDots / image.width()) * maxDots > 1 << 20)
+        scaleUp = false;
+
+    const QStringList input{QStringLiteral("max dots %1 scale up %2 centre on %3 band rows %4")
+                                .arg(maxDots)
+                                .arg(scaleUp)
+                                .arg(options.centreOnDots)
+                                .arg(options.bandRows),
+                            describe(image)};
+
+    const QImage fitted = FitToDots(image, maxDots, scaleUp);
+    if (maxDots < 1) {
+        Check(fitted.isNull(), "an image fitted to no dots", input);
+        return 0;
+    }
+    Check(!fitted.isNull(), "no fitted image", input);
+    Check(fitted.format() == QImage::Format_RGB32, "the fitted image is not RGB32",
+          input + QStringList{describe(fitted)});
+    Check(fitted.width() <= maxDots, "wider than the paper", input + QStringList{describe(fitted)});
+    if (image.width() > maxDots) {
+        const qint64 rows = std::max<qint64>(
+            1, (qint64(image.height()) * maxDots + image.width() / 2) / image.width());
+        Check(fitted.width() == maxDots && fitted.height() == rows, "the shape is not kept",
+              input + QStringList{describe(fitted)});
+    } else {
+        const int factor = scaleUp ? std::max(1, maxDots / image.width()) : 1;
+        Check(fitted.size() == image.size() * factor, "not enlarged by a whole factor",
+              input + QStringList{describe(fitted)});
+    }
+
+    const QImage mono = Dither(fitted);
+    Check(mono.format() == QImage::Format_Mono && mono.size() == fitted.size(),
+          "the dithered image is not 1-bit at the fitted size",
+          input + QStringList{describe(mono)});
+    bool blackAndWhite = true;
+    for (int y = 0; y < fitted.height() && blackAndWhite; ++y) {
+        for (int x = 0; x < fitted.width() && blackAndWhite; ++x) {
+            const QRgb c = fitted.pixel(x, y);
+            blackAndWhite = c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
+        }
+    }
+    for (int y = 0; y < fitted.height() && blackAndWhite; ++y) {
+        for (int x = 0; x < fitted.width(); ++x) {
+            const bool ink = mono.pixelIndex(x, y) == 1;
+            if (ink != (fitted.pixel(x, y) == qRgb(0, 0, 0)))
+                Fail("a black-and-white image changed by dithering",
+                     input + QStringList{QStringLiteral("at %1, %2").arg(x).arg(y)});
+        }
+    }
+
+    const QByteArray raster = EncodeRaster(mono, options);
+    const int width = mono.width();
+    const int padding = options.centreOnDots > width ? (options.centreOnDots - width) / 2 : 0;
+    const int rowBytes = (padding + width + 7) / 8;
+    const int bandRows = std::clamp(options.bandRows, 1, 0xFFFF);
+    qsizetype at = 0;
+    int y = 0;
+    while (at < raster.size()) {
+        Check(raster.size() - at >= 8 && raster.mid(at, 4) == QByteArray("\x1d\x76\x30\x00", 4),
+              "not a GS v 0 0 command", input);
+        const int x = quint8(raster[at + 4]) | quint8(raster[at + 5]) << 8;
+        const int rows = quint8(raster[at + 6]) | quint8(raster[at + 7]) << 8;
+        Check(x == rowBytes, "the wrong bytes per row", input);
+        Check(rows >= 1 && rows <= bandRows && y + rows <= mono.height(),
+              "a band of the wrong height", input + QStringList{QString::number(rows)});
+        at += 8;
+        Check(raster.size() - at >= qsizetype(rows) * rowBytes, "a band cut short", input);
+        for (int row = 0; row < rows; ++row, ++y, at += rowBytes) {
+            for (int dot = 0; dot < rowBytes * 8; ++dot) {
+                const bool ink = (quint8(raster[at + dot / 8]) >> (7 - dot % 8)) & 1;
+                const int px = dot - padding;
+                const bool expected = px >= 0 && px < width && mono.pixelIndex(px, y) == 1;
+                if (ink != expected)
+                    Fail("a dot that is not the dithered image's",
+                         input + QStringList{QStringLiteral("row %1 dot %2").arg(y).arg(dot)});
+            }
+        }
+    }
+    Check(y == mono.height(), "rows lost", input);
+    return 0;
+}
