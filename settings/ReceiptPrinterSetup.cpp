@@ -34,3 +34,8 @@ void SetReceiptPrinter(WindowSettings &s, const ReceiptPrinterSetup &setup)
     s.escposDevice = setup.device;
     s.escposStatus = setup.askStatus ? 1 : 0;
 }
+
+QString ReceiptPrinterSetup::printerName() const
+{
+    return connection == Connection::Usb ? device : u"%1:%2"_s.arg(host).arg(port);
+}

@@ -25,6 +25,8 @@ struct ReceiptPrinterSetup
     std::chrono::seconds cupsUndelivered{10};
 
     bool direct() const { return connection != Connection::Cups; }
+    // A printer reached directly as messages name it: "host:port", or the device's path.
+    QString printerName() const;
 };
 
 ReceiptPrinterSetup ReceiptPrinterOf(const WindowSettings &s);

@@ -81,7 +81,14 @@ constexpr Key Keys[] = {
     {Kind::Text, u"escpos", u"device", &WindowSettings::escposDevice, Use::ReadAndWrite, u""},
     // Missing or unknown: settled by the connection once it is read (see settleReceiptPrinter).
     NumberKey(u"escpos", u"status", &WindowSettings::escposStatus, 0, 1, -1),
+    NumberKey(u"escpos", u"dots", &WindowSettings::escposDots, 0, 4096, 0),
     NumberKey(u"cups", u"undelivered", &WindowSettings::cupsUndeliveredSeconds, 2, 600, 10),
+    {Kind::Text, u"receipt", u"logo", &WindowSettings::receiptLogo, Use::ReadAndWrite, u""},
+    {Kind::Text, u"receipt", u"qrtext", &WindowSettings::receiptQrText, Use::ReadAndWrite, u""},
+    {Kind::Text, u"receipt", u"qrimage", &WindowSettings::receiptQrImage, Use::ReadAndWrite, u""},
+    {Kind::Text, u"receipt", u"qrcaption", &WindowSettings::receiptQrCaption, Use::ReadAndWrite,
+     u""},
+    NumberKey(u"receipt", u"number", &WindowSettings::receiptNumber, 0, 1, 0),
 };
 
 // The connection is one of the known words (else the CUPS queue, as before these keys), and a

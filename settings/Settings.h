@@ -39,8 +39,21 @@ struct WindowSettings
     QString escposDevice;
     int escposStatus = 0;
 
+    // Printable dots across the receipt printer's paper, for pictures (384 on 58 mm, 576 on
+    // 80 mm); 0 takes them from the columns.
+    int escposDots = 0;
+
     // Seconds a CUPS job may go without reaching the printer before it is cancelled.
     int cupsUndeliveredSeconds = 10;
+
+    // What a receipt carries besides the window's boxes (ReceiptContentOf): a logo picture
+    // file, a QR code from a text or from a picture file, a caption under it, and the receipt's
+    // number (1 prints it). All empty and 0 by default: the receipt is then what it always was.
+    QString receiptLogo;
+    QString receiptQrText;
+    QString receiptQrImage;
+    QString receiptQrCaption;
+    int receiptNumber = 0;
 
     // Entries the load could not read. They are written back unchanged at every save, so the
     // file loses nothing, and the load reports them again until someone repairs them by hand.

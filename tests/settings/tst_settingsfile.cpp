@@ -2,6 +2,7 @@
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "settings/IniFile.h"
+#include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
 #include "settings/Settings.h"
 
@@ -19,6 +20,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WindowSettings)
+Q_DECLARE_METATYPE(ReceiptContent)
 
 namespace {
 
@@ -293,8 +295,9 @@ private slots:
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
             u"谢谢惠顾，欢迎下次光临！\n\n\n"
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
-            u"status=0\n\n\n"
-            u"[cups]\nundelivered=10\n");
+            u"status=0\ndots=0\n\n\n"
+            u"[cups]\nundelivered=10\n\n\n"
+            u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n");
         QCOMPARE(QString::fromUtf8(readBytes()), expected);
     }
 
@@ -624,6 +627,39 @@ private slots:
         QCOMPARE(setup.device, written[3]);
         QCOMPARE(setup.askStatus, written[4] == u"1");
         QCOMPARE(setup.direct(), written[0] != u"cups");
+    }
+
+    // What the receipt carries besides the boxes: nothing unless the file says so; the values
+    // survive a save and load, blanks around them dropped.
+    void receiptContent_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<ReceiptContent>("content");
+        QTest::addRow("missing") << "" << ReceiptContent{};
+        QTest::addRow("everything")
+            << u"[receipt]\nlogo=/home/shop/logo.png\nqrtext=https://example.com/pay?a=1&b=2\n"
+               u"qrimage=/home/shop/码.jpg\nqrcaption=扫码付款\nnumber=1\n"_s
+            << ReceiptContent{u"/home/shop/logo.png"_s, u"https://example.com/pay?a=1&b=2"_s,
+                              u"/home/shop/码.jpg"_s, u"扫码付款"_s, true};
+        QTest::addRow("blanks around") << u"[receipt]\nlogo= a.png \nqrcaption= 扫码 \n"_s
+                                       << ReceiptContent{u"a.png"_s, {}, {}, u"扫码"_s, false};
+        QTest::addRow("unknown number") << "[receipt]\nnumber=yes\n" << ReceiptContent{};
+        QTest::addRow("number 2") << "[receipt]\nnumber=2\n" << ReceiptContent{};
+    }
+    void receiptContent()
+    {
+        QFETCH(QString, ini);
+        QFETCH(ReceiptContent, content);
+        writeText(ini);
+        WindowSettings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(ReceiptContentOf(s), content);
+        QCOMPARE(save(m_path, s), QString());
+        WindowSettings again = layoutState();
+        QCOMPARE(load(m_path, again), QString());
+        QCOMPARE(ReceiptContentOf(again), content);
+        QCOMPARE(stored(u"receipt"_s, u"number"_s),
+                 std::optional<QString>(content.number ? u"1"_s : u"0"_s));
     }
 
     void decode_data()

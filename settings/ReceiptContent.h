@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+struct WindowSettings;
+
+// What a receipt carries besides the window's boxes, as the settings file's [receipt] keys
+// describe it. Nothing by default: the receipt is then what it always was.
+struct ReceiptContent
+{
+    QString logo;        // a picture file (PNG, JPEG, BMP), centred above the merchant's name
+    QString qrText;      // a text or web address printed as a QR code after the closing words
+    QString qrImage;     // a picture file of a code (a collection code), used when qrText is empty
+    QString qrCaption;   // a line under the code
+    bool number = false; // the receipt's number under the date line
+
+    bool hasCode() const { return !qrText.isEmpty() || !qrImage.isEmpty(); }
+    bool operator==(const ReceiptContent &) const = default;
+};
+
+// Blanks around the values are dropped: a path or address pasted with a space still works.
+ReceiptContent ReceiptContentOf(const WindowSettings &s);
+void SetReceiptContent(WindowSettings &s, const ReceiptContent &content);
