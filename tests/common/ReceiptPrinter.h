@@ -6,6 +6,7 @@
 // job while the caller waits. With RawQueue, a raw CUPS queue that prints to it.
 
 #include "ClosedPort.h"
+#include "EmulatorThread.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,36 +32,14 @@ class EmulatedReceiptPrinter
 public:
     EmulatedReceiptPrinter()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::pipe2(m_wake, O_CLOEXEC) != 0
-            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 8) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
+        if (m_thread.listen())
+            m_thread.start([this] { run(); });
     }
-    ~EmulatedReceiptPrinter()
-    {
-        if (m_thread.joinable()) {
-            const char stop = 's';
-            [[maybe_unused]] const auto ignored = ::write(m_wake[1], &stop, 1);
-            m_thread.join();
-        }
-        for (int fd : {m_listener, m_wake[0], m_wake[1]}) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
+    ~EmulatedReceiptPrinter() { m_thread.stop(); }
     EmulatedReceiptPrinter(const EmulatedReceiptPrinter &) = delete;
     EmulatedReceiptPrinter &operator=(const EmulatedReceiptPrinter &) = delete;
 
-    quint16 port() const { return m_port; } // 0 when it could not listen
+    quint16 port() const { return m_thread.port(); } // 0 when it could not listen
 
     // Connections accepted so far, finished or not.
     int connections() const
@@ -82,21 +61,10 @@ public:
     }
 
 private:
-    // Waits for `fd` to be readable (or closed); false when told to stop or polling fails.
-    bool waitReadable(int fd)
-    {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int ready = 0;
-        do {
-            ready = ::poll(fds, 2, -1);
-        } while (ready < 0 && errno == EINTR);
-        return ready > 0 && !(fds[1].revents & POLLIN);
-    }
-
     void run()
     {
-        while (waitReadable(m_listener)) {
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        while (m_thread.waitReadable(m_thread.listener())) {
+            const int connection = ::accept4(m_thread.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 continue;
             {
@@ -107,7 +75,7 @@ private:
             char buffer[4096];
             bool stopped = false;
             while (true) {
-                if (!waitReadable(connection)) {
+                if (!m_thread.waitReadable(connection)) {
                     stopped = true;
                     break;
                 }
@@ -125,14 +93,11 @@ private:
         }
     }
 
-    int m_listener = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     int m_connections = 0;
     QList<QByteArray> m_jobs;
+    EmulatorThread m_thread; // last: it stops before the members it uses go
 };
 
 namespace RawQueues {

@@ -6,6 +6,8 @@
 // TCP listener on a free port) or for a USB printer-class device (a pseudo-terminal in raw
 // mode whose other end the program opens as the device). It runs on a thread of its own.
 
+#include "EmulatorThread.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -84,20 +86,13 @@ public:
     explicit TwoWayPrinter(PrinterScript script = {}, Kind kind = Kind::Network)
         : m_script(script)
     {
-        if (::pipe2(m_wake, O_CLOEXEC) != 0)
-            return;
-        if (kind == Kind::Network ? listen() : openTerminal())
-            m_thread
-                = std::thread([this, kind] { kind == Kind::Network ? serve() : serveTerminal(); });
+        if (kind == Kind::Network ? m_thread.listen() : openTerminal())
+            m_thread.start([this, kind] { kind == Kind::Network ? serve() : serveTerminal(); });
     }
     ~TwoWayPrinter()
     {
-        if (m_thread.joinable()) {
-            const char stop = 's';
-            [[maybe_unused]] const auto ignored = ::write(m_wake[1], &stop, 1);
-            m_thread.join();
-        }
-        for (int fd : {m_listener, m_master, m_slave, m_wake[0], m_wake[1]}) {
+        m_thread.stop();
+        for (int fd : {m_master, m_slave}) {
             if (fd >= 0)
                 ::close(fd);
         }
@@ -105,8 +100,8 @@ public:
     TwoWayPrinter(const TwoWayPrinter &) = delete;
     TwoWayPrinter &operator=(const TwoWayPrinter &) = delete;
 
-    quint16 port() const { return m_port; }         // network: 0 when it could not listen
-    QString devicePath() const { return m_device; } // pseudo-terminal: the device to open
+    quint16 port() const { return m_thread.port(); } // network: 0 when it could not listen
+    QString devicePath() const { return m_device; }  // pseudo-terminal: the device to open
 
     void setScript(const PrinterScript &script)
     {
@@ -151,22 +146,6 @@ public:
     }
 
 private:
-    bool listen()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0
-            || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-            || ::listen(m_listener, 8) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            return false;
-        m_port = ntohs(address.sin_port);
-        return true;
-    }
-
     bool openTerminal()
     {
         termios raw{};
@@ -182,35 +161,10 @@ private:
         return true;
     }
 
-    // Waits for `fd` to be readable (or closed); false when told to stop.
-    bool waitReadable(int fd)
-    {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        int ready = 0;
-        do {
-            ready = ::poll(fds, 2, -1);
-        } while (ready < 0 && errno == EINTR);
-        return ready > 0 && !(fds[1].revents & POLLIN);
-    }
-
-    bool stopRequested()
-    {
-        pollfd fd{m_wake[0], POLLIN, 0};
-        return ::poll(&fd, 1, 0) > 0;
-    }
-
-    void pause(int ms)
-    {
-        if (ms <= 0)
-            return;
-        pollfd fd{m_wake[0], POLLIN, 0};
-        ::poll(&fd, 1, ms);
-    }
-
     void serve()
     {
-        while (waitReadable(m_listener)) {
-            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        while (m_thread.waitReadable(m_thread.listener())) {
+            const int connection = ::accept4(m_thread.listener(), nullptr, nullptr, SOCK_CLOEXEC);
             if (connection < 0)
                 continue;
             {
@@ -239,14 +193,14 @@ private:
         qsizetype taken = 0;
         char buffer[4096];
         while (true) {
-            if (!waitReadable(fd))
+            if (!m_thread.waitReadable(fd))
                 return false;
             PrinterScript script;
             {
                 std::lock_guard lock(m_mutex);
                 script = m_script;
             }
-            pause(script.readDelayMs);
+            m_thread.pause(script.readDelayMs);
             const qsizetype room
                 = script.closeAfter < 0
                       ? qsizetype(sizeof buffer)
@@ -258,8 +212,8 @@ private:
             const ssize_t n = ::read(fd, buffer, size_t(std::min(room, chunk)));
             if (n <= 0) {
                 if (n < 0 && errno == EIO && fd == m_master) {
-                    pause(20); // the program closed the device; it may open it again
-                    if (stopRequested())
+                    m_thread.pause(20); // the program closed the device; it may open it again
+                    if (m_thread.stopRequested())
                         return false;
                     continue;
                 }
@@ -298,7 +252,7 @@ private:
             m_pending.clear();
             lock.unlock();
             if (script.answers) {
-                pause(script.answerDelayMs);
+                m_thread.pause(script.answerDelayMs);
                 const char out = char(*answer);
                 [[maybe_unused]] const auto ignored = ::write(fd, &out, 1);
             }
@@ -310,13 +264,9 @@ private:
     }
 
     PrinterScript m_script;
-    int m_listener = -1;
     int m_master = -1;
     int m_slave = -1;
-    int m_wake[2] = {-1, -1};
-    quint16 m_port = 0;
     QString m_device;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     int m_connections = 0;
@@ -324,4 +274,5 @@ private:
     QByteArray m_received;
     QByteArray m_pending; // a command being parsed
     QByteArray m_printed;
+    EmulatorThread m_thread; // last: it stops before the members it uses go
 };
