@@ -32,6 +32,11 @@ bool isAscii(const QByteArray &data)
     return std::all_of(data.begin(), data.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// The messages this file shows, translated in the context "QrCode".
+constexpr const char *EmptyText = QT_TRANSLATE_NOOP("QrCode", "The text for the QR code is empty.");
+constexpr const char *TooLongText
+    = QT_TRANSLATE_NOOP("QrCode", "The text for the QR code is too long (%1 bytes).");
+
 QString translated(const char *source)
 {
     return QCoreApplication::translate("QrCode", source);
@@ -43,12 +48,9 @@ QImage QrCodeImage(const QString &text)
 {
     const QByteArray data = text.toUtf8();
     if (data.isEmpty())
-        throw XpError(translated("The text for the QR code is empty."));
+        throw XpError(translated(EmptyText));
     // Checked here too: libqrencode says only ERANGE, and takes its size as an int.
-    const auto tooLong = [&] {
-        return XpError(
-            translated("The text for the QR code is too long (%1 bytes).").arg(data.size()));
-    };
+    const auto tooLong = [&] { return XpError(translated(TooLongText).arg(data.size())); };
     if (data.size() > MaxQrCodeBytes)
         throw tooLong();
     // Version 0: the smallest that holds the data.
