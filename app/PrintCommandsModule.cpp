@@ -58,12 +58,12 @@ public:
             const QString name = printer.connection == ReceiptPrinterSetup::Connection::Usb
                                      ? printer.device
                                      : u"%1:%2"_s.arg(printer.host).arg(printer.port);
-            PrintPreview preview(name, true, rollText, font, escpos, parent);
+            PrintPreview preview(name, true, rollText, font, escpos, {}, parent);
             return preview.exec() == QDialog::Accepted;
         }
         const CupsQueueFacts queue = CupsQueue::DefaultQueue();
         PrintPreview preview(queue.name, queue.raw, queue.raw ? rollText : pageText, font, escpos,
-                             parent);
+                             {}, parent);
         return preview.exec() == QDialog::Accepted;
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override

@@ -6,8 +6,13 @@
 #include "printing/Printer.h"
 #include "platform/ReceiptView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextObjectInterface>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -25,17 +30,52 @@ constexpr const char *CloseCaption = QT_TRANSLATE_NOOP("PrintPreview", "关闭")
 constexpr const char *ZoomInCaption = QT_TRANSLATE_NOOP("PrintPreview", "放大");
 constexpr const char *ZoomOutCaption = QT_TRANSLATE_NOOP("PrintPreview", "缩小");
 
+// A picture on the roll view: an object in the text, as wide as the paper, the picture centred
+// in it at the roll's scale, each dot a sharp square where the scale allows.
+constexpr int PictureObject = QTextFormat::UserObject + 1;
+enum PictureProperty { PictureImage = QTextFormat::UserProperty + 1, PictureSize, PaperWidth };
+
+class RollPictures final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
+    {
+        return QSizeF(format.property(PaperWidth).toReal(),
+                      format.property(PictureSize).toSizeF().height());
+    }
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
+                    const QTextFormat &format) override
+    {
+        const QImage picture = format.property(PictureImage).value<QImage>();
+        const QSizeF size = format.property(PictureSize).toSizeF();
+        const QRectF target(rect.left() + (rect.width() - size.width()) / 2, rect.top(),
+                            size.width(), size.height());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, size.width() < picture.width());
+        painter->drawImage(target, picture);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 PrintPreview::PrintPreview(const QString &queue, bool raw, const QString &text,
-                           const FontRecord &font, const EscPosOptions &escpos, QWidget *parent)
+                           const FontRecord &font, const EscPosOptions &escpos,
+                           const ReceiptPictures &pictures, QWidget *parent)
     : QDialog(parent)
 {
     setWindowTitle(raw ? tr(RollTitle).arg(queue).arg(escpos.columns) : tr(Title).arg(queue));
     auto *layout = new QVBoxLayout(this);
     auto *tools = new QHBoxLayout;
     layout->addLayout(tools);
-    layout->addWidget(raw ? rollView(text, font, escpos) : pagesView(queue, text, font), 1);
+    layout->addWidget(raw ? rollView(text, font, escpos, pictures)
+                          : pagesView(queue, text, font, escpos, pictures),
+                      1);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *print = buttons->addButton(tr(PrintCaption), QDialogButtonBox::AcceptRole);
@@ -59,23 +99,35 @@ PrintPreview::PrintPreview(const QString &queue, bool raw, const QString &text,
 
 PrintPreview::~PrintPreview() = default;
 
-QWidget *PrintPreview::pagesView(const QString &queue, const QString &text, const FontRecord &font)
+QWidget *PrintPreview::pagesView(const QString &queue, const QString &text, const FontRecord &font,
+                                 const EscPosOptions &escpos, const ReceiptPictures &pictures)
 {
+    CheckPictures(text, pictures);
     m_printer = PrinterFor(queue);
     auto *pages = new QPrintPreviewWidget(m_printer.get(), this);
     pages->fitToWidth();
     // The same drawing as the job's, on the same paper.
-    connect(pages, &QPrintPreviewWidget::paintRequested, this, [text, font](QPrinter *printer) {
-        RunGuarded([&] { DrawText(*printer, text, font); });
-    });
+    const int dots = PaperDots(escpos);
+    connect(pages, &QPrintPreviewWidget::paintRequested, this,
+            [text, font, pictures, dots](QPrinter *printer) {
+                RunGuarded([&] { DrawText(*printer, text, font, pictures, dots); });
+            });
     return pages;
 }
 
 QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
-                                const EscPosOptions &escpos)
+                                const EscPosOptions &escpos, const ReceiptPictures &pictures)
 {
-    for (const QByteArray &line : EscPosPaperLines(text, escpos.columns))
-        m_rollLines.append(CodePage::FromAnsi(line));
+    CheckPictures(text, pictures);
+    const int dots = PaperDots(escpos);
+    const QList<RollLine> content = EscPosRoll(text, escpos.columns);
+    QHash<PictureRef, QImage> printed;
+    for (const RollLine &line : content) {
+        if (line.picture && !printed.contains(*line.picture))
+            printed.insert(*line.picture, PrintedPicture(pictures.value(line.picture->hash),
+                                                         line.picture->role, dots));
+    }
+
     // As wide as the roll, in the printer's own font: bold and underline follow the print font.
     auto *roll = new ReceiptView(this);
     roll->setColumns(escpos.columns);
@@ -88,6 +140,33 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
     paper.setColor(QPalette::Base, Qt::white);
     paper.setColor(QPalette::Text, Qt::black);
     roll->setPalette(paper);
-    roll->setPlainText(m_rollLines.join(u'\n'));
+
+    // The paper's dots across the width of its columns.
+    const double paperWidth = roll->fontMetrics().horizontalAdvance(QString(escpos.columns, u'0'));
+    const double scale = paperWidth / dots;
+    auto *handler = new RollPictures(roll);
+    roll->document()->documentLayout()->registerHandler(PictureObject, handler);
+    QTextCursor cursor(roll->document());
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        const RollLine &line = content[i];
+        if (!line.picture) {
+            m_rollLines.append(CodePage::FromAnsi(line.text));
+            cursor.insertText(m_rollLines.last());
+            continue;
+        }
+        const QImage &picture = printed[*line.picture];
+        QTextCharFormat object;
+        object.setObjectType(PictureObject);
+        object.setProperty(PictureImage, picture);
+        object.setProperty(PictureSize, QSizeF(picture.size()) * scale);
+        object.setProperty(PaperWidth, paperWidth);
+        m_rollLines.append(QString(QChar::ObjectReplacementCharacter));
+        cursor.insertText(m_rollLines.last(), object);
+        cursor.setCharFormat(QTextCharFormat());
+    }
     return roll;
 }
+
+#include "PrintPreview.moc"

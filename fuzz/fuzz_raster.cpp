@@ -2,12 +2,15 @@
 // cannot read or what is too large, FitToDots, Dither and EncodeRaster never crash, the fitted
 // picture is no wider than the paper and keeps its shape, a black-and-white picture dithers to
 // itself, and the bytes are GS v 0 bands, none taller than asked, that carry exactly the
-// dithered dots, centred, with white padding.
+// dithered dots, centred, with white padding. The picture as a receipt prints it
+// (PrintedPicture) for either role is 1-bit, no wider than a logo's or a code's share of the
+// paper, a logo never enlarged, a code enlarged by a whole factor or refused with a message.
 
 #include "FuzzSupport.h"
 
 #include "base/Error.h"
 #include "receipt/RasterImage.h"
+#include "receipt/ReceiptPicture.h"
 
 #include <QBuffer>
 
@@ -74,6 +77,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                 .arg(options.centreOnDots)
                                 .arg(options.bandRows),
                             describe(image)};
+
+    if (maxDots >= 1) {
+        const QImage logo = PrintedPicture(image, PictureRole::Logo, maxDots);
+        Check(logo.format() == QImage::Format_Mono && logo.width() <= maxDots
+                  && logo.width() <= image.width(),
+              "a logo enlarged or wider than the paper", input + QStringList{describe(logo)});
+        // Enlarged, the code must stay small enough for a short run.
+        const int factor = std::max(1, CodeDots(maxDots) / std::max(1, image.width()));
+        if (qint64(image.height()) * factor * CodeDots(maxDots) <= 1 << 20) {
+            try {
+                const QImage code = PrintedPicture(image, PictureRole::Code, maxDots);
+                Check(
+                    code.format() == QImage::Format_Mono && code.width() <= CodeDots(maxDots)
+                        && (image.width() > CodeDots(maxDots) || code.width() % image.width() == 0),
+                    "a code wider than its share or not enlarged by a whole factor",
+                    input + QStringList{describe(code)});
+            } catch (const XpError &e) {
+                Check(!e.message().isEmpty(), "a code refused without a message", input);
+            }
+        }
+    }
 
     const QImage fitted = FitToDots(image, maxDots, scaleUp);
     if (maxDots < 1) {

@@ -32,11 +32,29 @@ QString translated(const char *source)
 class PainterCanvas final : public Canvas
 {
 public:
-    PainterCanvas(QPagedPaintDevice &device, QPainter &painter)
+    using Printed = QHash<PictureRef, QImage>;
+
+    // `printed`: the pictures as they print on paper `paperDots` across.
+    PainterCanvas(QPagedPaintDevice &device, QPainter &painter, const Printed &printed,
+                  int paperDots)
         : m_device(device)
         , m_painter(painter)
         , m_metrics(painter.fontMetrics())
+        , m_printed(printed)
+        , m_paperDots(paperDots)
     {}
+
+    // Every picture `text` names as it prints, made before a page is begun, so that one that
+    // is refused leaves no job behind.
+    static Printed printPictures(const QString &text, const ReceiptPictures &pictures,
+                                 int paperDots)
+    {
+        CheckPictures(text, pictures);
+        Printed printed;
+        for (const PictureRef &ref : PicturesNamed(text))
+            printed.insert(ref, PrintedPicture(pictures.value(ref.hash), ref.role, paperDots));
+        return printed;
+    }
 
     int pageWidth() const override { return m_device.width(); }
     int pageHeight() const override { return m_device.height(); }
@@ -49,10 +67,36 @@ public:
     }
     void newPage() override { m_device.newPage(); }
 
+    bool drawsPictures() const override { return true; }
+    // As many page units per dot as the paper's dots fill the printable width.
+    QSize pictureSize(const PictureRef &ref) const override
+    {
+        const QSize dots = printed(ref).size();
+        const double scale = double(pageWidth()) / m_paperDots;
+        return QSize(qRound(dots.width() * scale), qRound(dots.height() * scale));
+    }
+    void drawPicture(int x, int y, const PictureRef &ref) override
+    {
+        m_painter.save();
+        // Each dot a sharp square: a code's modules stay apart for the scanner.
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_painter.drawImage(QRect(QPoint(x, y), pictureSize(ref)), printed(ref));
+        m_painter.restore();
+    }
+
 private:
+    const QImage &printed(const PictureRef &ref) const
+    {
+        static const QImage none;
+        const auto found = m_printed.constFind(ref);
+        return found == m_printed.cend() ? none : *found;
+    }
+
     QPagedPaintDevice &m_device;
     QPainter &m_painter;
     QFontMetrics m_metrics;
+    const Printed &m_printed;
+    int m_paperDots;
 };
 
 // Ends the painter on every way out, which closes the job and hands it to the print system.
@@ -97,8 +141,10 @@ int submitDrawn(const QString &queue, const DrawnJob &job, const QString &title)
 } // namespace
 
 void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
-              const QString &printerName)
+              const QString &printerName, const ReceiptPictures &pictures, int paperDots)
 {
+    paperDots = std::max(paperDots, 1);
+    const PainterCanvas::Printed printed = PainterCanvas::printPictures(text, pictures, paperDots);
     QPainter painter;
     if (!painter.begin(&device)) {
         throw XpError(translated(CannotStart).arg(printerName));
@@ -109,15 +155,16 @@ void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &
     painter.setFont(ToQFont(font));
     painter.setPen(ToQColor(font.colour));
 
-    PainterCanvas canvas(device, painter);
+    PainterCanvas canvas(device, painter, printed, paperDots);
     TextChannel channel(canvas);
     channel.write(text);
     channel.flush();
 }
 
-void DrawText(QPrinter &printer, const QString &text, const FontRecord &font)
+void DrawText(QPrinter &printer, const QString &text, const FontRecord &font,
+              const ReceiptPictures &pictures, int paperDots)
 {
-    DrawText(printer, text, font, printer.printerName());
+    DrawText(printer, text, font, printer.printerName(), pictures, paperDots);
 }
 
 std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
@@ -130,7 +177,8 @@ std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
     return printer;
 }
 
-DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font)
+DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font,
+                 const ReceiptPictures &pictures, int paperDots)
 {
     // The printer of the preview gives the page: its paper, printable area and resolution,
     // so that the job wraps its lines where the preview does.
@@ -142,39 +190,43 @@ DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &fo
         QPdfWriter pdf(&buffer);
         pdf.setResolution(printer->resolution());
         pdf.setPageLayout(printer->pageLayout());
-        DrawText(pdf, text, font, queue);
+        DrawText(pdf, text, font, queue, pictures, paperDots);
     }
     job.media = printer->pageLayout().pageSize().key().toUtf8();
     return job;
 }
 
-int PrintText(const QString &text, const FontRecord &font, const QString &title)
+int PrintText(const QString &text, const FontRecord &font, const QString &title,
+              const ReceiptPictures &pictures, int paperDots)
 {
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull())
         throw XpError(NoDefaultPrinterMessage());
     const QString queue = target.printerName();
-    return submitDrawn(queue, DrawJob(queue, text, font), title);
+    return submitDrawn(queue, DrawJob(queue, text, font, pictures, paperDots), title);
 }
 
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos, const QString &title)
+                        const EscPosOptions &escpos, const QString &title,
+                        const ReceiptPictures &pictures)
 {
     PrintedJob job{queue.name, 0, queue.raw};
     if (queue.raw) {
         EscPosOptions options = escpos;
         options.bold = font.bold;
         options.underline = font.underline;
-        job.jobId = CupsQueue::SubmitJob(queue.name, EncodeEscPos(text, options),
+        job.jobId = CupsQueue::SubmitJob(queue.name, EncodeEscPos(text, options, pictures),
                                          CupsQueue::RawFormat, title);
         return job;
     }
-    job.jobId = submitDrawn(queue.name, DrawJob(queue.name, text, font), title);
+    job.jobId = submitDrawn(queue.name,
+                            DrawJob(queue.name, text, font, pictures, PaperDots(escpos)), title);
     return job;
 }
 
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos, const QString &title)
+                            const EscPosOptions &escpos, const QString &title,
+                            const ReceiptPictures &pictures)
 {
-    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos, title);
+    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos, title, pictures);
 }

@@ -2,6 +2,8 @@
 
 #include "printing/CupsQueue.h"
 #include "receipt/EscPos.h"
+#include "receipt/RasterImage.h"
+#include "receipt/ReceiptPicture.h"
 #include "settings/FontString.h"
 
 #include <QByteArray>
@@ -24,11 +26,17 @@ struct PrintedJob
 // carriage returns, page breaks, wrapping at the printable width): a QPrinter for the print
 // preview, a QPdfWriter for the job, so that both show the same lines. Throws XpError naming
 // `printerName` when no painter can start on the device; a started one is always ended.
+// A picture line draws its picture from `pictures` as a receipt printer with `paperDots` dots
+// across prints it (PrintedPicture), at the same share of the printable width, centred, dot for
+// dot without smoothing; the next line goes below it. Throws XpError before anything is drawn
+// when `pictures` lacks one the text names, or PrintedPicture refuses one.
 void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
-              const QString &printerName);
+              const QString &printerName, const ReceiptPictures &pictures = {},
+              int paperDots = PaperDots80mm);
 
 // The same on a printer, named by it.
-void DrawText(QPrinter &printer, const QString &text, const FontRecord &font);
+void DrawText(QPrinter &printer, const QString &text, const FontRecord &font,
+              const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
 
 // A printer on `queue` at high resolution on the queue's own paper (QPrinter alone would start
 // on A4). Throws XpError when CUPS has no such queue.
@@ -44,12 +52,14 @@ struct DrawnJob
 // `text` drawn as the job to `queue` prints it: a PDF on the queue's own paper and printable
 // area, at the resolution and with the wrapping of PrinterFor's printer (the print preview's).
 // Throws XpError when CUPS has no such queue.
-DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font);
+DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font,
+                 const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
 
 // Prints `text` drawn as one job on the default printer, whatever its kind, and returns the job
 // id. No dialog; `title` names the job (empty: untitled). Throws XpError before any job exists
 // when there is no default printer or the job cannot be started, and when CUPS refuses it.
-int PrintText(const QString &text, const FontRecord &font, const QString &title = QString());
+int PrintText(const QString &text, const FontRecord &font, const QString &title = QString(),
+              const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
 
 // How the print command prints a composed receipt: on the default CUPS queue, after checking
 // that it is ready. A queue without a driver gets the ESC/POS bytes of the receipt as one raw
@@ -58,9 +68,13 @@ int PrintText(const QString &text, const FontRecord &font, const QString &title 
 // found again (CupsQueue::FindJob); empty leaves it untitled. Returns the id of the job CUPS
 // now holds: the print is not yet followed to its end (CupsQueue::FollowJob). Otherwise throws
 // XpError: no default printer, "is not ready: ...", or "did not accept the job: ...".
+// The pictures the text names come from `pictures`; the drawn page sizes them for the paper
+// of `escpos` (its dots, or its columns').
 PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos, const QString &title = QString());
+                            const EscPosOptions &escpos, const QString &title = QString(),
+                            const ReceiptPictures &pictures = {});
 
 // The same on a queue looked up before (the readiness check is the caller's).
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos, const QString &title = QString());
+                        const EscPosOptions &escpos, const QString &title = QString(),
+                        const ReceiptPictures &pictures = {});

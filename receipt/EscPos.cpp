@@ -1,5 +1,6 @@
 #include "EscPos.h"
 
+#include "RasterImage.h"
 #include "TextChannel.h"
 
 #include "base/CodePage.h"
@@ -53,9 +54,18 @@ public:
     }
     void lineEnded() override
     {
-        m_lines.append(m_line);
+        m_lines.append({m_line, std::nullopt});
         m_line.clear();
         m_lineOpen = false;
+    }
+    // A picture takes no column: the printer prints it between two lines, across its dots.
+    bool drawsPictures() const override { return true; }
+    QSize pictureSize(const PictureRef &) const override { return QSize(0, 0); }
+    void drawPicture(int, int, const PictureRef &ref) override
+    {
+        if (m_lineOpen)
+            lineEnded();
+        m_lines.append({QByteArray(), ref});
     }
     // A roll has no pages, but text after a form feed starts at the left again, so an open
     // line is ended (on a sheet it would begin the next page).
@@ -65,7 +75,7 @@ public:
             lineEnded();
     }
     // The printer prints a line only when it gets its LF, and cuts only at a line's start.
-    QList<QByteArray> finish()
+    QList<RollLine> finish()
     {
         if (m_lineOpen)
             lineEnded();
@@ -74,14 +84,19 @@ public:
 
 private:
     int m_columns;
-    QList<QByteArray> m_lines;
+    QList<RollLine> m_lines;
     QByteArray m_line;
     bool m_lineOpen = false;
 };
 
 } // namespace
 
-QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
+int PaperDots(const EscPosOptions &options)
+{
+    return options.dots > 0 ? options.dots : PaperDotsForColumns(options.columns);
+}
+
+QList<RollLine> EscPosRoll(const QString &receiptText, int columns)
 {
     ColumnCanvas canvas(std::max(columns, 1));
     TextChannel channel(canvas);
@@ -90,8 +105,22 @@ QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
     return canvas.finish();
 }
 
-QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options)
+QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
 {
+    QList<QByteArray> lines;
+    for (RollLine &line : EscPosRoll(receiptText, columns)) {
+        if (!line.picture)
+            lines.append(std::move(line.text));
+    }
+    return lines;
+}
+
+QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options,
+                        const ReceiptPictures &pictures)
+{
+    CheckPictures(receiptText, pictures);
+    const int dots = PaperDots(options);
+
     QByteArray out;
     out.reserve(receiptText.size() * 2 + 32);
     out.append(Initialize);
@@ -103,8 +132,17 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
         out.append(ChineseUnderlineOn);
     }
 
-    for (const QByteArray &line : EscPosPaperLines(receiptText, options.columns)) {
-        out += line;
+    // The printer starts a raster image at the left of a new line and ends it there, so a
+    // picture needs no command around it: the line before it was ended by its LF.
+    for (const RollLine &line : EscPosRoll(receiptText, options.columns)) {
+        if (line.picture) {
+            RasterOptions raster;
+            raster.centreOnDots = dots;
+            const QImage picture = pictures.value(line.picture->hash);
+            out += EncodeRaster(PrintedPicture(picture, line.picture->role, dots), raster);
+            continue;
+        }
+        out += line.text;
         out += LineFeed;
     }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "ReceiptPicture.h"
+
 #include "base/ReceiptPaper.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // How a receipt is laid out on a thermal receipt printer that speaks ESC/POS.
 struct EscPosOptions
@@ -15,7 +19,11 @@ struct EscPosOptions
     bool drawer = false; // open the cash drawer after the cut
     bool bold = false;
     bool underline = false;
+    int dots = 0; // printable dots across; 0: PaperDotsForColumns(columns)
 };
+
+// The printable dots across the paper `options` describe.
+int PaperDots(const EscPosOptions &options);
 
 // The bytes of a receipt for an ESC/POS printer (a raw print queue), from the text of the
 // receipt (ComposeRollReceipt at the same columns): ESC @, Chinese character mode (FS &),
@@ -25,8 +33,22 @@ struct EscPosOptions
 // double-byte character). CR and FF send nothing; a control character, which the printer would
 // take for a command, prints as "?". At the end: feed and partial cut (GS V 66 0) when asked,
 // then the cash drawer pulse (ESC p 0 25 250) when asked.
-QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options = {});
+// A picture line (ReceiptPicture.h) that starts a line prints its picture from `pictures` in
+// its place, as PrintedPicture makes it for the paper's dots, in GS v 0 raster bands centred on
+// them. Throws XpError when `pictures` lacks one the text names, or PrintedPicture refuses one.
+QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options = {},
+                        const ReceiptPictures &pictures = {});
 
-// The lines that printer puts on paper, as bytes of the code page without their LF: what a
-// preview of the roll shows.
+// A line on the roll: text as bytes of the code page without its LF, or a picture.
+struct RollLine
+{
+    QByteArray text;
+    std::optional<PictureRef> picture;
+    bool operator==(const RollLine &) const = default;
+};
+
+// The lines that printer puts on paper, in order, pictures included.
+QList<RollLine> EscPosRoll(const QString &receiptText, int columns);
+
+// The text lines of EscPosRoll, pictures left out.
 QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns);

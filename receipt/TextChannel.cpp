@@ -9,7 +9,14 @@ namespace {
 constexpr QChar LineFeed = u'\n';
 constexpr QChar CarriageReturn = u'\r';
 constexpr QChar FormFeed = u'\f';
+constexpr QChar PictureMarker = QChar::ObjectReplacementCharacter;
 constexpr int LineGap = 2; // added to the tallest text of a line
+
+// The text through the code page and back, as the printer gets it.
+QString printableText(const QString &text)
+{
+    return CodePage::FromAnsi(CodePage::ToAnsi(text));
+}
 
 } // namespace
 
@@ -19,12 +26,23 @@ TextChannel::TextChannel(Canvas &canvas)
 
 void TextChannel::write(const QString &text)
 {
-    // Through the code page and back: what the printer gets is what GBK can hold.
-    const QString printable = CodePage::FromAnsi(CodePage::ToAnsi(text));
+    // Through the code page and back: what the printer gets is what GBK can hold. A picture
+    // line's marker, which GBK cannot hold, is kept until its line is judged.
+    const QStringList parts = text.split(PictureMarker);
+    QString printable = printableText(parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        printable += PictureMarker;
+        printable += printableText(parts[i]);
+    }
+    PictureRef ref;
     for (QChar c : printable) {
         if (c == LineFeed) {
-            drawPiece();
-            lineFeed();
+            if (pictureLineDue(ref)) {
+                placePicture(ref);
+            } else {
+                drawPiece();
+                lineFeed();
+            }
         } else if (c == CarriageReturn) {
             drawPiece();
         } else if (c == FormFeed) {
@@ -38,11 +56,51 @@ void TextChannel::write(const QString &text)
 
 void TextChannel::flush()
 {
-    drawPiece();
+    PictureRef ref;
+    if (pictureLineDue(ref))
+        placePicture(ref);
+    else
+        drawPiece();
+}
+
+// Whether the pending text is a picture line at the start of a line, on a canvas that draws it.
+bool TextChannel::pictureLineDue(PictureRef &ref) const
+{
+    if (m_x != 0 || m_drawnOnLine || !m_canvas.drawsPictures())
+        return false;
+    const std::optional<PictureRef> parsed = ParsePictureLine(m_piece);
+    if (parsed)
+        ref = *parsed;
+    return parsed.has_value();
+}
+
+void TextChannel::placePicture(const PictureRef &ref)
+{
+    m_piece.clear();
+    const QSize size = m_canvas.pictureSize(ref);
+    const bool bounded = m_canvas.pageHeight() != Canvas::UnboundedHeight;
+    if (bounded && !m_pageBreakDue && m_y > 0 && m_y + size.height() > m_canvas.pageHeight()) {
+        m_pageBreakDue = true;
+        m_y = 0;
+    }
+    beginPageIfDue();
+    m_canvas.drawPicture((m_canvas.pageWidth() - size.width()) / 2, m_y, ref);
+    m_y += size.height();
+    m_x = 0;
+    m_tallest = 0;
+    m_drawnOnLine = false;
+    // As after a line: the next one starts a new page when it would not fit.
+    if (bounded && m_y > m_canvas.pageHeight() - m_canvas.fullHeight()) {
+        m_pageBreakDue = true;
+        m_y = 0;
+    }
 }
 
 void TextChannel::drawPiece()
 {
+    // A marker that makes no picture line prints as any character GBK cannot hold.
+    static const QString unprintableMarker = printableText(QString(PictureMarker));
+    m_piece.replace(PictureMarker, unprintableMarker);
     QStringView rest = m_piece;
     while (!rest.isEmpty()) {
         qsizetype length = fittingLength(rest);

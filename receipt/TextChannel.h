@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ReceiptPicture.h"
+
+#include <QSize>
 #include <QString>
 
 #include <limits>
@@ -23,12 +26,22 @@ public:
     // by its position ignores it; one that streams text, as to a receipt printer, ends its
     // line here.
     virtual void lineEnded() {}
+
+    // Whether this canvas draws the pictures that picture lines stand for; one that does not
+    // gets such a line as text.
+    virtual bool drawsPictures() const { return false; }
+    // The size the picture takes on the page, in device units (no height on a stream).
+    virtual QSize pictureSize(const PictureRef &) const { return QSize(); }
+    // Draws the picture with its top left corner at (x, y), on a line of its own.
+    virtual void drawPicture(int, int, const PictureRef &) {}
 };
 
 // Writes text onto a canvas line by line: LF ends a line (height of its tallest text + 2, or
 // the font's full height when empty), a page that is full is ended (never an unbounded one), CR
 // ends a piece of text without moving, FF starts a new page, and text past the right edge wraps
-// before the first character that does not fit.
+// before the first character that does not fit. A picture line (ParsePictureLine) that starts a
+// line is, on a canvas that draws pictures, its picture centred across the page: the next line
+// goes below it, and a picture taller than what is left of the page goes on the next one.
 class TextChannel
 {
 public:
@@ -38,6 +51,8 @@ public:
 
 private:
     void drawPiece();
+    bool pictureLineDue(PictureRef &ref) const;
+    void placePicture(const PictureRef &ref);
     qsizetype fittingLength(QStringView text) const;
     void lineFeed();
     void formFeed();

@@ -904,6 +904,17 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>QrCode</name>
+    <message>
+        <source>The text for the QR code is empty.</source>
+        <translation>二维码的文字为空。</translation>
+    </message>
+    <message>
+        <source>The text for the QR code is too long (%1 bytes).</source>
+        <translation>二维码的文字太长（%1 字节）。</translation>
+    </message>
+</context>
+<context>
     <name>RasterImage</name>
     <message>
         <source>The picture %1 is too large: %2 x %3 pixels, at most %4 million.</source>
@@ -912,6 +923,17 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The picture %1 cannot be read: %2</source>
         <translation>无法读取图片 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiptPicture</name>
+    <message>
+        <source>A picture of the receipt is missing.</source>
+        <translation>小票的一张图片缺失。</translation>
+    </message>
+    <message>
+        <source>The QR code is too fine for this paper: its modules would print %1 dots wide, at least %2 are needed. Use a shorter text or a picture of the code with larger modules.</source>
+        <translation>二维码对这种纸太细：其模块只能打印 %1 点宽，至少需要 %2 点。请使用更短的文字，或模块更大的二维码图片。</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,19 @@
 #pragma once
 
 // Reading back what a receipt printer that speaks ESC/POS would get: the commands the program
-// sends (ESC @, FS &, ESC E 1, ESC - 1, FS - 1, GS V 66 n, ESC p 0 25 250) are recognised, LF
-// ends a line, and every other byte is text, to be decoded from GBK.
+// sends (ESC @, FS &, ESC E 1, ESC - 1, FS - 1, GS V 66 n, ESC p 0 25 250, GS v 0 with its
+// raster bands) are recognised, LF ends a line, and every other byte is text, to be decoded
+// from GBK.
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <array>
+#include <cstring>
 
 namespace EscPosStream {
 
@@ -25,6 +28,11 @@ struct Stream
     int strayCommandBytes = 0;
     // Bytes of text that are control characters (other than LF) or not valid GBK.
     QStringList badText;
+    // The raster pictures as printed (Format_Mono, index 1 black, as wide as their rows' bytes
+    // hold), bands that follow each other joined into one; "GS v 0" in the shape for each band.
+    QList<QImage> pictures;
+    // GS v 0 commands cut short or with another mode or width than the band before.
+    int badRaster = 0;
 };
 
 namespace detail {
@@ -100,6 +108,46 @@ inline Stream Parse(const QByteArray &bytes)
                 name += u' ' + QString::number(static_cast<unsigned char>(bytes[i++]));
             s.shape << name;
             inText = false;
+            continue;
+        }
+        if (rest.startsWith(QByteArrayView("\x1d\x76\x30", 3))) {
+            if (!line.isEmpty()) {
+                s.badText << QStringLiteral("text not ended by LF before GS v 0");
+                detail::endText(s, line, true);
+            }
+            const bool joined = !s.shape.isEmpty() && s.shape.last() == u"GS v 0";
+            s.shape << QStringLiteral("GS v 0");
+            inText = false;
+            if (rest.size() < 8 || rest[3] != 0) {
+                ++s.badRaster;
+                break;
+            }
+            const int rowBytes = quint8(rest[4]) | quint8(rest[5]) << 8;
+            const int rows = quint8(rest[6]) | quint8(rest[7]) << 8;
+            if (rest.size() < 8 + qsizetype(rowBytes) * rows || rowBytes == 0) {
+                ++s.badRaster;
+                break;
+            }
+            QImage band(rowBytes * 8, rows, QImage::Format_Mono);
+            band.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+            for (int y = 0; y < rows; ++y)
+                memcpy(band.scanLine(y), rest.data() + 8 + qsizetype(y) * rowBytes, rowBytes);
+            if (joined && s.pictures.last().width() == band.width()) {
+                const QImage above = s.pictures.last();
+                QImage both(above.width(), above.height() + rows, QImage::Format_Mono);
+                both.setColorTable(above.colorTable());
+                for (int y = 0; y < both.height(); ++y)
+                    memcpy(both.scanLine(y),
+                           y < above.height() ? above.constScanLine(y)
+                                              : band.constScanLine(y - above.height()),
+                           rowBytes);
+                s.pictures.last() = both;
+            } else {
+                if (joined)
+                    ++s.badRaster;
+                s.pictures << band;
+            }
+            i += 8 + qsizetype(rowBytes) * rows;
             continue;
         }
         const char b = bytes[i++];

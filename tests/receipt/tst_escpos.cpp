@@ -1,8 +1,13 @@
 #include "common/SampleReceipt.h"
 #include "common/EscPosStream.h"
+#include "common/ZbarRead.h"
 #include "base/CodePage.h"
+#include "base/Error.h"
 #include "receipt/EscPos.h"
+#include "receipt/QrCode.h"
 #include "receipt/Receipt.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -43,6 +48,20 @@ void verifyWellFormed(const QByteArray &bytes, const Stream &s)
     QVERIFY(!bytes.contains('\r'));
     QVERIFY(!bytes.contains('\f'));
 }
+
+// A picture drawn in characters, '#' black: as a receipt's logo is before it is stored.
+QImage drawn(const QStringList &rows)
+{
+    QImage image(int(rows.first().size()), int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, rows[y][x] == u'#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+    return image;
+}
+
+const QString LogoHash = QString(64, u'1');
+const QString CodeHash = QString(64, u'2');
 
 } // namespace
 
@@ -237,6 +256,133 @@ private slots:
         QCOMPARE(s.lines, lines);
         QCOMPARE(s.shape,
                  lines.isEmpty() ? (QStringList{u"ESC @"_s, u"FS &"_s, u"GS V 66 0"_s}) : Plain);
+    }
+
+    // A logo between two lines: its exact GS v 0 bytes, centred by white bytes on the paper's
+    // dots, and the lines around it as they were.
+    void logoRaster_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("dots");         // the option; 0: from the columns
+        QTest::addColumn<int>("bytesBefore");  // white bytes left of the picture's first byte
+        QTest::addColumn<QByteArray>("inked"); // the two bytes that carry the 8 x 2 picture
+        // 384 dots: 188 dots of padding, the picture on dots 188..195, rows of 25 bytes.
+        QTest::addRow("58 mm") << 32 << 0 << 23 << QByteArray::fromHex("0aa00ff0");
+        // 576 dots: 284 dots of padding, dots 284..291, rows of 37 bytes.
+        QTest::addRow("80 mm") << 48 << 0 << 35 << QByteArray::fromHex("0aa00ff0");
+        // 512 dots: 252 dots, dots 252..259, rows of 33 bytes.
+        QTest::addRow("512 dots asked") << 48 << 512 << 31 << QByteArray::fromHex("0aa00ff0");
+    }
+    void logoRaster()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, dots);
+        QFETCH(int, bytesBefore);
+        QFETCH(QByteArray, inked);
+        const QImage logo = drawn({u"#.#.#.#."_s, u"########"_s});
+        EscPosOptions options;
+        options.columns = columns;
+        options.dots = dots;
+        const QString text = u"店\n"_s + PictureLine({PictureRole::Logo, LogoHash}) + u"b\n"_s;
+        const QByteArray bytes = EncodeEscPos(text, options, {{LogoHash, logo}});
+
+        const int rowBytes = bytesBefore + 2;
+        QByteArray expected("\x1b\x40\x1c\x26", 4);
+        expected += CodePage::ToAnsi(u"店"_s) + '\n';
+        expected += QByteArray("\x1d\x76\x30\x00", 4) + char(rowBytes) + '\0' + '\x02' + '\0';
+        expected += QByteArray(bytesBefore, '\0') + inked.left(2);
+        expected += QByteArray(bytesBefore, '\0') + inked.mid(2);
+        expected += "b\n";
+        expected += QByteArray("\x1d\x56\x42\x00", 4);
+        QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+    }
+
+    // Without picture lines the bytes are what they always were, whatever pictures are given;
+    // a marker that makes no picture line prints as "?" like any character GBK lacks.
+    void noPictureLinesSameBytes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addRow("plain") << u"咖啡\n"_s << CodePage::ToAnsi(u"咖啡\n"_s);
+        QTest::addRow("marker inside a line") << u"a\uFFFCb\n"_s << QByteArray("a?b\n");
+        QTest::addRow("picture line after text on its line")
+            << u"x\r"_s + PictureLine({PictureRole::Logo, LogoHash})
+            << QByteArray("x?logo:") + QByteArray(41, '1') + '\n' + QByteArray(23, '1') + '\n';
+    }
+    void noPictureLinesSameBytes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, lines);
+        const QByteArray expected
+            = QByteArray("\x1b\x40\x1c\x26", 4) + lines + QByteArray("\x1d\x56\x42\x00", 4);
+        QCOMPARE(EncodeEscPos(text), expected);
+        QCOMPARE(EncodeEscPos(text, {}, {{LogoHash, drawn({u"#"_s})}}), expected);
+    }
+
+    // A receipt with a payment code: the code printed as raster reads back with a scanner,
+    // centred on the roll, and the text lines around it come out whole.
+    void qrCodeReadsBackFromTheBytes_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("payload");
+        QTest::addRow("80 mm, address") << 48 << u"https://pay.example.cn/q/8f3a2c?amount=63.00"_s;
+        QTest::addRow("58 mm, Chinese") << 32 << u"扫码付款 63.00 元"_s;
+    }
+    void qrCodeReadsBackFromTheBytes()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, payload);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        EscPosOptions options;
+        options.columns = columns;
+        options.bold = true;
+        const QString text = ComposeRollReceipt(coffeeReceipt(), columns)
+                             + PictureLine({PictureRole::Code, CodeHash}) + u"谢谢\n"_s;
+        const QByteArray bytes = EncodeEscPos(text, options, {{CodeHash, QrCodeImage(payload)}});
+        const Stream s = Parse(bytes);
+        verifyWellFormed(bytes, s);
+        QCOMPARE(s.badRaster, 0);
+        QCOMPARE(s.pictures.size(), 1);
+        QCOMPARE(s.lines.last(), u"谢谢"_s);
+        QStringList receiptLines;
+        for (const QByteArray &line :
+             EscPosPaperLines(ComposeRollReceipt(coffeeReceipt(), columns), columns))
+            receiptLines << CodePage::FromAnsi(line);
+        QCOMPARE(s.lines.mid(0, s.lines.size() - 1), receiptLines);
+        const QImage printed = s.pictures.first();
+        const int dots = PaperDotsForColumns(columns);
+        QVERIFY(printed.width() <= dots);
+        // Centred: as much white to the left of the first ink as to the right of the last.
+        int left = printed.width(), right = 0;
+        for (int x = 0; x < printed.width(); ++x) {
+            for (int y = 0; y < printed.height(); ++y) {
+                if (printed.pixelIndex(x, y) == 1) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY2(std::abs(left - (dots - 1 - right)) <= 1,
+                 qPrintable(u"%1 %2"_s.arg(left).arg(right)));
+        QString error;
+        QCOMPARE(ZbarRead::Read(printed, dir.path(), 1, &error), payload);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // A picture the text names but nobody gave stops the receipt before a byte is made.
+    void missingPictureThrows()
+    {
+        const QString text = u"店\n"_s + PictureLine({PictureRole::Logo, LogoHash}) + u"b\n"_s;
+        for (const ReceiptPictures &pictures :
+             {ReceiptPictures{}, ReceiptPictures{{CodeHash, drawn({u"#"_s})}}}) {
+            try {
+                EncodeEscPos(text, {}, pictures);
+                QFAIL("encoded without its picture");
+            } catch (const XpError &e) {
+                QCOMPARE(e.message(), u"A picture of the receipt is missing."_s);
+            }
+        }
     }
 };
 

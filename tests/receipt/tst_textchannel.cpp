@@ -9,7 +9,8 @@ namespace {
 
 // Fixed metrics: 10 units per GBK byte; text is 20 high, 26 when it holds a non-ASCII
 // character; the font's full height is 24. Records what is drawn as "x,y:text" and page
-// breaks as "page" (and, when asked, the channel's line ends as "end").
+// breaks as "page" (and, when asked, the channel's line ends as "end"). When asked to draw
+// pictures, a logo is 200 x 30 and a code 100 x 100, recorded as "x,y:[logo]" or "x,y:[code]".
 class FakeCanvas final : public Canvas
 {
 public:
@@ -44,8 +45,20 @@ public:
             events << u"end"_s;
     }
 
+    bool drawsPictures() const override { return pictures; }
+    QSize pictureSize(const PictureRef &ref) const override
+    {
+        return ref.role == PictureRole::Logo ? QSize(200, 30) : QSize(100, 100);
+    }
+    void drawPicture(int x, int y, const PictureRef &ref) override
+    {
+        events << u"%1,%2:[%3]"_s.arg(x).arg(y).arg(ref.role == PictureRole::Logo ? u"logo"_s
+                                                                                  : u"code"_s);
+    }
+
     QStringList events;
     bool reportLineEnds = false;
+    bool pictures = false;
 
 private:
     int m_width;
@@ -182,6 +195,76 @@ private slots:
         channel.write(u"a\nb\nc"_s);
         channel.flush();
         QCOMPARE(canvas.pages > 0, breaks);
+    }
+
+    // A picture line on a canvas that draws pictures: centred, the next line below it, on the
+    // next page when it does not fit what is left; anything else that looks like one is text.
+    void pictureLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pageHeight");
+        QTest::addColumn<QStringList>("events");
+        const QString logo = PictureLine({PictureRole::Logo, QString(64, u'a')});
+        const QString code = PictureLine({PictureRole::Code, QString(64, u'b')});
+        QTest::addRow("logo between lines")
+            << u"a\n"_s + logo + u"b"_s << 1000
+            << QStringList{u"0,0:a"_s, u"100,22:[logo]"_s, u"0,52:b"_s};
+        QTest::addRow("first and last, no break after the last")
+            << logo + u"b\n"_s + code.chopped(1) << 1000
+            << QStringList{u"100,0:[logo]"_s, u"0,30:b"_s, u"150,52:[code]"_s};
+        QTest::addRow("two in a row, then an empty line")
+            << logo + code + u"\nc"_s << 1000
+            << QStringList{u"100,0:[logo]"_s, u"150,30:[code]"_s, u"0,154:c"_s};
+        QTest::addRow("too tall for what is left: next page")
+            << u"a\nb\n"_s + code + u"c"_s << 130
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"page"_s, u"150,0:[code]"_s, u"0,100:c"_s};
+        QTest::addRow("fits exactly")
+            << u"a\n"_s + code + u"c"_s << 122
+            << QStringList{u"0,0:a"_s, u"150,22:[code]"_s, u"page"_s, u"0,0:c"_s};
+        QTest::addRow("taller than a page: at the top, nothing before")
+            << code + u"c"_s << 80 << QStringList{u"150,0:[code]"_s, u"page"_s, u"0,0:c"_s};
+        QTest::addRow("after a full page, on the next")
+            << u"a\nb\nc\n"_s + logo << 100
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"100,0:[logo]"_s};
+        QTest::addRow("after a form feed")
+            << u"a\f"_s + logo << 1000 << QStringList{u"0,0:a"_s, u"page"_s, u"100,0:[logo]"_s};
+        QTest::addRow("not at the start of a line: text")
+            << u"x\r"_s + logo.left(7) + u"\n"_s << 1000
+            << QStringList{u"0,0:x"_s, u"10,0:?logo:a"_s};
+        QTest::addRow("a wrong hash: text")
+            << u"\uFFFClogo:abc\ny"_s << 1000 << QStringList{u"0,0:?logo:abc"_s, u"0,22:y"_s};
+    }
+    void pictureLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pageHeight);
+        QFETCH(QStringList, events);
+        FakeCanvas canvas(400, pageHeight);
+        canvas.pictures = true;
+        TextChannel channel(canvas);
+        channel.write(text);
+        channel.flush();
+        QCOMPARE(canvas.events, events);
+    }
+
+    // A canvas that draws no pictures gets a picture line as text, as any other character GBK
+    // cannot hold; a picture line written in pieces is still one.
+    void pictureLineAsTextOrInPieces()
+    {
+        const QString logo = PictureLine({PictureRole::Logo, QString(64, u'a')});
+        FakeCanvas plain(1000, 1000);
+        TextChannel plainChannel(plain);
+        plainChannel.write(logo + u"b"_s);
+        plainChannel.flush();
+        QCOMPARE(plain.events, (QStringList{u"0,0:?logo:"_s + QString(64, u'a'), u"0,22:b"_s}));
+
+        FakeCanvas canvas(400, 1000);
+        canvas.pictures = true;
+        TextChannel channel(canvas);
+        channel.write(u"a\n"_s + logo.left(3));
+        channel.write(logo.mid(3) + u"b"_s);
+        channel.flush();
+        QCOMPARE(canvas.events, (QStringList{u"0,0:a"_s, u"100,22:[logo]"_s, u"0,52:b"_s}));
     }
 
     void textIsHeldUntilItsPieceEnds()
