@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "JournalChain.h"
 #include "JournalErrors.h"
 #include "JournalSchema.h"
 #include "SqlSupport.h"
@@ -7,9 +8,11 @@
 #include "base/Error.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQueryModel>
 #include <QStringList>
 #include <QThread>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -191,6 +195,177 @@ void appendCsvRow(QByteArray &csv, const QStringList &fields, const QList<bool> 
         appendCsvField(csv, text ? asSpreadsheetText(fields[i]) : fields[i]);
     }
     csv += "\r\n";
+}
+
+// The first problem a check of the chain found, at the chain's event `seq` (past the chain's
+// end for what no event names).
+struct ChainProblem
+{
+    qint64 seq;
+    QString text;
+    // An event gone: the records it settled seem to have states of their own before it.
+    bool eventMissing = false;
+};
+
+constexpr qint64 PastTheChain = std::numeric_limits<qint64>::max();
+// Events checked between two calls of the progress callback.
+constexpr qint64 ProgressEvery = 4096;
+
+// A reprint named by the chain: with its receipt's number while its row is there.
+QString reprintProblem(const QSqlDatabase &db, qint64 id)
+{
+    const QVariant receipt = SingleValue(db, u"SELECT receipt FROM reprints WHERE id = ?"_s, {id});
+    return receipt.isValid() ? JournalErrors::ReprintChanged(receipt.toLongLong(), id)
+                             : JournalErrors::ReprintMissing(id);
+}
+
+// One pass over the chain in order, merged with the receipts (and their goods lines) and the
+// reprints, each read once in key order: each kind's 'record' events come in increasing key
+// order, as the keys were given out. Then one query for the rows whose state is not that of
+// their last event, and the pictures.
+ChainCheck checkChain(const QSqlDatabase &db,
+                      const std::function<bool(qint64 done, qint64 total)> &progress)
+{
+    using namespace JournalChain;
+    ChainCheck check;
+    const qint64 total = SingleValue(db, u"SELECT COUNT(*) FROM chain"_s).toLongLong();
+    std::optional<ChainProblem> found;
+
+    QSqlQuery chain = Select(db, u"SELECT seq, kind, record, event, state, job_id, hash "
+                                 u"FROM chain ORDER BY seq"_s);
+    ReceiptRows receipts(db);
+    ReprintRows reprints(db);
+    bool receiptRow = receipts.next();
+    bool reprintRow = reprints.next();
+    QByteArray previous(32, '\0');
+    qint64 expected = 1;
+    qint64 lastReceipt = 0;
+    qint64 lastReprint = 0;
+    while (!found && NextRow(chain)) {
+        const qint64 seq = chain.value(0).toLongLong();
+        const QString kind = chain.value(1).toString();
+        const qint64 key = chain.value(2).toLongLong();
+        const QString event = chain.value(3).toString();
+        const QString state = chain.value(4).toString();
+        const qint64 jobId = chain.value(5).toLongLong();
+        if (seq != expected) {
+            found = ChainProblem{expected, JournalErrors::ChainEntryMissing(expected), true};
+            break;
+        }
+        ++expected;
+        const bool receipt = kind == ReceiptKind;
+        const bool reprint = kind == ReprintKind;
+        const auto changed = [&]() -> QString {
+            if (receipt)
+                return JournalErrors::ReceiptChanged(key);
+            if (reprint)
+                return reprintProblem(db, key);
+            return JournalErrors::ChainEntryChanged(seq);
+        };
+
+        QByteArray form;
+        if (event == RecordEvent && receipt) {
+            if (key <= lastReceipt) {
+                found = ChainProblem{seq, changed()};
+            } else if (receiptRow && receipts.number() < key) {
+                found = ChainProblem{seq, JournalErrors::ReceiptAdded(receipts.number())};
+            } else if (!receiptRow || receipts.number() > key) {
+                found = ChainProblem{seq, JournalErrors::ReceiptMissing(key)};
+            } else if (const std::optional<qint64> stray = receipts.strayLines()) {
+                found = ChainProblem{seq, JournalErrors::ReceiptAdded(*stray)};
+            } else {
+                form = receipts.recordForm(state, jobId);
+                receiptRow = receipts.next();
+                lastReceipt = key;
+            }
+        } else if (event == RecordEvent && reprint) {
+            if (key <= lastReprint) {
+                found = ChainProblem{seq, changed()};
+            } else if (reprintRow && reprints.id() < key) {
+                found = ChainProblem{
+                    seq, JournalErrors::ReprintAdded(reprints.receipt(), reprints.id())};
+            } else if (!reprintRow || reprints.id() > key) {
+                found = ChainProblem{seq, JournalErrors::ReprintMissing(key)};
+            } else {
+                form = reprints.recordForm(state, jobId);
+                reprintRow = reprints.next();
+                lastReprint = key;
+            }
+        } else if (event == SettleEvent && (receipt || reprint)) {
+            form = SettleForm(receipt ? ReceiptKind : ReprintKind, key, state, jobId);
+        } else {
+            found = ChainProblem{seq, JournalErrors::ChainEntryChanged(seq)};
+        }
+        if (found)
+            break;
+        const QByteArray hash = chain.value(6).toByteArray();
+        if (Hash(previous, form) != hash) {
+            found = ChainProblem{seq, changed()};
+            break;
+        }
+        previous = hash;
+        if (event == RecordEvent)
+            ++check.records;
+        if (progress && seq % ProgressEvery == 0 && !progress(seq, total)) {
+            check.intact = false;
+            check.stopped = true;
+            return check;
+        }
+    }
+
+    // A row's state and job id are those of its last event, up to the first problem found.
+    if (!found || !found->eventMissing) {
+        QSqlQuery states = Select(db, uR"(SELECT seq, kind, record, receipt FROM (
+            SELECT c.seq AS seq, c.kind AS kind, c.record AS record, r.number AS receipt,
+                c.state AS chained_state, c.job_id AS chained_job, r.state AS state,
+                r.job_id AS job_id
+            FROM receipts AS r JOIN chain AS c ON c.seq = (SELECT MAX(seq) FROM chain
+                WHERE kind = 'receipt' AND record = r.number)
+            UNION ALL
+            SELECT c.seq, c.kind, c.record, p.receipt, c.state, c.job_id, p.state, p.job_id
+            FROM reprints AS p JOIN chain AS c ON c.seq = (SELECT MAX(seq) FROM chain
+                WHERE kind = 'reprint' AND record = p.id))
+            WHERE (chained_state IS NOT state OR chained_job IS NOT job_id) AND seq < ?
+            ORDER BY seq LIMIT 1)"_s,
+                                  {found ? found->seq : PastTheChain});
+        if (NextRow(states)) {
+            const qint64 key = states.value(2).toLongLong();
+            const qint64 receipt = states.value(3).toLongLong();
+            found = ChainProblem{states.value(0).toLongLong(),
+                                 states.value(1).toString() == ReceiptKind
+                                     ? JournalErrors::ReceiptChanged(key)
+                                     : JournalErrors::ReprintChanged(receipt, key)};
+        }
+    }
+
+    // Rows no event names.
+    if (!found && receiptRow)
+        found = ChainProblem{PastTheChain, JournalErrors::ReceiptAdded(receipts.number())};
+    if (!found && receipts.strayLines())
+        found = ChainProblem{PastTheChain, JournalErrors::ReceiptAdded(*receipts.strayLines())};
+    if (!found && reprintRow) {
+        found = ChainProblem{PastTheChain,
+                             JournalErrors::ReprintAdded(reprints.receipt(), reprints.id())};
+    }
+
+    if (!found) {
+        QSqlQuery pictures = Select(db, u"SELECT hash, data FROM pictures ORDER BY hash"_s);
+        while (!found && NextRow(pictures)) {
+            const QString hash = pictures.value(0).toString();
+            const QByteArray bytes = pictures.value(1).toByteArray();
+            if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() != hash)
+                found = ChainProblem{PastTheChain, JournalErrors::PictureChanged(hash)};
+        }
+    }
+
+    if (found) {
+        check.intact = false;
+        check.problem = found->text;
+    } else if (progress && !progress(total, total)) {
+        check.intact = false;
+        check.stopped = true;
+    }
+    return check;
 }
 
 } // namespace
@@ -378,19 +553,20 @@ PendingRecord Journal::beginRecord(const QDateTime &printedAt,
     }
 }
 
-PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
+PendingRecord Journal::beginReceipt(const ReceiptRecord &record,
+                                    const std::function<QString(qint64 number)> &textForNumber)
 {
     return beginRecord(record.printedAt, [&](const QSqlDatabase &db) {
         const qint64 number
             = SingleValue(db, u"SELECT COALESCE(MAX(number), 0) + 1 FROM receipts"_s).toLongLong();
+        const QString text = textForNumber ? textForNumber(number) : record.printedText;
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO receipts (number, day, time, queue,
             operator, merchant, total, total_fen, line_count, printed_text, state, job_title,
             job_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
         Run(insert, {number, dayText(record.printedAt.date()), timeText(record.printedAt.time()),
                      Text(record.queue), Text(record.operatorName), Text(record.merchantName),
-                     Text(record.total), record.totalFen, qint64(record.lines.size()),
-                     Text(record.printedText), stateWord(record.state), Text(record.jobTitle),
-                     record.jobId});
+                     Text(record.total), record.totalFen, qint64(record.lines.size()), Text(text),
+                     stateWord(record.state), Text(record.jobTitle), record.jobId});
         QSqlQuery line = Prepare(db, uR"(INSERT INTO goods_lines (receipt, position, product,
             unit_price, quantity, amount) VALUES (?, ?, ?, ?, ?, ?))"_s);
         for (qsizetype i = 0; i < record.lines.size(); ++i) {
@@ -399,6 +575,18 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record)
                 {number, qint64(i), Text(cells[GoodsLine::Name]), Text(cells[GoodsLine::UnitPrice]),
                  Text(cells[GoodsLine::Quantity]), Text(cells[GoodsLine::Amount])});
         }
+        // Another receipt may have kept the same picture already.
+        QSqlQuery picture = Prepare(db, u"INSERT OR IGNORE INTO pictures (hash, data) "
+                                        u"VALUES (?, ?)"_s);
+        for (const JournalPicture &p : record.pictures)
+            Run(picture, {Text(p.hash), p.png.isNull() ? QByteArray("") : p.png});
+        // The chain takes the row as stored, read back as a check reads it.
+        JournalChain::ReceiptRows stored(db, number);
+        if (!stored.next())
+            throw std::logic_error("the receipt just written is not there");
+        JournalChain::Writer(db).append(JournalChain::ReceiptKind, number,
+                                        JournalChain::RecordEvent, stored.state(), stored.jobId(),
+                                        stored.recordForm(stored.state(), stored.jobId()));
         return RecordKey{RecordKey::Kind::Receipt, number};
     });
 }
@@ -416,7 +604,14 @@ PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, c
             job_title) VALUES (?, ?, ?, ?, ?, ?))"_s);
         Run(insert, {number, dayText(printedAt.date()), timeText(printedAt.time()), Text(queue),
                      stateWord(state), Text(jobTitle)});
-        return RecordKey{RecordKey::Kind::Reprint, insert.lastInsertId().toLongLong()};
+        const qint64 id = insert.lastInsertId().toLongLong();
+        JournalChain::ReprintRows stored(db, id);
+        if (!stored.next())
+            throw std::logic_error("the reprint just written is not there");
+        JournalChain::Writer(db).append(JournalChain::ReprintKind, id, JournalChain::RecordEvent,
+                                        stored.state(), stored.jobId(),
+                                        stored.recordForm(stored.state(), stored.jobId()));
+        return RecordKey{RecordKey::Kind::Reprint, id};
     });
 }
 
@@ -430,6 +625,20 @@ void Journal::settle(const RecordKey &key, RecordState state, int jobId)
             = Prepare(db, u"UPDATE %1 SET state = ?, job_id = CASE WHEN ? = 0 THEN job_id ELSE ? "
                           u"END WHERE %2 = ?"_s.arg(tableOf(key), keyColumnOf(key)));
         Run(update, {stateWord(state), jobId, jobId, key.id});
+        // A record that is not there has nothing to settle, and the chain no event for it.
+        if (update.numRowsAffected() > 0) {
+            const QLatin1StringView kind = key.kind == RecordKey::Kind::Receipt
+                                               ? JournalChain::ReceiptKind
+                                               : JournalChain::ReprintKind;
+            const qint64 storedJobId = SingleValue(db,
+                                                   u"SELECT job_id FROM %1 WHERE %2 = ?"_s.arg(
+                                                       tableOf(key), keyColumnOf(key)),
+                                                   {key.id})
+                                           .toLongLong();
+            JournalChain::Writer(db).append(
+                kind, key.id, JournalChain::SettleEvent, stateWord(state), storedJobId,
+                JournalChain::SettleForm(kind, key.id, stateWord(state), storedJobId));
+        }
     } catch (const SqlFailure &failure) {
         abandonWrite();
         throw XpError(errorText(m_path, failure.error, Access::Write));
@@ -502,6 +711,16 @@ std::optional<StoredReceipt> Journal::receipt(qint64 number) const
                 line.cells[cell] = lines.value(cell).toString();
         }
         return stored;
+    });
+}
+
+std::optional<QByteArray> Journal::picture(const QString &hash) const
+{
+    return guardedRead([&](const QSqlDatabase &db) -> std::optional<QByteArray> {
+        QSqlQuery query = Select(db, u"SELECT data FROM pictures WHERE hash = ?"_s, {hash});
+        if (!NextRow(query))
+            return std::nullopt;
+        return query.value(0).toByteArray();
     });
 }
 
@@ -582,15 +801,17 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
 {
     QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
     appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
-                       u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s});
+                       u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s, u"校验码"_s});
     // The queue, operator, merchant and product: names anyone may have typed.
-    const QList<bool> textColumns{false, false, false, true,  true, true,
-                                  true,  false, false, false, false};
+    const QList<bool> textColumns{false, false, false, true,  true,  true,
+                                  true,  false, false, false, false, false};
     bool any = false;
     guardedRead([&](const QSqlDatabase &db) {
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
-            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total
+            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total, lower(hex(c.hash))
             FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
+            LEFT JOIN chain AS c ON c.kind = 'receipt' AND c.record = r.number
+                AND c.event = 'record'
             WHERE r.day BETWEEN ? AND ? AND r.state <> 'unprinted'
             ORDER BY r.number, g.position)"_s,
                                  {dayText(from), dayText(to)});
@@ -598,7 +819,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
         while (NextRow(query)) {
             any = true;
             fields.clear();
-            for (int i = 0; i < 11; ++i)
+            for (int i = 0; i < 12; ++i)
                 fields.append(query.value(i).toString());
             appendCsvRow(csv, fields, textColumns);
         }
@@ -606,4 +827,23 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
     if (!any)
         throw XpError(JournalErrors::NoReceiptsToExport(from, to));
     return csv;
+}
+
+ChainCheck
+Journal::verifyChain(const std::function<bool(qint64 done, qint64 total)> &progress) const
+{
+    return guardedRead([&](const QSqlDatabase &db) {
+        // Every read below from one snapshot: another program may write meanwhile. A record
+        // pending on this journal is seen as it stands.
+        const bool ownTransaction = !m_pending;
+        if (ownTransaction)
+            Exec(db, u"BEGIN"_s);
+        const auto end = qScopeGuard([&] {
+            if (ownTransaction) {
+                QSqlQuery rollback(db);
+                rollback.exec(u"ROLLBACK"_s);
+            }
+        });
+        return checkChain(db, progress);
+    });
 }

@@ -45,6 +45,15 @@ struct UnsettledRecord
     int jobId = 0;
 };
 
+// A picture a receipt prints, as PNG bytes under the lowercase hex SHA-256 of those bytes.
+struct JournalPicture
+{
+    QString hash;
+    QByteArray png;
+
+    bool operator==(const JournalPicture &) const = default;
+};
+
 // A printed receipt as the journal keeps it. The time is local and kept to the second.
 struct ReceiptRecord
 {
@@ -59,6 +68,9 @@ struct ReceiptRecord
     RecordState state = RecordState::Printed;
     QString jobTitle; // what finds its print job again: a CUPS job's name
     int jobId = 0;    // CUPS's number of the job, once known
+    // The pictures its text names, each kept once in the journal however many receipts print
+    // it (see Journal::picture); written, not read back with the receipt.
+    QList<JournalPicture> pictures;
 };
 
 struct StoredReceipt
@@ -95,6 +107,16 @@ struct DaySummary
     QList<OperatorTotal> operators; // in the order of each one's first receipt that day
 
     bool operator==(const DaySummary &) const = default;
+};
+
+// What Journal::verifyChain found.
+struct ChainCheck
+{
+    bool intact = true;   // false when a problem was found or the check was stopped
+    qint64 records = 0;   // receipts and reprints checked
+    QString problem;      // the user's text naming the first altered or missing record; empty
+                          // when intact or stopped
+    bool stopped = false; // the progress callback returned false
 };
 
 // A record written but not yet committed. The journal's write lock is held while it lives:
@@ -166,10 +188,12 @@ public:
     // The absolute path of the file.
     const QString &path() const { return m_path; }
 
-    // Takes the write lock and writes the receipt under the next number. One pending record
-    // at a time per Journal. The time must be valid, with a four-digit year
-    // (std::invalid_argument otherwise).
-    PendingRecord beginReceipt(const ReceiptRecord &record);
+    // Takes the write lock and writes the receipt under the next number, with its pictures.
+    // The printed text is textForNumber(number) when given (the number chosen under the lock),
+    // record.printedText otherwise. One pending record at a time per Journal. The time must be
+    // valid, with a four-digit year (std::invalid_argument otherwise).
+    PendingRecord beginReceipt(const ReceiptRecord &record,
+                               const std::function<QString(qint64 number)> &textForNumber = {});
     // Takes the write lock and writes a reprint of receipt `number`, which must exist and not
     // be unprinted.
     PendingRecord beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
@@ -184,6 +208,8 @@ public:
 
     // Every receipt, whatever its state; the views below leave unprinted ones out.
     std::optional<StoredReceipt> receipt(qint64 number) const;
+    // The PNG bytes of the picture kept under `hash`.
+    std::optional<QByteArray> picture(const QString &hash) const;
     // The newest receipt that is not unprinted.
     std::optional<qint64> lastReceiptNumber() const;
     // Oldest first; unprinted ones left out.
@@ -202,7 +228,17 @@ public:
     // carriage return) is written with an apostrophe in front, in quotes, so it stays text;
     // figures are written as they are. Throws XpError (JournalErrors::NoReceiptsToExport) when
     // the days hold no receipt.
+    // The last column, 校验码, is the hex hash of the receipt's record in the chain (below).
     QByteArray exportCsv(QDate from, QDate to) const;
+
+    // Checks that the journal is as this program wrote it: every receipt (with its goods
+    // lines) and reprint as its event in the hash chain says, in the state of its last event,
+    // no event missing or altered, no record added outside the chain, and every picture's
+    // bytes hashing to its key. Names the first problem in the chain's order. `progress` is
+    // called every few thousand events with the events done and their total; returning false
+    // stops the check. Reads one snapshot of the file, whatever is written meanwhile.
+    ChainCheck verifyChain(const std::function<bool(qint64 done, qint64 total)> &progress
+                           = {}) const;
 
 private:
     friend class PendingRecord;

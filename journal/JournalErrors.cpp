@@ -86,4 +86,73 @@ QString NoReceiptsToExport(QDate from, QDate to)
         .arg(from.toString(format), to.toString(format));
 }
 
+QString ReceiptChanged(qint64 number)
+{
+    return translated(
+               QT_TRANSLATE_NOOP("JournalErrors", "Receipt %1 was changed after it was recorded."))
+        .arg(number);
+}
+
+QString ReceiptMissing(qint64 number)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Receipt %1 is missing from the receipt journal."))
+        .arg(number);
+}
+
+QString ReceiptAdded(qint64 number)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Receipt %1 was added to the receipt journal outside "
+                                        "this program."))
+        .arg(number);
+}
+
+QString ReprintChanged(qint64 receipt, qint64 id)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "A reprint of receipt %1 (id %2) was changed after it "
+                                        "was recorded."))
+        .arg(receipt)
+        .arg(id);
+}
+
+QString ReprintMissing(qint64 id)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "A reprint (id %1) is missing from the receipt journal."))
+        .arg(id);
+}
+
+QString ReprintAdded(qint64 receipt, qint64 id)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "A reprint of receipt %1 (id %2) was added to the "
+                                        "receipt journal outside this program."))
+        .arg(receipt)
+        .arg(id);
+}
+
+QString ChainEntryMissing(qint64 seq)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Entry %1 of the receipt journal's history is missing."))
+        .arg(seq);
+}
+
+QString ChainEntryChanged(qint64 seq)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Entry %1 of the receipt journal's history was changed."))
+        .arg(seq);
+}
+
+QString PictureChanged(const QString &hash)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "The picture %1 in the receipt journal was changed after "
+                                        "it was recorded."))
+        .arg(hash);
+}
+
 } // namespace JournalErrors

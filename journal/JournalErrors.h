@@ -21,4 +21,16 @@ QString DriverMissing();
 // An export of days that hold no receipt writes no file.
 QString NoReceiptsToExport(QDate from, QDate to);
 
+// What a check of the hash chain found (Journal::verifyChain), the first problem only.
+QString ReceiptChanged(qint64 number);
+QString ReceiptMissing(qint64 number);
+QString ReceiptAdded(qint64 number);
+QString ReprintChanged(qint64 receipt, qint64 id);
+QString ReprintMissing(qint64 id);
+QString ReprintAdded(qint64 receipt, qint64 id);
+// An event of the chain itself gone, or one this program never writes.
+QString ChainEntryMissing(qint64 seq);
+QString ChainEntryChanged(qint64 seq);
+QString PictureChanged(const QString &hash);
+
 } // namespace JournalErrors

@@ -1,5 +1,6 @@
 #include "JournalSchema.h"
 
+#include "JournalChain.h"
 #include "SqlSupport.h"
 
 #include <QStringList>
@@ -71,6 +72,26 @@ void toVersion3(const QSqlDatabase &db)
     runAll(db, statements);
 }
 
+// Pictures a receipt prints, kept once however many receipts print them, under the lowercase
+// hex SHA-256 of their PNG bytes. The chain of events (JournalChain.h) starts with every record
+// already there; the index finds a record's events, its last one first.
+void toVersion4(const QSqlDatabase &db)
+{
+    runAll(db, {uR"(CREATE TABLE pictures (
+                    hash TEXT PRIMARY KEY,
+                    data BLOB NOT NULL))"_s,
+                uR"(CREATE TABLE chain (
+                    seq INTEGER PRIMARY KEY,
+                    kind TEXT NOT NULL,
+                    record INTEGER NOT NULL,
+                    event TEXT NOT NULL,
+                    state TEXT NOT NULL,
+                    job_id INTEGER NOT NULL,
+                    hash BLOB NOT NULL))"_s,
+                u"CREATE INDEX chain_by_record ON chain (kind, record, seq)"_s});
+    JournalChain::ChainExistingRecords(db);
+}
+
 } // namespace
 
 void MigrateTo(const QSqlDatabase &db, int version)
@@ -84,6 +105,9 @@ void MigrateTo(const QSqlDatabase &db, int version)
         break;
     case 3:
         toVersion3(db);
+        break;
+    case 4:
+        toVersion4(db);
         break;
     default:
         throw std::logic_error("no migration to this journal version");

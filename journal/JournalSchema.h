@@ -7,9 +7,11 @@
 //   2: reprints; indexes on the day, so a day's view and summary read only that day
 //   3: each receipt's and reprint's state (sending, printed, unconfirmed, unprinted) and the
 //      print job it went as, so that a record written before its job can be settled later
+//   4: the pictures receipts print, kept once by hash; the hash chain of every record and
+//      settlement (JournalChain.h), older records brought into it
 namespace JournalSchema {
 
-constexpr int LatestVersion = 3;
+constexpr int LatestVersion = 4;
 
 // Takes the file from version `version` - 1 to `version` and records the new version. Runs
 // inside the caller's write transaction; throws SqlFailure.

@@ -253,6 +253,42 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>There are no receipts from %1 to %2</source>
         <translation>%1 至 %2 没有小票</translation>
     </message>
+    <message>
+        <source>Receipt %1 was changed after it was recorded.</source>
+        <translation>小票 %1 在记录后被改动过。</translation>
+    </message>
+    <message>
+        <source>Receipt %1 is missing from the receipt journal.</source>
+        <translation>小票记录中缺少小票 %1。</translation>
+    </message>
+    <message>
+        <source>Receipt %1 was added to the receipt journal outside this program.</source>
+        <translation>小票 %1 是在本程序之外加入小票记录的。</translation>
+    </message>
+    <message>
+        <source>A reprint of receipt %1 (id %2) was changed after it was recorded.</source>
+        <translation>小票 %1 的一次重打（编号 %2）在记录后被改动过。</translation>
+    </message>
+    <message>
+        <source>A reprint (id %1) is missing from the receipt journal.</source>
+        <translation>小票记录中缺少一次重打（编号 %1）。</translation>
+    </message>
+    <message>
+        <source>A reprint of receipt %1 (id %2) was added to the receipt journal outside this program.</source>
+        <translation>小票 %1 的一次重打（编号 %2）是在本程序之外加入小票记录的。</translation>
+    </message>
+    <message>
+        <source>Entry %1 of the receipt journal&apos;s history is missing.</source>
+        <translation>小票记录的历史中缺少第 %1 条。</translation>
+    </message>
+    <message>
+        <source>Entry %1 of the receipt journal&apos;s history was changed.</source>
+        <translation>小票记录的历史中第 %1 条被改动过。</translation>
+    </message>
+    <message>
+        <source>The picture %1 in the receipt journal was changed after it was recorded.</source>
+        <translation>小票记录中的图片 %1 在记录后被改动过。</translation>
+    </message>
 </context>
 <context>
     <name>JournalWindow</name>

@@ -12,6 +12,7 @@
 #include "journal/JournalFile.h"
 #include "base/Error.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <map>
 #include <memory>
@@ -194,7 +196,9 @@ bool insertVersion1(const QString &path, qint64 number, const ReceiptRecord &r)
     RawFile raw(path);
     bool ok
         = raw.ok()
-          && raw.exec(u"INSERT INTO receipts VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+          && raw.exec(u"INSERT INTO receipts (number, day, time, queue, operator, merchant, "
+                      u"total, total_fen, line_count, printed_text) VALUES (?, ?, ?, ?, ?, ?, "
+                      u"?, ?, ?, ?)"_s,
                       {number, r.printedAt.date().toString(u"yyyy-MM-dd"_s),
                        r.printedAt.time().toString(u"HH:mm:ss"_s), r.queue, r.operatorName,
                        r.merchantName, r.total, r.totalFen, qint64(r.lines.size()), r.printedText});
@@ -205,6 +209,116 @@ bool insertVersion1(const QString &path, qint64 number, const ReceiptRecord &r)
                        g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount]});
     }
     return ok;
+}
+
+// A version-3 file as versions 1 to 3 created it, empty.
+bool createVersion3(const QString &path)
+{
+    if (!createVersion1(path))
+        return false;
+    RawFile raw(path);
+    bool ok = raw.ok() && raw.exec(uR"(CREATE TABLE reprints (
+                    id INTEGER PRIMARY KEY,
+                    receipt INTEGER NOT NULL REFERENCES receipts (number),
+                    day TEXT NOT NULL,
+                    time TEXT NOT NULL,
+                    queue TEXT NOT NULL))"_s)
+              && raw.exec(u"CREATE INDEX reprints_by_receipt ON reprints (receipt)"_s)
+              && raw.exec(u"CREATE INDEX reprints_by_day ON reprints (day)"_s)
+              && raw.exec(u"CREATE INDEX receipts_by_day ON receipts (day)"_s);
+    for (const QString &table : {u"receipts"_s, u"reprints"_s}) {
+        ok = ok
+             && raw.exec(
+                 u"ALTER TABLE %1 ADD COLUMN state TEXT NOT NULL DEFAULT 'printed'"_s.arg(table))
+             && raw.exec(
+                 u"ALTER TABLE %1 ADD COLUMN job_title TEXT NOT NULL DEFAULT ''"_s.arg(table))
+             && raw.exec(
+                 u"ALTER TABLE %1 ADD COLUMN job_id INTEGER NOT NULL DEFAULT 0"_s.arg(table))
+             && raw.exec(
+                 u"CREATE INDEX %1_sending ON %1 (state) WHERE state = 'sending'"_s.arg(table));
+    }
+    return ok && raw.exec(u"PRAGMA user_version = 3"_s);
+}
+
+JournalPicture pictureOf(const QByteArray &png)
+{
+    return {QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex()),
+            png};
+}
+
+const JournalPicture Logo = pictureOf(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR logo", 21));
+const JournalPicture Stamp = pictureOf(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR stamp", 22));
+
+// A journal with an event of every kind, 11 in all:
+//   1 receipt 1 (3 goods lines, the logo)        7 receipt 4, sending
+//   2 receipt 2, sending (logo and stamp)         8   settled unconfirmed
+//   3   settled printed, job 41                   9 receipt 5, sending
+//   4 receipt 3 (4 goods lines)                  10   settled unprinted
+//   5 reprint 1 of receipt 1, sending            11 reprint 2 of receipt 3
+//   6   settled printed, job 7
+// and a receipt with a picture of its own dropped before its commit.
+void recordEveryKind(Journal &journal)
+{
+    const auto sending = [&](ReceiptRecord record) {
+        record.state = RecordState::Sending;
+        record.jobTitle = u"xiaopiao-%1"_s.arg(record.printedAt.time().minute());
+        PendingRecord pending = journal.beginReceipt(record);
+        pending.commit();
+        return pending.key();
+    };
+    ReceiptRecord first = ShopReceipt(at(Day, 9, 0), u"张三"_s, 3);
+    first.pictures = {Logo};
+    recordOrFail(journal, first);
+    ReceiptRecord second = ShopReceipt(at(Day, 9, 5), u"李四"_s, 2);
+    second.pictures = {Logo, Stamp};
+    journal.settle(sending(second), RecordState::Printed, 41);
+    recordOrFail(journal, ShopReceipt(at(Day, 9, 10), u"张三"_s, 4));
+    PendingRecord again
+        = journal.beginReprint(1, at(Day, 10, 0), u"PDF"_s, RecordState::Sending, u"again"_s);
+    again.commit();
+    journal.settle(again.key(), RecordState::Printed, 7);
+    journal.settle(sending(ShopReceipt(at(Day, 10, 20), u"王五"_s, 1)), RecordState::Unconfirmed);
+    journal.settle(sending(ShopReceipt(at(Day, 10, 30), u"王五"_s, 1)), RecordState::Unprinted);
+    reprint(journal, 3, at(Day, 11, 0));
+    ReceiptRecord dropped = ShopReceipt(at(Day, 11, 30), u"赵六"_s, 1);
+    dropped.pictures = {pictureOf("dropped")};
+    PendingRecord pending = journal.beginReceipt(dropped);
+}
+
+// Each event of the chain as "kind record event state job".
+QStringList chainOf(const QString &path)
+{
+    RawFile raw(path);
+    return raw.column(u"SELECT kind || ' ' || record || ' ' || event || ' ' || state || ' ' || "
+                      u"job_id FROM chain ORDER BY seq"_s);
+}
+
+// The stored form of the chain's events, written out here on its own: a change to it in the
+// journal fails the test, as it would fail every journal already written.
+QByteArray textField(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    char length[4];
+    qToBigEndian(quint32(utf8.size()), length);
+    return QByteArray(length, 4) + utf8;
+}
+
+QByteArray integerField(qint64 value)
+{
+    char bytes[8];
+    qToBigEndian(value, bytes);
+    return QByteArray(bytes, 8);
+}
+
+QByteArray eventHead(const QString &event, const QString &kind, qint64 key)
+{
+    return textField(u"xiaopiao-journal-chain-1"_s) + textField(event) + textField(kind)
+           + integerField(key);
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
 }
 
 // RFC 4180, read strictly: every record ends in CRLF; a quoted field may hold commas, quotes
@@ -264,10 +378,20 @@ std::optional<QList<QStringList>> parseCsv(const QString &text)
 
 const QStringList CsvHeader
     = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
-       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s};
+       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s,   u"校验码"_s};
 
-// The CSV rows a stored receipt should give.
-QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r)
+// The hex hash of receipt `number`'s record event in the chain, as the file holds it.
+QString recordHash(const QString &path, qint64 number)
+{
+    RawFile raw(path);
+    const QStringList hashes
+        = raw.column(u"SELECT lower(hex(hash)) FROM chain WHERE kind = 'receipt' AND event = "
+                     u"'record' AND record = %1"_s.arg(number));
+    return hashes.size() == 1 ? hashes.first() : QString();
+}
+
+// The CSV rows a stored receipt should give, its record's hash last.
+QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QString &hash)
 {
     const QStringList head = {QString::number(number),
                               r.printedAt.date().toString(u"yyyy-MM-dd"_s),
@@ -279,10 +403,10 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r)
     for (const GoodsLine &g : r.lines)
         rows.append(head
                     + QStringList{g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
-                                  g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount],
-                                  r.total});
+                                  g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount], r.total,
+                                  hash});
     if (r.lines.isEmpty())
-        rows.append(head + QStringList{{}, {}, {}, {}, r.total});
+        rows.append(head + QStringList{{}, {}, {}, {}, r.total, hash});
     return rows;
 }
 
@@ -675,12 +799,13 @@ private slots:
         QCOMPARE(journal.summary(Day).receipts, receipts + 1);
 
         RawFile raw(m_path);
-        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"3"_s});
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"4"_s});
         QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
-        QCOMPARE(raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
-                            u"NULL ORDER BY name"_s),
-                 (QStringList{u"receipts_by_day"_s, u"receipts_sending"_s, u"reprints_by_day"_s,
-                              u"reprints_by_receipt"_s, u"reprints_sending"_s}));
+        QCOMPARE(
+            raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                       u"NULL ORDER BY name"_s),
+            (QStringList{u"chain_by_record"_s, u"receipts_by_day"_s, u"receipts_sending"_s,
+                         u"reprints_by_day"_s, u"reprints_by_receipt"_s, u"reprints_sending"_s}));
         // What older versions hold was printed.
         for (int i = 0; i < receipts; ++i)
             QCOMPARE(journal.receipt(i + 1)->record.state, RecordState::Printed);
@@ -700,10 +825,10 @@ private slots:
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
-                           u"PRAGMA user_version = 4"_s}
+                           u"PRAGMA user_version = 5"_s}
             << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 4; this version knows up to 3)"_s
+               u"version 5; this version knows up to 4)"_s
             << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
@@ -1023,7 +1148,7 @@ private slots:
         QVERIFY2(rows, csv.constData());
         QList<QStringList> expected{CsvHeader};
         for (const auto &[number, record] : inRange)
-            expected += csvRowsOf(number, record);
+            expected += csvRowsOf(number, record, recordHash(m_path, number));
         QCOMPARE(rows->size(), expected.size());
         for (qsizetype i = 0; i < rows->size(); ++i)
             QCOMPARE(rows->at(i), expected[i]);
@@ -1071,8 +1196,10 @@ private slots:
         r.lines[0].cells[GoodsLine::Name] = product;
         recordOrFail(journal, r);
         const QString row
-            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00\r\n"_s;
-        const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written);
+            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,%2\r\n"_s;
+        const QString hash = recordHash(m_path, 1);
+        QCOMPARE(hash.size(), 64);
+        const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written, hash);
         QCOMPARE(journal.exportCsv(Day, Day), "\xEF\xBB\xBF" + text.toUtf8());
     }
 
@@ -1087,8 +1214,370 @@ private slots:
         recordOrFail(journal, r);
         const QString text
             = CsvHeader.join(u',')
-              + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00\r\n"_s;
+              + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00,"_s
+              + recordHash(m_path, 1) + u"\r\n"_s;
         QCOMPARE(QString::fromUtf8(journal.exportCsv(Day, Day).mid(3)), text);
+    }
+
+    // A picture is kept once however many receipts print it, read back byte for byte; a
+    // receipt dropped before its commit leaves its pictures out.
+    void picturesAreKeptOnce()
+    {
+        Journal journal(m_path);
+        ReceiptRecord first = ShopReceipt(at(Day, 9, 0), u"张三"_s);
+        first.pictures = {Logo};
+        ReceiptRecord second = ShopReceipt(at(Day, 9, 1), u"张三"_s);
+        second.pictures = {Stamp, Logo};
+        recordOrFail(journal, first);
+        recordOrFail(journal, second);
+        const JournalPicture dropped = pictureOf("dropped");
+        {
+            ReceiptRecord third = ShopReceipt(at(Day, 9, 2), u"张三"_s);
+            third.pictures = {dropped};
+            PendingRecord pending = journal.beginReceipt(third);
+            QCOMPARE(journal.picture(dropped.hash), dropped.png);
+        }
+        QCOMPARE(journal.picture(Logo.hash), Logo.png);
+        QCOMPARE(journal.picture(Stamp.hash), Stamp.png);
+        QCOMPARE(journal.picture(dropped.hash), std::nullopt);
+        QCOMPARE(journal.picture(QString()), std::nullopt);
+        Journal other(m_path);
+        QCOMPARE(other.picture(Stamp.hash), Stamp.png);
+        RawFile raw(m_path);
+        QStringList hashes{Logo.hash, Stamp.hash};
+        hashes.sort();
+        QCOMPARE(raw.column(u"SELECT hash FROM pictures ORDER BY hash"_s), hashes);
+    }
+
+    // The printed text may carry the receipt's number, chosen under the write lock: another
+    // program's receipt in between moves it on, and the text kept is the one made for it.
+    void printedTextCarriesTheNumber()
+    {
+        Journal journal(m_path);
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s));
+        Journal other(m_path);
+        recordOrFail(other, ShopReceipt(at(Day, 9, 1), u"李四"_s));
+        QList<qint64> asked;
+        const auto textFor = [&](qint64 number) {
+            asked.append(number);
+            return u"  小票号:%1\n"_s.arg(number, 6, 10, QLatin1Char('0'));
+        };
+        {
+            PendingRecord dropped
+                = journal.beginReceipt(ShopReceipt(at(Day, 9, 2), u"张三"_s), textFor);
+            QCOMPARE(dropped.number(), 3);
+        }
+        PendingRecord pending
+            = journal.beginReceipt(ShopReceipt(at(Day, 9, 3), u"张三"_s), textFor);
+        pending.commit();
+        QCOMPARE(pending.number(), 3);
+        QCOMPARE(asked, (QList<qint64>{3, 3}));
+        QCOMPARE(journal.receipt(3)->record.printedText, u"  小票号:000003\n"_s);
+        QVERIFY(journal.verifyChain().intact);
+    }
+
+    // Every event is in the chain, in the order written, a dropped record leaving none; such a
+    // journal verifies intact, through this journal and another program's, and goes on
+    // recording after a check.
+    void intactJournalVerifies()
+    {
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        QCOMPARE(chainOf(m_path),
+                 (QStringList{u"receipt 1 record printed 0"_s, u"receipt 2 record sending 0"_s,
+                              u"receipt 2 settle printed 41"_s, u"receipt 3 record printed 0"_s,
+                              u"reprint 1 record sending 0"_s, u"reprint 1 settle printed 7"_s,
+                              u"receipt 4 record sending 0"_s, u"receipt 4 settle unconfirmed 0"_s,
+                              u"receipt 5 record sending 0"_s, u"receipt 5 settle unprinted 0"_s,
+                              u"reprint 2 record printed 0"_s}));
+        QList<std::pair<qint64, qint64>> calls;
+        const ChainCheck check = journal.verifyChain([&](qint64 done, qint64 total) {
+            calls.append({done, total});
+            return true;
+        });
+        QVERIFY(check.intact);
+        QCOMPARE(check.problem, QString());
+        QCOMPARE(check.records, 7);
+        QVERIFY(!check.stopped);
+        QCOMPARE(calls.last(), (std::pair<qint64, qint64>(11, 11)));
+
+        Journal other(m_path);
+        QVERIFY(other.verifyChain().intact);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 12, 0), u"张三"_s)), 6);
+        QCOMPARE(recordOrFail(other, ShopReceipt(at(Day, 12, 1), u"李四"_s)), 7);
+        const ChainCheck after = other.verifyChain();
+        QVERIFY2(after.intact, qPrintable(after.problem));
+        QCOMPARE(after.records, 9);
+        verifySound(m_path);
+    }
+
+    // Whatever is changed in the file outside this program is found, and the first problem in
+    // the chain's order is named.
+    void tamperingIsFound_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("problem");
+        const QString changed = u"Receipt %1 was changed after it was recorded."_s;
+        const QString reprintChanged
+            = u"A reprint of receipt %1 (id %2) was changed after it was recorded."_s;
+        QTest::addRow("printed text edited")
+            << QStringList{u"UPDATE receipts SET printed_text = replace(printed_text, '43.80', "
+                           u"'4.38') WHERE number = 1"_s}
+            << changed.arg(1);
+        QTest::addRow("total in fen edited")
+            << QStringList{u"UPDATE receipts SET total_fen = 100 WHERE number = 3"_s}
+            << changed.arg(3);
+        QTest::addRow("goods line's amount edited")
+            << QStringList{u"UPDATE goods_lines SET amount = '0.01' WHERE receipt = 2 AND "
+                           u"position = 1"_s}
+            << changed.arg(2);
+        QTest::addRow("goods line deleted")
+            << QStringList{u"DELETE FROM goods_lines WHERE receipt = 3 AND position = 3"_s}
+            << changed.arg(3);
+        QTest::addRow("goods line added")
+            << QStringList{u"INSERT INTO goods_lines VALUES (1, 3, '茶', '1.00', '1.00', "
+                           u"'1.00')"_s}
+            << changed.arg(1);
+        QTest::addRow("receipt deleted with its goods lines")
+            << QStringList{u"DELETE FROM goods_lines WHERE receipt = 3"_s,
+                           u"DELETE FROM receipts WHERE number = 3"_s}
+            << u"Receipt 3 is missing from the receipt journal."_s;
+        QTest::addRow("last receipt deleted")
+            << QStringList{u"DELETE FROM goods_lines WHERE receipt = 5"_s,
+                           u"DELETE FROM receipts WHERE number = 5"_s}
+            << u"Receipt 5 is missing from the receipt journal."_s;
+        QTest::addRow("reprint deleted")
+            << QStringList{u"DELETE FROM reprints WHERE id = 1"_s}
+            << u"A reprint (id 1) is missing from the receipt journal."_s;
+        QTest::addRow("reprint's queue edited")
+            << QStringList{u"UPDATE reprints SET queue = 'Kitchen' WHERE id = 2"_s}
+            << reprintChanged.arg(3).arg(2);
+        QTest::addRow("entry of the chain deleted")
+            << QStringList{u"DELETE FROM chain WHERE seq = 3"_s}
+            << u"Entry 3 of the receipt journal's history is missing."_s;
+        QTest::addRow("first entry of the chain deleted")
+            << QStringList{u"DELETE FROM chain WHERE seq = 1"_s}
+            << u"Entry 1 of the receipt journal's history is missing."_s;
+        QTest::addRow("two receipts swapped")
+            << QStringList{u"UPDATE receipts SET number = -number WHERE number IN (1, 3)"_s,
+                           u"UPDATE goods_lines SET receipt = -receipt WHERE receipt IN (1, 3)"_s,
+                           u"UPDATE receipts SET number = 4 - abs(number) WHERE number < 0"_s,
+                           u"UPDATE goods_lines SET receipt = 4 - abs(receipt) WHERE receipt < 0"_s}
+            << changed.arg(1);
+        QTest::addRow("unconfirmed receipt made printed")
+            << QStringList{u"UPDATE receipts SET state = 'printed' WHERE number = 4"_s}
+            << changed.arg(4);
+        QTest::addRow("unprinted receipt made printed")
+            << QStringList{u"UPDATE receipts SET state = 'printed' WHERE number = 5"_s}
+            << changed.arg(5);
+        QTest::addRow("job id edited")
+            << QStringList{u"UPDATE receipts SET job_id = 42 WHERE number = 2"_s} << changed.arg(2);
+        QTest::addRow("reprint made unprinted")
+            << QStringList{u"UPDATE reprints SET state = 'unprinted' WHERE id = 2"_s}
+            << reprintChanged.arg(3).arg(2);
+        QTest::addRow("receipt inserted by hand")
+            << QStringList{u"INSERT INTO receipts (number, day, time, queue, operator, merchant, "
+                           u"total, total_fen, line_count, printed_text) VALUES (6, '2024-05-17', "
+                           u"'12:00:00', 'PDF', '张三', '星光咖啡馆', '1.00', 100, 0, '')"_s}
+            << u"Receipt 6 was added to the receipt journal outside this program."_s;
+        QTest::addRow("reprint inserted by hand")
+            << QStringList{u"INSERT INTO reprints (id, receipt, day, time, queue) VALUES (3, 1, "
+                           u"'2024-05-17', '12:00:00', 'PDF')"_s}
+            << u"A reprint of receipt 1 (id 3) was added to the receipt journal outside this "
+               u"program."_s;
+        QTest::addRow("goods lines of no receipt")
+            << QStringList{u"INSERT INTO goods_lines VALUES (9, 0, '茶', '1.00', '1.00', "
+                           u"'1.00')"_s}
+            << u"Receipt 9 was added to the receipt journal outside this program."_s;
+        QTest::addRow("picture's bytes edited")
+            << QStringList{u"UPDATE pictures SET data = X'89504E47' WHERE hash = '%1'"_s.arg(
+                   Stamp.hash)}
+            << u"The picture %1 in the receipt journal was changed after it was recorded."_s.arg(
+                   Stamp.hash);
+        QTest::addRow("entry's state edited")
+            << QStringList{u"UPDATE chain SET state = 'printed' WHERE seq = 8"_s} << changed.arg(4);
+        QTest::addRow("state edited in the row and its entry")
+            << QStringList{u"UPDATE receipts SET state = 'printed' WHERE number = 5"_s,
+                           u"UPDATE chain SET state = 'printed' WHERE seq = 10"_s}
+            << changed.arg(5);
+        QTest::addRow("entry's hash replaced")
+            << QStringList{u"UPDATE chain SET hash = zeroblob(32) WHERE seq = 1"_s}
+            << changed.arg(1);
+        QTest::addRow("entry of an unknown kind")
+            << QStringList{u"UPDATE chain SET kind = 'refund' WHERE seq = 11"_s}
+            << u"Entry 11 of the receipt journal's history was changed."_s;
+        QTest::addRow("two changes, the earlier named")
+            << QStringList{u"UPDATE receipts SET operator = '李四' WHERE number = 3"_s,
+                           u"UPDATE receipts SET total_fen = 1 WHERE number = 1"_s}
+            << changed.arg(1);
+        // Receipt 2's state is that of entry 3, before receipt 3's record (entry 4).
+        QTest::addRow("a state before a content")
+            << QStringList{u"UPDATE receipts SET operator = '李四' WHERE number = 3"_s,
+                           u"UPDATE receipts SET state = 'unconfirmed' WHERE number = 2"_s}
+            << changed.arg(2);
+        QTest::addRow("a content before a state")
+            << QStringList{u"UPDATE receipts SET operator = '李四' WHERE number = 1"_s,
+                           u"UPDATE receipts SET state = 'printed' WHERE number = 4"_s}
+            << changed.arg(1);
+    }
+    void tamperingIsFound()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, problem);
+        {
+            Journal journal(m_path);
+            recordEveryKind(journal);
+            QVERIFY(journal.verifyChain().intact);
+        }
+        {
+            RawFile raw(m_path);
+            for (const QString &statement : sql)
+                QVERIFY(raw.exec(statement));
+        }
+        Journal journal(m_path);
+        const ChainCheck check = journal.verifyChain();
+        QCOMPARE(check.problem, problem);
+        QVERIFY(!check.intact);
+        QVERIFY(!check.stopped);
+    }
+
+    // The chain's hashes are those of the stored form: a journal written now verifies with
+    // every later version of the program. The export's check column is the record's hash.
+    void chainFollowsTheStoredForm()
+    {
+        Journal journal(m_path);
+        ReceiptRecord r = ShopReceipt(at(Day, 9, 30, 15), u"张三"_s, 2);
+        r.state = RecordState::Sending;
+        r.jobTitle = u"xiaopiao-1"_s;
+        PendingRecord pending = journal.beginReceipt(r);
+        pending.commit();
+        journal.settle(pending.key(), RecordState::Printed, 41);
+        reprint(journal, 1, at(Day, 10, 0));
+
+        QByteArray receiptForm = eventHead(u"record"_s, u"receipt"_s, 1) + integerField(1);
+        for (const QString &text :
+             {u"2024-05-17"_s, u"09:30:15"_s, u"PDF"_s, u"张三"_s, u"星光咖啡馆"_s, u"31.00"_s})
+            receiptForm += textField(text);
+        receiptForm += integerField(3100) + integerField(2) + textField(r.printedText)
+                       + textField(u"xiaopiao-1"_s) + integerField(2);
+        for (int i = 0; i < 2; ++i) {
+            receiptForm += integerField(i);
+            for (const QString &cell : r.lines[i].cells)
+                receiptForm += textField(cell);
+        }
+        receiptForm += textField(u"sending"_s) + integerField(0);
+        const QByteArray first = sha256(QByteArray(32, '\0') + receiptForm);
+        const QByteArray second = sha256(first + eventHead(u"settle"_s, u"receipt"_s, 1)
+                                         + textField(u"printed"_s) + integerField(41));
+        QByteArray reprintForm
+            = eventHead(u"record"_s, u"reprint"_s, 1) + integerField(1) + integerField(1);
+        for (const QString &text :
+             {u"2024-05-17"_s, u"10:00:00"_s, u"PDF"_s, QString(), u"printed"_s})
+            reprintForm += textField(text);
+        reprintForm += integerField(0);
+        const QByteArray third = sha256(second + reprintForm);
+
+        RawFile raw(m_path);
+        QCOMPARE(
+            raw.column(u"SELECT lower(hex(hash)) FROM chain ORDER BY seq"_s),
+            (QStringList{QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex()),
+                         QString::fromLatin1(third.toHex())}));
+        const QByteArray csv = journal.exportCsv(Day, Day);
+        QVERIFY(csv.endsWith(",31.00," + first.toHex() + "\r\n"));
+    }
+
+    // A version-3 journal comes into the chain whole: every row kept, one record event each
+    // with its state and job, receipts in number order and reprints in id order merged by
+    // time (the clock set back once). It verifies intact, and a change to it after is found.
+    void migratesVersion3IntoTheChain()
+    {
+        QVERIFY(createVersion3(m_path));
+        const QList<ReceiptRecord> old
+            = {ShopReceipt(at(Day, 8, 0), u"旧"_s, 1), ShopReceipt(at(Day, 8, 10), u"旧"_s, 2),
+               ShopReceipt(at(Day, 8, 5), u"旧"_s, 3), ShopReceipt(at(Day, 8, 30), u"旧"_s, 0)};
+        for (qsizetype i = 0; i < old.size(); ++i)
+            QVERIFY(insertVersion1(m_path, i + 1, old[i]));
+        {
+            RawFile raw(m_path);
+            QVERIFY(raw.exec(u"UPDATE receipts SET state = 'unprinted', job_id = 12, job_title "
+                             u"= 'xiaopiao-3' WHERE number = 3"_s));
+            QVERIFY(raw.exec(u"UPDATE receipts SET state = 'sending', job_title = 't' WHERE "
+                             u"number = 4"_s));
+            QVERIFY(raw.exec(u"INSERT INTO reprints VALUES (1, 1, '2024-05-17', '08:10:00', "
+                             u"'PDF', 'printed', '', 5)"_s));
+            QVERIFY(raw.exec(u"INSERT INTO reprints VALUES (2, 2, '2024-05-17', '08:40:00', "
+                             u"'Kitchen', 'unconfirmed', 'r', 0)"_s));
+        }
+
+        Journal journal(m_path);
+        QCOMPARE(
+            chainOf(m_path),
+            (QStringList{u"receipt 1 record printed 0"_s, u"receipt 2 record printed 0"_s,
+                         u"receipt 3 record unprinted 12"_s, u"reprint 1 record printed 5"_s,
+                         u"receipt 4 record sending 0"_s, u"reprint 2 record unconfirmed 0"_s}));
+        for (qsizetype i = 0; i < old.size(); ++i)
+            QCOMPARE(Describe(journal.receipt(i + 1)->record), Describe(old[i]));
+        QCOMPARE(journal.receipt(3)->record.jobId, 12);
+        QCOMPARE(journal.reprints(1), (QList<ReprintRecord>{{at(Day, 8, 10), u"PDF"_s}}));
+        QCOMPARE(journal.unsettled().size(), 1);
+        const ChainCheck check = journal.verifyChain();
+        QVERIFY2(check.intact, qPrintable(check.problem));
+        QCOMPARE(check.records, 6);
+
+        journal.settle({RecordKey::Kind::Receipt, 4}, RecordState::Printed, 9);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s)), 5);
+        QVERIFY(journal.verifyChain().intact);
+        {
+            RawFile raw(m_path);
+            QVERIFY(raw.exec(u"UPDATE goods_lines SET product = '茶' WHERE receipt = 2"_s));
+        }
+        QCOMPARE(journal.verifyChain().problem, u"Receipt 2 was changed after it was recorded."_s);
+    }
+
+    // Progress comes every few thousand events up to the total, the chain's length; returning
+    // false stops the check with no verdict, and the journal records on.
+    void progressAndStopping()
+    {
+        const qint64 count = 10000;
+        QVERIFY(createVersion3(m_path));
+        {
+            RawFile raw(m_path);
+            QVERIFY(raw.exec(u"BEGIN"_s));
+            for (qint64 number = 1; number <= count; ++number) {
+                QVERIFY(raw.exec(u"INSERT INTO receipts (number, day, time, queue, operator, "
+                                 u"merchant, total, total_fen, line_count, printed_text) VALUES "
+                                 u"(?, '2024-05-17', '09:00:00', 'PDF', '张三', '星光', '1.00', "
+                                 u"100, 0, 'text')"_s,
+                                 {number}));
+            }
+            QVERIFY(raw.exec(u"COMMIT"_s));
+        }
+        Journal journal(m_path);
+        QList<qint64> done;
+        const ChainCheck whole = journal.verifyChain([&](qint64 d, qint64 total) {
+            done.append(d);
+            return total == count;
+        });
+        QVERIFY2(whole.intact, qPrintable(whole.problem));
+        QCOMPARE(whole.records, count);
+        QVERIFY2(done.size() >= 3, qPrintable(QString::number(done.size())));
+        QCOMPARE(done.last(), count);
+        QVERIFY(std::is_sorted(done.begin(), done.end()));
+
+        int calls = 0;
+        const ChainCheck stopped = journal.verifyChain([&](qint64, qint64) { return ++calls < 2; });
+        QCOMPARE(calls, 2);
+        QVERIFY(stopped.stopped);
+        QVERIFY(!stopped.intact);
+        QCOMPARE(stopped.problem, QString());
+        QVERIFY(stopped.records > 0 && stopped.records < count);
+        QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 10, 0), u"张三"_s)), count + 1);
+
+        // Stopped at the last call, after every event was checked.
+        const ChainCheck atTheEnd
+            = journal.verifyChain([&](qint64 d, qint64 total) { return d < total; });
+        QVERIFY(atTheEnd.stopped);
+        QVERIFY(!atTheEnd.intact);
     }
 };
 
