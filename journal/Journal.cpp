@@ -203,7 +203,8 @@ struct ChainProblem
 {
     qint64 seq;
     QString text;
-    // An event gone: the records it settled seem to have states of their own before it.
+    // An event gone: a record it settled then differs from its last event left, which is this
+    // problem, not one of its own.
     bool eventMissing = false;
 };
 
