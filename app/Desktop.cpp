@@ -77,6 +77,10 @@ public:
     }
     void showInfo(const QString &text) override { MakeMessageBox(BoxKind::Info, text)->exec(); }
     void showError(const QString &text) override { MakeMessageBox(BoxKind::Error, text)->exec(); }
+    void showWarning(const QString &text) override
+    {
+        MakeMessageBox(BoxKind::Warning, text)->exec();
+    }
     bool openUrl(const QString &target) override
     {
         return QDesktopServices::openUrl(QUrl::fromUserInput(target));
@@ -163,8 +167,10 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
         box->setDefaultButton(QMessageBox::Ok);
         break;
     case BoxKind::Error:
-        box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), text,
-                                            QMessageBox::Ok);
+    case BoxKind::Warning:
+        box = std::make_unique<QMessageBox>(kind == BoxKind::Error ? QMessageBox::Critical
+                                                                   : QMessageBox::Warning,
+                                            ApplicationTitle(), text, QMessageBox::Ok);
         box->setWindowModality(Qt::ApplicationModal);
         box->setDefaultButton(QMessageBox::Ok);
         break;
@@ -186,6 +192,11 @@ void ShowInfo(const QString &text)
 bool AskYesNo(const QString &text)
 {
     return CurrentDesktop().askYesNo(text, false);
+}
+
+void ShowWarning(const QString &text)
+{
+    CurrentDesktop().showWarning(text);
 }
 
 QString StandardErrorText(const QString &message)

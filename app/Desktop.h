@@ -20,9 +20,9 @@ struct PickedFont
     std::optional<QColor> colour;
 };
 
-// What the program asks of the desktop: questions, notices, the error box, the font chooser,
-// the save-file chooser, opening a web address and the start-up draw. The real one shows Qt
-// dialogs; tests install a scripted one.
+// What the program asks of the desktop: questions, notices, warnings, the error box, the font
+// chooser, the save-file chooser, opening a web address and the start-up draw. The real one shows
+// Qt dialogs; tests install a scripted one.
 class Desktop
 {
 public:
@@ -30,6 +30,7 @@ public:
     virtual bool askYesNo(const QString &text, bool topmost) = 0;
     virtual void showInfo(const QString &text) = 0;
     virtual void showError(const QString &text) = 0; // text already in its final form
+    virtual void showWarning(const QString &text) = 0;
     virtual bool openUrl(const QString &target) = 0;
     virtual int drawZeroToNine() = 0;
     // The print font chooser; nullopt when cancelled.
@@ -46,6 +47,9 @@ void SetDesktop(Desktop *desktop);
 bool AskYesNoTopmost(const QString &text);
 void ShowInfo(const QString &text);
 bool AskYesNo(const QString &text);
+// Something the user should act on that is no failure of the command, e.g. a journal found
+// altered: under the application's title, with the warning icon.
+void ShowWarning(const QString &text);
 
 // The standard error box: the message, with a full stop (。 in Chinese) added unless it already
 // ends in one or in a character at or below the full stop.
@@ -61,7 +65,7 @@ void OpenWebAddress(const QString &address);
 bool AskSetAsideJournal(const QString &problem, const QString &asideName);
 
 // The boxes as the real desktop shows them, for tests that check their configuration.
-enum class BoxKind { YesNoTopmost, Info, YesNo, Error };
+enum class BoxKind { YesNoTopmost, Info, YesNo, Error, Warning };
 std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text);
 
 // The application's title, shown on the error box and the main window.

@@ -10,14 +10,22 @@
 #include <QBoxLayout>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
+#include <exception>
 #include <iterator>
+#include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +46,13 @@ constexpr const char *ReprintNote
     = QT_TRANSLATE_NOOP("JournalWindow", "已重印 %1 次，最近一次 %2 %3");
 constexpr const char *SummaryQuestion = QT_TRANSLATE_NOOP("JournalWindow", "是否打印日结单？");
 constexpr const char *ExportFileName = QT_TRANSLATE_NOOP("JournalWindow", "小票记录-%1.csv");
+constexpr const char *VerifyButton = QT_TRANSLATE_NOOP("JournalWindow", "Verify records");
+constexpr const char *VerifyingNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "Verifying the receipt journal...");
+constexpr const char *CancelButton = QT_TRANSLATE_NOOP("JournalWindow", "Cancel");
+// With the number of records checked (%n).
+constexpr const char *IntactNote
+    = QT_TRANSLATE_N_NOOP("JournalWindow", "All %n records are intact.");
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
@@ -153,6 +168,7 @@ void JournalWindow::createWidgets()
     m_exportFrom = dateBox(this, "exportFrom");
     m_exportTo = dateBox(this, "exportTo");
     m_exportButton = button(tr(ExportButton), this, "exportButton");
+    m_verifyButton = button(tr(VerifyButton), this, "verifyButton");
     m_closeButton = button(tr(CloseButton), this, "closeButton");
 
     m_table->setObjectName(u"receiptTable"_s);
@@ -207,6 +223,8 @@ void JournalWindow::layOutWidgets()
     bottom->addWidget(toLabel);
     bottom->addWidget(m_exportTo);
     bottom->addWidget(m_exportButton);
+    bottom->addSpacing(24);
+    bottom->addWidget(m_verifyButton);
     bottom->addStretch();
     bottom->addWidget(m_closeButton);
 
@@ -222,7 +240,8 @@ void JournalWindow::layOutWidgets()
     setTabOrder(m_summaryButton, m_exportFrom);
     setTabOrder(m_exportFrom, m_exportTo);
     setTabOrder(m_exportTo, m_exportButton);
-    setTabOrder(m_exportButton, m_closeButton);
+    setTabOrder(m_exportButton, m_verifyButton);
+    setTabOrder(m_verifyButton, m_closeButton);
 }
 
 void JournalWindow::connectWidgets()
@@ -243,6 +262,7 @@ void JournalWindow::connectWidgets()
     connect(m_reprintButton, &QPushButton::clicked, this, guard(&JournalWindow::reprintClicked));
     connect(m_summaryButton, &QPushButton::clicked, this, guard(&JournalWindow::summaryClicked));
     connect(m_exportButton, &QPushButton::clicked, this, guard(&JournalWindow::exportClicked));
+    connect(m_verifyButton, &QPushButton::clicked, this, guard(&JournalWindow::verifyClicked));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -388,4 +408,69 @@ void JournalWindow::exportClicked()
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         throw XpError(UnableToWriteText(*path));
+}
+
+// A check reads the whole journal, tens of seconds for a million receipts. It runs on a thread
+// with a journal connection of its own, reading one snapshot of the file: the window keeps
+// painting, and its own connection, which the main window records prints through, never has
+// a read open across events. The progress dialog polls the thread's figures; Cancel stops it.
+void JournalWindow::verifyClicked()
+{
+    QProgressDialog progress(tr(VerifyingNote), tr(CancelButton), 0, 0, this);
+    progress.setObjectName(u"verifyProgress"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> cancelled{false};
+    std::optional<ChainCheck> check;
+    std::exception_ptr failure;
+    const QString path = m_journal.path();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            const Journal own(path);
+            check = own.verifyChain([&](qint64 d, qint64 t) {
+                done = d;
+                total = t;
+                return !cancelled.load();
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancelled = true; });
+    QTimer poll;
+    poll.setInterval(100);
+    connect(&poll, &QTimer::timeout, &progress, [&] {
+        // The dialog counts in int; a journal's events fit, the range is kept safe anyway.
+        const qint64 all = total.load();
+        if (all <= 0)
+            return;
+        const int scale = int(all / std::numeric_limits<int>::max() + 1);
+        progress.setMaximum(int(all / scale));
+        progress.setValue(int(done.load() / scale));
+    });
+    progress.show();
+    poll.start();
+    worker->start();
+    loop.exec();
+    worker->wait();
+    poll.stop();
+    progress.close();
+
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!check || check->stopped)
+        return;
+    if (check->intact)
+        ShowInfo(tr(IntactNote, nullptr,
+                    int(std::min<qint64>(check->records, std::numeric_limits<int>::max()))));
+    else
+        ShowWarning(check->problem);
 }

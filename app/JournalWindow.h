@@ -1,7 +1,8 @@
 #pragma once
 
 // The receipt journal window: a day's receipts, the printed text of the selected one, its
-// reprint, the day's summary and the CSV export of a range of days.
+// reprint, the day's summary, the CSV export of a range of days and the check that the journal
+// is as the program wrote it.
 //
 // The window reads the journal itself; printing is the main window's business, reached
 // through JournalActions, which records what it prints. Errors are XpError exceptions, shown
@@ -66,6 +67,7 @@ private:
     void reprintClicked();
     void summaryClicked();
     void exportClicked();
+    void verifyClicked();
 
     Journal &m_journal;
     JournalActions m_actions;
@@ -79,5 +81,6 @@ private:
     QDateEdit *m_exportFrom = nullptr;
     QDateEdit *m_exportTo = nullptr;
     QPushButton *m_exportButton = nullptr;
+    QPushButton *m_verifyButton = nullptr;
     QPushButton *m_closeButton = nullptr;
 };

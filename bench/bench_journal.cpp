@@ -1,9 +1,12 @@
 // The receipt journal at a busy shop's size: a million receipts over a thousand days. Opening
 // a day in the journal window and its summary must stay under 50 ms each; recording one
-// receipt is measured on the same file.
+// receipt is measured on the same file, and so is the check of the whole hash chain, which
+// must stay well under a minute.
 //
-// The journal is generated once into the build folder (about a gigabyte, a minute or two) and
-// reused by later runs; delete it to generate it again.
+// The journal is generated once into the build folder (about a gigabyte, a few minutes) and
+// reused by later runs; delete it to generate it again. Its receipts are written as an older
+// version wrote them and brought into the chain by the journal's own migration, as a shop's
+// journal is on its first start with this version.
 
 #include "BenchData.h"
 
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -142,12 +146,27 @@ bool generate(const QString &path)
             if (number % 100'000 == 0)
                 std::fprintf(stderr, "generated %lld receipts\n", static_cast<long long>(number));
         }
-        ok = ok && q.exec(u"COMMIT"_s) && q.exec(u"PRAGMA journal_mode = WAL"_s);
+        // Back to version 3, without the tables the chain's version adds: the migration
+        // creates them and chains the receipts.
+        ok = ok && q.exec(u"DROP TABLE chain"_s) && q.exec(u"DROP TABLE pictures"_s)
+             && q.exec(u"PRAGMA user_version = 3"_s) && q.exec(u"COMMIT"_s)
+             && q.exec(u"PRAGMA journal_mode = WAL"_s);
         std::fprintf(stderr, "printed text: %lld bytes a receipt on average\n",
                      static_cast<long long>(textBytes / Receipts));
     }
     QSqlDatabase::removeDatabase(name);
-    return ok;
+    if (!ok)
+        return false;
+    try {
+        QElapsedTimer migration;
+        migration.start();
+        Journal migrated(path);
+        std::fprintf(stderr, "migration to the chain: %.1f s\n", migration.elapsed() / 1000.0);
+    } catch (const XpError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+    return true;
 }
 
 // The generated journal, made on first use. Receipts the recording benchmark adds come after
@@ -275,6 +294,25 @@ void BM_ExportCsvMonth(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_ExportCsvMonth)->Unit(benchmark::kMillisecond);
+
+// The check of the whole journal that the journal window's 校验记录 runs: every event of the
+// chain hashed again against its receipt, goods lines or reprint, and the final states, on
+// the file in the page cache. One iteration is the whole file.
+void BM_VerifyChain(benchmark::State &state)
+{
+    if (bigJournal().isEmpty())
+        return state.SkipWithError("no journal");
+    Journal journal(bigJournal());
+    qint64 records = 0;
+    for (auto _ : state) {
+        const ChainCheck check = journal.verifyChain();
+        if (!check.intact)
+            return state.SkipWithError(qPrintable(check.problem));
+        records = check.records;
+    }
+    state.counters["records"] = double(records);
+}
+BENCHMARK(BM_VerifyChain)->Unit(benchmark::kSecond)->Iterations(1);
 
 // Opening the file: connection, pragmas, the version check.
 void BM_OpenJournal(benchmark::State &state)

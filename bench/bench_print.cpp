@@ -240,6 +240,7 @@ public:
     bool askYesNo(const QString &, bool) override { return false; }
     void showInfo(const QString &) override {}
     void showError(const QString &text) override { errors.append(text); }
+    void showWarning(const QString &text) override { errors.append(text); }
     bool openUrl(const QString &) override { return true; }
     int drawZeroToNine() override { return 0; }
     std::optional<PickedFont> chooseFont(const QFont &, const QColor &) override

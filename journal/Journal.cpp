@@ -203,7 +203,8 @@ struct ChainProblem
 {
     qint64 seq;
     QString text;
-    // An event gone: the records it settled seem to have states of their own before it.
+    // An event gone: a record it settled then differs from its last event left, which is this
+    // problem, not one of its own.
     bool eventMissing = false;
 };
 
@@ -807,11 +808,13 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
                                   true,  false, false, false, false, false};
     bool any = false;
     guardedRead([&](const QSqlDatabase &db) {
+        // The hash as a subquery through chain_by_record: as a join, SQLite would scan every
+        // receipt and build an index of the chain for each export.
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
-            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total, lower(hex(c.hash))
+            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total,
+            (SELECT lower(hex(hash)) FROM chain WHERE kind = 'receipt' AND record = r.number
+                AND event = 'record' ORDER BY seq LIMIT 1)
             FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
-            LEFT JOIN chain AS c ON c.kind = 'receipt' AND c.record = r.number
-                AND c.event = 'record'
             WHERE r.day BETWEEN ? AND ? AND r.state <> 'unprinted'
             ORDER BY r.number, g.position)"_s,
                                  {dayText(from), dayText(to)});

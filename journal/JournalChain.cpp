@@ -77,6 +77,11 @@ void Form::text(const QString &value)
     appendText(m_bytes, value);
 }
 
+void Form::utf8(QByteArrayView value)
+{
+    appendText(m_bytes, value);
+}
+
 void Form::integer(qint64 value)
 {
     appendInteger(m_bytes, value);
@@ -102,11 +107,15 @@ QByteArray SettleForm(QLatin1StringView kind, qint64 key, const QString &state, 
 
 ReceiptRows::ReceiptRows(const QSqlDatabase &db, std::optional<qint64> only)
 {
+    // The texts of the form as the bytes SQLite holds, its UTF-8: converting each to a QString
+    // and back would double a check's time.
     const QString where = only ? u"WHERE number = ?"_s : QString();
-    m_receipts = Prepare(db, uR"(SELECT number, day, time, queue, operator, merchant, total,
-        total_fen, line_count, printed_text, job_title, state, job_id FROM receipts %1
-        ORDER BY number)"_s.arg(where));
-    m_lines = Prepare(db, uR"(SELECT receipt, position, product, unit_price, quantity, amount
+    m_receipts = Prepare(db, uR"(SELECT number, day, time, CAST(queue AS BLOB),
+        CAST(operator AS BLOB), CAST(merchant AS BLOB), CAST(total AS BLOB), total_fen,
+        line_count, CAST(printed_text AS BLOB), CAST(job_title AS BLOB), state, job_id
+        FROM receipts %1 ORDER BY number)"_s.arg(where));
+    m_lines = Prepare(db, uR"(SELECT receipt, position, CAST(product AS BLOB),
+        CAST(unit_price AS BLOB), CAST(quantity AS BLOB), CAST(amount AS BLOB)
         FROM goods_lines %1 ORDER BY receipt, position)"_s.arg(only ? u"WHERE receipt = ?"_s
                                                                     : QString()));
     if (only) {
@@ -141,7 +150,7 @@ bool ReceiptRows::next()
             ++m_lineCount;
             appendInteger(m_linesForm, m_lines.value(1).toLongLong());
             for (int cell = 2; cell < 6; ++cell)
-                appendText(m_linesForm, m_lines.value(cell).toString());
+                appendText(m_linesForm, QByteArrayView(m_lines.value(cell).toByteArray()));
         }
         m_lineReady = NextRow(m_lines);
     }
@@ -173,12 +182,14 @@ QByteArray ReceiptRows::recordForm(const QString &state, qint64 jobId) const
     const QSqlQuery &r = m_receipts;
     Form form(RecordEvent, ReceiptKind, m_number);
     form.integer(m_number);
-    for (int column : {Day, Time, Queue, Operator, Merchant, Total})
-        form.text(r.value(column).toString());
+    form.text(r.value(Day).toString());
+    form.text(r.value(Time).toString());
+    for (int column : {Queue, Operator, Merchant, Total})
+        form.utf8(r.value(column).toByteArray());
     form.integer(r.value(TotalFen).toLongLong());
     form.integer(r.value(LineCount).toLongLong());
-    form.text(r.value(PrintedText).toString());
-    form.text(r.value(JobTitle).toString());
+    form.utf8(r.value(PrintedText).toByteArray());
+    form.utf8(r.value(JobTitle).toByteArray());
     form.integer(m_lineCount);
     form.encoded(m_linesForm);
     form.text(state);

@@ -49,6 +49,8 @@ class Form
 public:
     Form(QLatin1StringView event, QLatin1StringView kind, qint64 key);
     void text(const QString &value);
+    // A text as the UTF-8 bytes SQLite holds.
+    void utf8(QByteArrayView value);
     void integer(qint64 value);
     // Fields encoded already, by another Form's functions.
     void encoded(const QByteArray &fields) { m_bytes += fields; }

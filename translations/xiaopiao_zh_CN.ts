@@ -376,6 +376,24 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>未确认</source>
         <translation>未确认</translation>
     </message>
+    <message>
+        <source>Verify records</source>
+        <translation>校验记录</translation>
+    </message>
+    <message>
+        <source>Verifying the receipt journal...</source>
+        <translation>正在校验小票记录……</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n records are intact.</source>
+        <translation>
+            <numerusform>全部 %n 条记录完好无损。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -31,6 +31,7 @@ public:
     bool askYesNo(const QString &, bool) override { return false; }
     void showInfo(const QString &text) override { report(text); }
     void showError(const QString &text) override { report(text); }
+    void showWarning(const QString &text) override { report(text); }
     bool openUrl(const QString &) override { return false; }
     int drawZeroToNine() override { return 0; }
     std::optional<PickedFont> chooseFont(const QFont &, const QColor &) override

@@ -39,6 +39,7 @@ public:
     }
     void showInfo(const QString &text) override { infos.append(text); }
     void showError(const QString &text) override { errors.append(text); }
+    void showWarning(const QString &text) override { warnings.append(text); }
     bool openUrl(const QString &target) override
     {
         opened.append(target);
@@ -67,6 +68,7 @@ public:
     QList<bool> askedTopmost;
     QStringList infos;
     QStringList errors;
+    QStringList warnings;
     QStringList opened;
     std::optional<QFont> fontDialogOpenedWith;
     QColor fontDialogColour;

@@ -1,6 +1,6 @@
 // The journal window on a real journal file: a day's receipts in the table, the selected one's
-// printed text, its reprint through the main window's action, the day's summary and the CSV
-// export, and the keys a person uses in it.
+// printed text, its reprint through the main window's action, the day's summary, the CSV
+// export, the check of the journal, and the keys a person uses in it.
 
 #include "WindowFixture.h"
 
@@ -13,7 +13,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +52,28 @@ QStringList rowOf(const QTableView *table, int row)
     for (int column = 0; column < table->model()->columnCount(); ++column)
         cells.append(table->model()->index(row, column).data().toString());
     return cells;
+}
+
+// Changes the journal file as someone outside the program would; false with a warning when a
+// statement fails.
+bool alterFile(const QString &path, const QStringList &statements)
+{
+    const QString name = u"alter"_s;
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        for (const QString &sql : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(sql)) {
+                qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+                ok = false;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 // Runs `onAsk` when a question is asked, to see the window as the person answering sees it.
@@ -433,13 +459,59 @@ private slots:
         QVERIFY(exportButton->isEnabled());
     }
 
+    // The check of an untouched journal counts its records: the five receipts and the reprint.
+    void verifyReportsIntact()
+    {
+        f->open();
+        QCOMPARE(f->button("verifyButton")->text(), u"Verify records"_s);
+        QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
+        QCOMPARE(f->desktop.infos, QStringList{u"All 6 records are intact."_s});
+        QCOMPARE(f->desktop.warnings, QStringList());
+        QCOMPARE(f->window->findChild<QProgressDialog *>(), nullptr);
+        // The window's journal records on after the check.
+        recordReprint(f->journal, 2, at(Day, 17, 0));
+        QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
+        QCOMPARE(f->desktop.infos.last(), u"All 7 records are intact."_s);
+    }
+
+    // A journal changed outside the program: the first problem as a warning, the window as it
+    // was.
+    void verifyWarnsOfTheProblem_data()
+    {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("warning");
+        QTest::addRow("receipt's text edited")
+            << QStringList{u"UPDATE receipts SET printed_text = 'x' WHERE number = 3"_s}
+            << u"Receipt 3 was changed after it was recorded."_s;
+        QTest::addRow("reprint deleted") << QStringList{u"DELETE FROM reprints WHERE id = 1"_s}
+                                         << u"A reprint (id 1) is missing from the receipt "
+                                            u"journal."_s;
+        QTest::addRow("receipt added by hand")
+            << QStringList{u"INSERT INTO receipts (number, day, time, queue, operator, merchant, "
+                           u"total, total_fen, line_count, printed_text) VALUES (6, '2024-05-17', "
+                           u"'18:00:00', 'PDF', '张三', '星光咖啡馆', '1.00', 100, 0, '')"_s}
+            << u"Receipt 6 was added to the receipt journal outside this program."_s;
+    }
+    void verifyWarnsOfTheProblem()
+    {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, warning);
+        f->open();
+        QVERIFY(alterFile(f->journal.path(), sql));
+        QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
+        QCOMPARE(f->desktop.warnings, QStringList{warning});
+        QCOMPARE(f->desktop.infos, QStringList());
+        QCOMPARE(f->numbersShown(), (QList<qint64>{2, 3, 4}));
+        QVERIFY(f->window->isVisible());
+    }
+
     void tabOrder()
     {
         f->open();
         const QStringList expected{u"dayPicker"_s,     u"receiptTable"_s,  u"receiptText"_s,
                                    u"reprintButton"_s, u"summaryButton"_s, u"exportFrom"_s,
-                                   u"exportTo"_s,      u"exportButton"_s,  u"closeButton"_s,
-                                   u"dayPicker"_s};
+                                   u"exportTo"_s,      u"exportButton"_s,  u"verifyButton"_s,
+                                   u"closeButton"_s,   u"dayPicker"_s};
         f->dayPicker()->setFocus();
         QStringList visited{QApplication::focusWidget()->objectName()};
         for (int i = 1; i < expected.size(); ++i) {

@@ -517,6 +517,8 @@ private slots:
                                   << int(QMessageBox::Information) << int(QMessageBox::Ok) << false;
         QTest::addRow("error") << int(BoxKind::Error) << u"墨梭通用小票打印软件"_s
                                << int(QMessageBox::Critical) << int(QMessageBox::Ok) << false;
+        QTest::addRow("warning") << int(BoxKind::Warning) << u"墨梭通用小票打印软件"_s
+                                 << int(QMessageBox::Warning) << int(QMessageBox::Ok) << false;
     }
     void messageBoxes()
     {

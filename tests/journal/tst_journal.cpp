@@ -686,6 +686,10 @@ private slots:
                  QStringList{QString::number((receiptsBefore + 1) * 3)});
         QCOMPARE(raw.column(u"SELECT COUNT(*) FROM receipts WHERE operator = 'hold'"_s),
                  QStringList{u"0"_s});
+        // Nor an entry in the chain.
+        const ChainCheck check = journal.verifyChain();
+        QVERIFY2(check.intact, qPrintable(check.problem));
+        QCOMPARE(check.records, receiptsBefore + 1);
     }
 
     // Two programs recording at once, each holding the lock a few milliseconds as a print
@@ -725,6 +729,10 @@ private slots:
             QCOMPARE(stored->record.operatorName, name);
             QCOMPARE(stored->record.lines.size(), 3);
         }
+        // Each write chained to the one before it, whichever program wrote it.
+        const ChainCheck check = journal.verifyChain();
+        QVERIFY2(check.intact, qPrintable(check.problem));
+        QCOMPARE(check.records, 2 * each);
     }
 
     // Another program holding the write lock: a record waits for it up to the busy timeout,
