@@ -7,6 +7,8 @@
 #include "platform/KeyboardHabits.h"
 #include "printing/FontMapping.h"
 #include "receipt/Receipt.h"
+#include "receipt/ReceiptPicture.h"
+#include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
 #include "settings/SettingsLocation.h"
 
@@ -143,6 +145,8 @@ void MainWindow::connectMenu()
     connect(ui->ActionPrint, &QAction::triggered, printButton(), &QPushButton::click);
     connect(ui->ActionPreview, &QAction::triggered, this, guarded(&MainWindow::openPreview));
     connect(ui->ActionPrinterSetup, &QAction::triggered, this, guarded(&MainWindow::setUpPrinter));
+    connect(ui->ActionReceiptContent, &QAction::triggered, this,
+            guarded(&MainWindow::editReceiptContent));
     connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->ActionJournal, &QAction::triggered, this, guarded(&MainWindow::openJournal));
     connect(ui->ActionReprintLast, &QAction::triggered, this, guarded(&MainWindow::reprintLast));
@@ -215,6 +219,7 @@ PrintCommands &MainWindow::printing()
     if (!m_printing)
         m_printing = LoadPrintCommands(m_journalPath);
     m_printing->setReceiptPrinter(ReceiptPrinterOf(m_unshown));
+    m_printing->setReceiptContent(ReceiptContentOf(m_unshown));
     return *m_printing;
 }
 
@@ -399,6 +404,7 @@ EscPosOptions MainWindow::escposOptions() const
     escpos.columns = m_unshown.escposColumns;
     escpos.cut = m_unshown.escposCut != 0;
     escpos.drawer = m_unshown.escposDrawer != 0;
+    escpos.dots = m_unshown.escposDots;
     return escpos;
 }
 
@@ -406,12 +412,9 @@ EscPosOptions MainWindow::escposOptions() const
 
 void MainWindow::openPreview()
 {
-    // The same boxes are converted as for a print, with the same errors; nothing is saved.
-    const ReceiptInput input = receiptInput();
-    const EscPosOptions escpos = escposOptions();
-    const QString page = ComposeReceipt(input);
-    const QString roll = ComposeRollReceipt(input, escpos.columns);
-    if (printing().preview(page, roll, m_printFont, escpos, this))
+    // The same boxes are converted and the same pictures read as for a print, with the same
+    // errors; nothing is saved.
+    if (printing().preview(receiptInput(), m_printFont, escposOptions(), this))
         printButton()->click();
 }
 
@@ -426,6 +429,7 @@ void MainWindow::setUpPrinter()
         SetReceiptPrinter(m_unshown, chosen.setup);
         m_unshown.escposColumns = chosen.columns;
         m_unshown.escposDrawer = chosen.drawer ? 1 : 0;
+        m_unshown.escposDots = PaperDotsForColumns(chosen.columns);
         try {
             saveSettings();
         } catch (...) {
@@ -434,6 +438,23 @@ void MainWindow::setUpPrinter()
         }
     };
     printing().setUpPrinter(current, keep, this);
+}
+
+// As the printer set-up: what the user chooses is kept and saved at once, or not kept at all.
+void MainWindow::editReceiptContent()
+{
+    const auto keep = [this](const ReceiptContent &chosen) {
+        const WindowSettings before = m_unshown;
+        SetReceiptContent(m_unshown, chosen);
+        try {
+            saveSettings();
+        } catch (...) {
+            m_unshown = before;
+            throw;
+        }
+    };
+    printing().editReceiptContent(ReceiptContentOf(m_unshown), receiptInput(), m_printFont,
+                                  escposOptions(), keep, this);
 }
 
 void MainWindow::openJournal()

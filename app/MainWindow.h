@@ -91,6 +91,7 @@ private:
 
     // Menu commands.
     void openPreview();
+    void editReceiptContent();
     void setUpPrinter();
     void openJournal();
     void reprintLast();

@@ -10,9 +10,11 @@
 
 #include "app/JournalWindow.h"
 #include "app/PrinterSetupDialog.h"
+#include "app/ReceiptContentDialog.h"
 #include "receipt/DaySummary.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
+#include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
 
 #include <QDate>
@@ -40,6 +42,8 @@ public:
 
     // Where receipts go from now on (Printing::setReceiptPrinter).
     virtual void setReceiptPrinter(const ReceiptPrinterSetup &printer) = 0;
+    // What receipts carry from now on besides the boxes (Printing::setReceiptContent).
+    virtual void setReceiptContent(const ReceiptContent &content) = 0;
     // Settles the records a previous run left sending (Printing::settleUnfinished).
     virtual void settleUnfinished() = 0;
 
@@ -48,10 +52,11 @@ public:
     // The journal's figures for `day` as the summary receipt takes them (DaySummaryFor).
     virtual DaySummaryInput daySummary(QDate day, const QString &merchantName) = 0;
 
-    // Shows what would print on the default queue (PrintPreview): `pageText` on a driver
-    // queue's pages, `rollText` (laid out for escpos.columns, ComposeRollReceipt) on a receipt
-    // printer's roll. True when its print button closed it.
-    virtual bool preview(const QString &pageText, const QString &rollText, const FontRecord &font,
+    // Shows what the print command would print now (PrintPreview): the receipt of `input` with
+    // what it carries, on a driver queue's pages or on a receipt printer's roll (laid out for
+    // escpos.columns). Throws XpError as the print would, for a bad box or a picture that
+    // cannot be used. True when its print button closed it.
+    virtual bool preview(const ReceiptInput &input, const FontRecord &font,
                          const EscPosOptions &escpos, QWidget *parent)
         = 0;
     // Shows the journal window until it is closed.
@@ -60,6 +65,12 @@ public:
     // printer the user makes this till's receipt printer.
     virtual void setUpPrinter(const ChosenReceiptPrinter &current,
                               const PrinterSetupDialog::Choose &choose, QWidget *parent)
+        = 0;
+    // Shows what receipts carry besides the boxes (ReceiptContentDialog) until it is closed,
+    // previewed on the receipt of `sample`; `keep` keeps what the user chose.
+    virtual void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,
+                                    const FontRecord &font, const EscPosOptions &escpos,
+                                    const ReceiptContentDialog::Keep &keep, QWidget *parent)
         = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "app/PrintCommands.h"
 #include "app/PrintPreview.h"
 #include "app/PrinterSetupDialog.h"
+#include "app/ReceiptContentDialog.h"
 #include "printing/CupsQueue.h"
 #include "printing/Printing.h"
 
@@ -38,6 +39,10 @@ public:
     {
         m_printing.setReceiptPrinter(printer);
     }
+    void setReceiptContent(const ReceiptContent &content) override
+    {
+        m_printing.setReceiptContent(content);
+    }
     void settleUnfinished() override { m_printing.settleUnfinished(); }
 
     std::optional<qint64> lastReceiptNumber() override
@@ -49,21 +54,22 @@ public:
         return DaySummaryFor(m_printing.journal().summary(day), day, merchantName);
     }
 
-    bool preview(const QString &pageText, const QString &rollText, const FontRecord &font,
-                 const EscPosOptions &escpos, QWidget *parent) override
+    bool preview(const ReceiptInput &input, const FontRecord &font, const EscPosOptions &escpos,
+                 QWidget *parent) override
     {
+        const PreparedReceipt prepared = PrepareReceipt(input, m_printing.receiptContent());
+        const qint64 number = prepared.input.number ? nextReceiptNumber() : 0;
+        const QString roll = prepared.text(escpos.columns, number);
         // A receipt printer the program reaches itself prints the roll, as a raw queue does.
         const ReceiptPrinterSetup &printer = m_printing.receiptPrinter();
         if (printer.direct()) {
-            const QString name = printer.connection == ReceiptPrinterSetup::Connection::Usb
-                                     ? printer.device
-                                     : u"%1:%2"_s.arg(printer.host).arg(printer.port);
-            PrintPreview preview(name, true, rollText, font, escpos, {}, parent);
+            PrintPreview preview(printer.printerName(), true, roll, font, escpos, prepared.pictures,
+                                 parent);
             return preview.exec() == QDialog::Accepted;
         }
         const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-        PrintPreview preview(queue.name, queue.raw, queue.raw ? rollText : pageText, font, escpos,
-                             {}, parent);
+        PrintPreview preview(queue.name, queue.raw, queue.raw ? roll : prepared.text(0, number),
+                             font, escpos, prepared.pictures, parent);
         return preview.exec() == QDialog::Accepted;
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override
@@ -77,8 +83,26 @@ public:
         PrinterSetupDialog dialog(current, choose, {}, parent);
         dialog.exec();
     }
+    void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,
+                            const FontRecord &font, const EscPosOptions &escpos,
+                            const ReceiptContentDialog::Keep &keep, QWidget *parent) override
+    {
+        ReceiptContentDialog dialog(current, sample, font, escpos, keep, parent);
+        dialog.exec();
+    }
 
 private:
+    // The number a receipt printed now would most likely get; another till on the same
+    // journal may take it first.
+    qint64 nextReceiptNumber()
+    {
+        try {
+            return m_printing.journal().lastReceiptNumber().value_or(0) + 1;
+        } catch (const XpError &) {
+            return 1;
+        }
+    }
+
     Printing m_printing;
 };
 

@@ -118,6 +118,12 @@ QWidget *PrintPreview::pagesView(const QString &queue, const QString &text, cons
 QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
                                 const EscPosOptions &escpos, const ReceiptPictures &pictures)
 {
+    return RollView(text, font, escpos, pictures, m_rollLines, this);
+}
+
+ReceiptView *RollView(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                      const ReceiptPictures &pictures, QStringList &lines, QWidget *parent)
+{
     CheckPictures(text, pictures);
     const int dots = PaperDots(escpos);
     const QList<RollLine> content = EscPosRoll(text, escpos.columns);
@@ -129,7 +135,7 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
     }
 
     // As wide as the roll, in the printer's own font: bold and underline follow the print font.
-    auto *roll = new ReceiptView(this);
+    auto *roll = new ReceiptView(parent);
     roll->setColumns(escpos.columns);
     QFont face = roll->font();
     face.setPointSize(11);
@@ -147,13 +153,14 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
     auto *handler = new RollPictures(roll);
     roll->document()->documentLayout()->registerHandler(PictureObject, handler);
     QTextCursor cursor(roll->document());
+    lines.clear();
     for (qsizetype i = 0; i < content.size(); ++i) {
         if (i > 0)
             cursor.insertBlock();
         const RollLine &line = content[i];
         if (!line.picture) {
-            m_rollLines.append(CodePage::FromAnsi(line.text));
-            cursor.insertText(m_rollLines.last());
+            lines.append(CodePage::FromAnsi(line.text));
+            cursor.insertText(lines.last());
             continue;
         }
         const QImage &picture = printed[*line.picture];
@@ -162,8 +169,8 @@ QWidget *PrintPreview::rollView(const QString &text, const FontRecord &font,
         object.setProperty(PictureImage, picture);
         object.setProperty(PictureSize, QSizeF(picture.size()) * scale);
         object.setProperty(PaperWidth, paperWidth);
-        m_rollLines.append(QString(QChar::ObjectReplacementCharacter));
-        cursor.insertText(m_rollLines.last(), object);
+        lines.append(QString(QChar::ObjectReplacementCharacter));
+        cursor.insertText(lines.last(), object);
         cursor.setCharFormat(QTextCharFormat());
     }
     return roll;

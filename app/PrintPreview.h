@@ -8,6 +8,7 @@
 #include <memory>
 
 class QPrinter;
+class ReceiptView;
 
 // Shows what the print command would print now on a queue, and prints nothing itself: its
 // 打印 button closes it accepted, and the caller then runs the print command (question
@@ -41,3 +42,9 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_rollLines;
 };
+
+// A receipt printer's roll as the preview shows it, `text` laid out for escpos.columns, with
+// its pictures; `lines` gets what rollLines() gives. Throws XpError as PrintPreview does.
+ReceiptView *RollView(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+                      const ReceiptPictures &pictures, QStringList &lines,
+                      QWidget *parent = nullptr);

@@ -73,7 +73,8 @@ PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeou
 
 DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
                               const DirectTimeouts &timeouts,
-                              const std::function<void()> &beforeSending)
+                              const std::function<void(QByteArray &receipt)> &beforeSending,
+                              const std::function<void()> &afterSending)
 {
     link.open(timeouts.connect);
     DirectPrintResult result;
@@ -84,9 +85,12 @@ DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool
             throw XpError(blocked);
         result.paperNearEnd = before.paperNearEnd;
     }
+    QByteArray bytes = receipt;
     if (beforeSending)
-        beforeSending();
-    link.write(receipt, timeouts.write);
+        beforeSending(bytes);
+    link.write(bytes, timeouts.write);
+    if (afterSending)
+        afterSending();
     if (!askStatus)
         return result;
     const std::optional<quint8> after

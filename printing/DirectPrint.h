@@ -47,7 +47,10 @@ EscPosStatus::PrinterState AskPrinterState(PrinterLink &link, std::chrono::milli
 // throws its message and sends no receipt byte), sends the receipt, asks GS r 1 and waits
 // for the answer. Throws XpError when the printer cannot be reached or stops taking data.
 // `beforeSending`, when given, runs once the printer is known ready, just before the first
-// receipt byte goes (the journal records the receipt there); what it throws stops the print.
+// receipt byte goes (the journal records the receipt there, and may give the receipt the
+// number it was recorded under, in `receipt`); what it throws stops the print. `afterSending`
+// runs once the printer holds every byte, before the confirmation is asked.
 DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
                               const DirectTimeouts &timeouts = {},
-                              const std::function<void()> &beforeSending = {});
+                              const std::function<void(QByteArray &receipt)> &beforeSending = {},
+                              const std::function<void()> &afterSending = {});

@@ -9,10 +9,14 @@
 #include "printing/Printer.h"
 #include "printing/PrinterLink.h"
 #include "receipt/Capitals.h"
+#include "receipt/QrCode.h"
+#include "receipt/RasterImage.h"
 #include "receipt/Receipt.h"
+#include "receipt/ReceiptLayout.h"
 #include "receipt/Reprint.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -47,6 +51,14 @@ constexpr const char *QueueUnconfirmedMessage
     = QT_TRANSLATE_NOOP("Printing", "%1. The receipt is kept in the receipt journal as "
                                     "unconfirmed: check that it came out, and reprint it from "
                                     "the journal if it is missing.");
+constexpr const char *LogoMessage
+    = QT_TRANSLATE_NOOP("Printing", "The logo cannot be printed: %1 Nothing was printed.");
+constexpr const char *CodeMessage
+    = QT_TRANSLATE_NOOP("Printing", "The QR code cannot be printed: %1 Nothing was printed.");
+constexpr const char *OpenPictureMessage
+    = QT_TRANSLATE_NOOP("Printing", "the picture file %1 cannot be opened (%2).");
+constexpr const char *MissingPictureMessage = QT_TRANSLATE_NOOP(
+    "Printing", "A picture of receipt %1 is missing from the receipt journal %2.");
 constexpr const char *SettledUnconfirmedMessage = QT_TRANSLATE_NOOP(
     "Printing", "The program stopped while receipt %1 was being printed. Check whether it came "
                 "out; if not, reprint it from the receipt journal.");
@@ -79,6 +91,16 @@ std::unique_ptr<Journal> openJournal(const QString &path, const Printing::AskSet
         JournalFile::SetAside(path, aside);
         return std::make_unique<Journal>(path);
     }
+}
+
+// A picture file as the journal keeps it: at most as wide as the widest paper, which keeps a
+// phone's photo of a collection code small and loses nothing any printer shows.
+QImage pictureFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XpError(translated(OpenPictureMessage).arg(path, file.errorString()));
+    return FitToDots(ReadPicture(file, path), PaperDots80mm);
 }
 
 std::unique_ptr<PrinterLink> linkTo(const ReceiptPrinterSetup &printer)
@@ -155,11 +177,53 @@ void Printing::settle(const RecordKey &key, RecordState state, int jobId)
     step(Step::Settled);
 }
 
+QString PreparedReceipt::text(int columns, qint64 number) const
+{
+    ReceiptInput numbered = input;
+    if (numbered.number)
+        numbered.number = number;
+    return columns > 0 ? ComposeRollReceipt(numbered, columns) : ComposeReceipt(numbered);
+}
+
+PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content)
+{
+    PreparedReceipt prepared;
+    prepared.input = input;
+    ComposeReceipt(input); // every box converted before any picture is read
+    const auto keep = [&](PictureRole role, const QImage &image) {
+        StoredPicture stored = StorePicture(image);
+        prepared.pictures.insert(stored.hash, image);
+        const PictureRef ref{role, stored.hash};
+        prepared.stored.append(std::move(stored));
+        return ref;
+    };
+    if (!content.logo.isEmpty()) {
+        try {
+            prepared.input.logo = keep(PictureRole::Logo, pictureFromFile(content.logo));
+        } catch (const XpError &e) {
+            throw XpError(translated(LogoMessage).arg(e.message()));
+        }
+    }
+    if (content.hasCode()) {
+        try {
+            const QImage code = content.qrText.isEmpty() ? pictureFromFile(content.qrImage)
+                                                         : QrCodeImage(content.qrText);
+            prepared.input.code = keep(PictureRole::Code, code);
+        } catch (const XpError &e) {
+            throw XpError(translated(CodeMessage).arg(e.message()));
+        }
+        prepared.input.codeCaption = content.qrCaption;
+    }
+    if (content.number)
+        prepared.input.number = 0;
+    return prepared;
+}
+
 void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const QString page = ComposeReceipt(input); // every box converted before anything goes
+    const PreparedReceipt prepared = PrepareReceipt(input, m_content);
     ReceiptRecord record;
     record.operatorName = input.operatorName;
     record.merchantName = input.merchantName;
@@ -170,21 +234,41 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     record.total = input.total;
     record.totalFen = AmountInFen(Conversions::StrToFloat(input.total));
     record.state = RecordState::Sending;
+    for (const StoredPicture &picture : prepared.stored)
+        record.pictures.append(JournalPicture{picture.hash, picture.png});
 
     Journal &j = journal();
-    const auto textFor
-        = [&](bool roll) { return roll ? ComposeRollReceipt(input, escpos.columns) : page; };
-    send(textFor, font, escpos,
-         [&](const QString &printer, const QString &title, const QString &text) {
-             // What went, so that a reprint gives the same paper.
-             record.printedText = text;
+    const auto textFor = [&](bool roll, qint64 number) {
+        return prepared.text(roll ? std::max(escpos.columns, 1) : 0, number);
+    };
+    send(textFor, prepared.pictures, font, escpos,
+         [&](const QString &printer, const QString &title, bool roll) {
              record.queue = printer;
              record.jobTitle = title;
              record.printedAt = QDateTime::currentDateTime();
-             PendingRecord pending = j.beginReceipt(record);
+             // What went, with the number the journal gives it, so that a reprint gives the
+             // same paper.
+             const auto numbered = [&](qint64 number) { return textFor(roll, number); };
+             PendingRecord pending = j.beginReceipt(record, numbered);
              pending.commit();
-             return pending.key();
+             return Recorded{pending.key(), numbered(pending.number())};
          });
+}
+
+ReceiptPictures Printing::storedPictures(qint64 number, const QString &text)
+{
+    ReceiptPictures pictures;
+    for (QStringView line : QStringView(text).split(ReceiptLayout::LineBreak)) {
+        const std::optional<PictureRef> ref = ParsePictureLine(line);
+        if (!ref || pictures.contains(ref->hash))
+            continue;
+        const std::optional<QByteArray> png = journal().picture(ref->hash);
+        QImage image;
+        if (!png || !image.loadFromData(*png, "PNG"))
+            throw XpError(translated(MissingPictureMessage).arg(number).arg(journal().path()));
+        pictures.insert(ref->hash, image);
+    }
+    return pictures;
 }
 
 void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
@@ -196,12 +280,13 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
         throw XpError(JournalErrors::NoSuchReceipt(j.path(), number));
     const QDateTime now = QDateTime::currentDateTime();
     const QString again = MarkReprint(stored->record.printedText, now);
-    send([&](bool) { return again; }, font, escpos,
-         [&](const QString &printer, const QString &title, const QString &) {
+    const ReceiptPictures pictures = storedPictures(number, again);
+    send([&](bool, qint64) { return again; }, pictures, font, escpos,
+         [&](const QString &printer, const QString &title, bool) {
              PendingRecord pending
                  = j.beginReprint(number, now, printer, RecordState::Sending, title);
              pending.commit();
-             return pending.key();
+             return Recorded{pending.key(), again};
          });
 }
 
@@ -209,39 +294,46 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
                                const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    send([&](bool) { return text; }, font, escpos, {});
+    send([&](bool, qint64) { return text; }, {}, font, escpos, {});
 }
 
-void Printing::send(const TextFor &textFor, const FontRecord &font, const EscPosOptions &escpos,
-                    const RecordSending &recordSending)
+void Printing::send(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
+                    const EscPosOptions &escpos, const RecordSending &recordSending)
 {
     if (m_printer.direct()) {
-        sendDirect(textFor(true), font, escpos, recordSending);
+        sendDirect(textFor, pictures, font, escpos, recordSending);
         return;
     }
     const CupsQueueFacts queue = CupsQueue::ReadyDefaultQueue();
-    sendToCups(queue, textFor(queue.raw), font, escpos, recordSending);
+    sendToCups(queue, textFor, pictures, font, escpos, recordSending);
 }
 
-void Printing::sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
+void Printing::sendDirect(const TextFor &textFor, const ReceiptPictures &pictures,
+                          const FontRecord &font, const EscPosOptions &escpos,
                           const RecordSending &recordSending)
 {
     EscPosOptions options = escpos;
     options.bold = font.bold;
     options.underline = font.underline;
-    const QByteArray bytes = EncodeEscPos(text, options);
+    // Encoded before the printer is asked anything: what cannot be encoded prints nothing.
+    const QByteArray bytes = EncodeEscPos(textFor(true, 0), options, pictures);
     std::unique_ptr<PrinterLink> link = linkTo(m_printer);
     const QString printer = link->name();
 
     std::optional<RecordKey> key;
     DirectPrintResult result;
     try {
-        result = PrintDirect(*link, bytes, m_printer.askStatus, DirectTimeouts{}, [&] {
-            if (recordSending) {
-                key = recordSending(printer, newTitle(DirectTitlePrefix), text);
+        result = PrintDirect(
+            *link, bytes, m_printer.askStatus, DirectTimeouts{},
+            [&](QByteArray &receipt) {
+                if (!recordSending)
+                    return;
+                const Recorded recorded = recordSending(printer, newTitle(DirectTitlePrefix), true);
+                key = recorded.key;
                 step(Step::Recorded);
-            }
-        });
+                receipt = EncodeEscPos(recorded.text, options, pictures);
+            },
+            [&] { step(Step::Submitted); });
     } catch (const XpError &e) {
         // Once bytes may have gone, the receipt is kept, unconfirmed.
         if (!key)
@@ -251,7 +343,6 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
     }
     // A printer with one connection serves other tills too: free it before anyone reads a box.
     link.reset();
-    step(Step::Submitted);
     step(Step::Finished);
 
     const bool confirmed = result.confirmation == Confirmation::Confirmed
@@ -265,18 +356,22 @@ void Printing::sendDirect(const QString &text, const FontRecord &font, const Esc
         tell(translated(UnconfirmedMessage).arg(printer));
 }
 
-void Printing::sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
+void Printing::sendToCups(const CupsQueueFacts &queue, const TextFor &textFor,
+                          const ReceiptPictures &pictures, const FontRecord &font,
                           const EscPosOptions &escpos, const RecordSending &recordSending)
 {
     const QString title = newTitle(CupsTitlePrefix);
+    QString text = textFor(queue.raw, 0);
     std::optional<RecordKey> key;
     if (recordSending) {
-        key = recordSending(queue.name, title, text);
+        const Recorded recorded = recordSending(queue.name, title, queue.raw);
+        key = recorded.key;
+        text = recorded.text;
         step(Step::Recorded);
     }
     PrintedJob job;
     try {
-        job = PrintOnQueue(queue, text, font, escpos, title);
+        job = PrintOnQueue(queue, text, font, escpos, title, pictures);
     } catch (const XpError &) {
         // CUPS refused the job, and cancelled what it had of it.
         if (key)

@@ -2,7 +2,10 @@
 
 #include "journal/Journal.h"
 #include "receipt/EscPos.h"
+#include "receipt/Receipt.h"
+#include "receipt/ReceiptPicture.h"
 #include "settings/FontString.h"
+#include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
 
 #include <QDateTime>
@@ -12,7 +15,23 @@
 #include <memory>
 
 struct CupsQueueFacts;
-struct ReceiptInput;
+
+// A receipt ready to print: every box converted, every picture read.
+struct PreparedReceipt
+{
+    ReceiptInput input; // the boxes, with the pictures and the number line the receipt carries
+    ReceiptPictures pictures;
+    QList<StoredPicture> stored; // the same pictures as the journal keeps them
+
+    // The text for a receipt printer's roll of `columns`, or for a drawn page (columns 0), with
+    // `number` on its number line.
+    QString text(int columns, qint64 number = 0) const;
+};
+
+// The receipt of `input` with what `content` adds: the pictures read from their files (at most
+// as wide as the widest paper) or drawn from the QR code's text. Throws XpError for a bad box,
+// or for a picture that cannot be used, saying that nothing was printed.
+PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content);
 
 // What the window's print commands do with the printers and the receipt journal. No receipt
 // that came out is missing from the journal, even after a crash: the record is written first,
@@ -50,15 +69,20 @@ public:
     void setReceiptPrinter(const ReceiptPrinterSetup &printer) { m_printer = printer; }
     const ReceiptPrinterSetup &receiptPrinter() const { return m_printer; }
 
-    // Composes, records and prints a receipt. Every box is converted first: a bad box, a
-    // journal that cannot be written, a printer that is not ready or refuses the job print
-    // nothing and record nothing (XpError). A receipt that may have come out is recorded
-    // whatever happens next.
+    // What receipts carry from now on besides the boxes: a logo, a QR code, the number.
+    void setReceiptContent(const ReceiptContent &content) { m_content = content; }
+    const ReceiptContent &receiptContent() const { return m_content; }
+
+    // Composes, records and prints a receipt. Every box is converted and every picture read
+    // first: a bad box, a picture that cannot be used, a journal that cannot be written, a
+    // printer that is not ready or refuses the job print nothing and record nothing (XpError).
+    // A receipt that may have come out is recorded whatever happens next, with the pictures
+    // it printed and, when it carries one, its number printed on it.
     void printReceipt(const ReceiptInput &input, const FontRecord &font,
                       const EscPosOptions &escpos);
 
-    // Prints receipt `number` again from the journal, marked 重印 with the time, and records
-    // the reprint (not a new receipt).
+    // Prints receipt `number` again from the journal, marked 重印 with the time, with the
+    // pictures it printed then, and records the reprint (not a new receipt).
     void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos);
 
     // Prints a text that is no sale (the day summary): nothing is recorded.
@@ -74,17 +98,27 @@ public:
     void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
 
 private:
-    // The text to print: laid out for a receipt printer's roll, or for a drawn page.
-    using TextFor = std::function<QString(bool roll)>;
-    // Writes the record of `text` as sending and returns its key.
-    using RecordSending = std::function<RecordKey(const QString &printer, const QString &title,
-                                                  const QString &text)>;
-    void send(const TextFor &textFor, const FontRecord &font, const EscPosOptions &escpos,
-              const RecordSending &recordSending);
-    void sendDirect(const QString &text, const FontRecord &font, const EscPosOptions &escpos,
-                    const RecordSending &recordSending);
-    void sendToCups(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
+    // The text to print: laid out for a receipt printer's roll, or for a drawn page, with the
+    // receipt's number (0 until it is recorded).
+    using TextFor = std::function<QString(bool roll, qint64 number)>;
+    // What was recorded: the record, and the text with the number it was recorded under.
+    struct Recorded
+    {
+        RecordKey key;
+        QString text;
+    };
+    // Writes the record of the text for a roll or a page as sending.
+    using RecordSending
+        = std::function<Recorded(const QString &printer, const QString &title, bool roll)>;
+    void send(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
+              const EscPosOptions &escpos, const RecordSending &recordSending);
+    void sendDirect(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending);
+    void sendToCups(const CupsQueueFacts &queue, const TextFor &textFor,
+                    const ReceiptPictures &pictures, const FontRecord &font,
+                    const EscPosOptions &escpos, const RecordSending &recordSending);
+    // The pictures a text from the journal names, from the journal.
+    ReceiptPictures storedPictures(qint64 number, const QString &text);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
     static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);
@@ -96,6 +130,7 @@ private:
     AskSetAside m_askSetAside;
     Tell m_tell;
     ReceiptPrinterSetup m_printer;
+    ReceiptContent m_content;
     std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
     bool m_busy = false;

@@ -23,6 +23,8 @@ constexpr QStringView TotalFiguresLabel = u"合计小写:";
 constexpr QStringView AddressLabel = u"地点:";
 constexpr QStringView PhoneLabel = u"电话:";
 constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";
+constexpr QStringView NumberLabel = u"小票号:";
+constexpr int NumberDigits = 6;
 // Each heading is 4 bytes; 单价, 数量 and 金额 end where their right-aligned columns end.
 constexpr QStringView NameHeading = u"品名";
 constexpr QStringView FigureHeadings = u"   单价   数量   金额";
@@ -155,6 +157,13 @@ private:
     bool m_sideBySide; // a goods line's name column and figures fit the roll's width
 };
 
+// A line centred by spaces within `width` bytes of the code page; a wider one as it is.
+QString centred(const QString &text, int width)
+{
+    const int room = width - int(CodePage::AnsiLength(text));
+    return Concat({QString(std::max(room / 2, 0), u' '), text, LineBreak});
+}
+
 // The receipt with its table fitted to `columns` (NoRoll: as composed).
 QString composeReceipt(const ReceiptInput &input, int columns)
 {
@@ -171,10 +180,17 @@ QString composeReceipt(const ReceiptInput &input, int columns)
     QString out;
     out.reserve(2048);
     out += BlankUnits(margins.blankBefore);
+    if (input.logo)
+        out += PictureLine(*input.logo);
     out += Concat({input.merchantName, LineBreak});
     out += SpaceLine;
     out += Concat({prefix, DateLabel, FormatInvoiceDate(input.date), u"  ", OperatorLabel,
                    input.operatorName, LineBreak});
+    if (input.number) {
+        out += Concat({prefix, NumberLabel,
+                       QString::number(*input.number).rightJustified(NumberDigits, u'0'),
+                       LineBreak});
+    }
     out += SpaceLine;
     out += rule;
     out += table.headings();
@@ -188,6 +204,12 @@ QString composeReceipt(const ReceiptInput &input, int columns)
     out += Concat({prefix, AddressLabel, input.address, LineBreak});
     out += Concat({prefix, PhoneLabel, input.phone, LineBreak});
     out += Concat({prefix, input.closing, LineBreak});
+    if (input.code) {
+        out += PictureLine(*input.code);
+        // Under the code, centred as the code is: across the rule, or the roll.
+        if (!input.codeCaption.isEmpty())
+            out += centred(input.codeCaption, std::min(int(prefix.size()) + RuleWidth, columns));
+    }
     out += SpaceLine;
     out += Concat({prefix, CreditLine, LineBreak});
     out += Concat({prefix, WebsiteAddress, LineBreak});

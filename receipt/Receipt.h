@@ -2,10 +2,13 @@
 
 #include "base/GoodsLine.h"
 #include "base/Margins.h"
+#include "receipt/ReceiptPicture.h"
 
 #include <QDate>
 #include <QLocale>
 #include <QString>
+
+#include <optional>
 
 // Everything a receipt is made of, as the window's boxes hold it (texts unconverted).
 struct ReceiptInput
@@ -19,6 +22,15 @@ struct ReceiptInput
     QString address;
     QString phone;
     QString closing; // the closing words
+
+    // What the receipt carries besides the boxes; without any of it the text is what it always
+    // was. Pictures stand in the text as lines of their own (PictureLine).
+    std::optional<PictureRef> logo; // centred above the merchant's name
+    std::optional<PictureRef> code; // a QR code, centred after the closing words
+    QString codeCaption;            // the line under the code
+    // The receipt's number, printed as "小票号:000123" under the date line: nullopt prints no
+    // such line. The number is the journal's, known once the receipt is recorded.
+    std::optional<qint64> number;
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.

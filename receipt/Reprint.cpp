@@ -2,6 +2,7 @@
 
 #include "Receipt.h"
 #include "ReceiptLayout.h"
+#include "ReceiptPicture.h"
 
 #include "base/Concat.h"
 
@@ -20,6 +21,10 @@ QString MarkReprint(const QString &printedText, const QDateTime &at)
     qsizetype merchantLine = 0;
     while (text.mid(merchantLine).startsWith(BlankUnit))
         merchantLine += BlankUnit.size();
+    // A logo stands above the merchant's name.
+    const qsizetype firstEnd = printedText.indexOf(LineBreak, merchantLine);
+    if (firstEnd >= 0 && ParsePictureLine(text.mid(merchantLine, firstEnd - merchantLine)))
+        merchantLine = firstEnd + 1;
 
     const QString mark = Concat({ReprintLabel, u" ", FormatInvoiceDate(at.date()), u" ",
                                  at.time().toString(u"HH:mm"_s), LineBreak});

@@ -593,6 +593,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>打印机设置(&amp;S)…</source>
         <translation>打印机设置(&amp;S)…</translation>
     </message>
+    <message>
+        <source>小票内容(&amp;C)…</source>
+        <translation>小票内容(&amp;C)…</translation>
+    </message>
 </context>
 <context>
     <name>PrintCommands</name>
@@ -956,6 +960,22 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>%1. The receipt is kept in the receipt journal as unconfirmed: check that it came out, and reprint it from the journal if it is missing.</source>
         <translation>%1。这张小票已作为“未确认”记入小票记录：请查看它是否已打出，如果没有，请从小票记录中重打。</translation>
     </message>
+    <message>
+        <source>The logo cannot be printed: %1 Nothing was printed.</source>
+        <translation>标志图片无法打印：%1 小票没有打印。</translation>
+    </message>
+    <message>
+        <source>The QR code cannot be printed: %1 Nothing was printed.</source>
+        <translation>二维码无法打印：%1 小票没有打印。</translation>
+    </message>
+    <message>
+        <source>the picture file %1 cannot be opened (%2).</source>
+        <translation>图片文件 %1 无法打开（%2）。</translation>
+    </message>
+    <message>
+        <source>A picture of receipt %1 is missing from the receipt journal %2.</source>
+        <translation>小票记录 %2 中缺少小票 %1 的图片。</translation>
+    </message>
 </context>
 <context>
     <name>QrCode</name>
@@ -977,6 +997,57 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The picture %1 cannot be read: %2</source>
         <translation>无法读取图片 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>ReceiptContentDialog</name>
+    <message>
+        <source>Receipt content</source>
+        <translation>小票内容</translation>
+    </message>
+    <message>
+        <source>Logo picture:</source>
+        <translation>标志图片：</translation>
+    </message>
+    <message>
+        <source>QR code text:</source>
+        <translation>二维码内容：</translation>
+    </message>
+    <message>
+        <source>a text or web address, printed as a QR code</source>
+        <translation>文字或网址，打印成二维码</translation>
+    </message>
+    <message>
+        <source>QR code picture:</source>
+        <translation>二维码图片：</translation>
+    </message>
+    <message>
+        <source>a picture of a collection code, used when no QR code text is set</source>
+        <translation>收款码等图片，没有二维码内容时使用</translation>
+    </message>
+    <message>
+        <source>Line under the QR code:</source>
+        <translation>二维码下方文字：</translation>
+    </message>
+    <message>
+        <source>for example 扫码付款</source>
+        <translation>例如 扫码付款</translation>
+    </message>
+    <message>
+        <source>Print the receipt number under the date</source>
+        <translation>在日期下方打印小票号</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>浏览…</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>图片 (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <source>The receipt as it would print now:</source>
+        <translation>现在打印的小票：</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,15 @@ QStringList goodsOf(const QStringList &elements)
     return elements.mid(heading + 1, rule - heading - 1);
 }
 
+// A caption centred across `width` bytes.
+QString caption(const QString &text, int width)
+{
+    return QString((width - int(CodePage::AnsiLength(text))) / 2, u' ') + text;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ReceiptInput)
 
 class TestReceipt : public QObject
 {
@@ -60,6 +68,66 @@ private slots:
                                    u"  "_s
                                  + WebsiteAddress.toString() + u"\n"_s + blank + blank;
         QCOMPARE(ComposeReceipt(CoffeeReceipt()), expected);
+    }
+
+    // What a receipt carries besides the boxes goes where a shop expects it: the logo above
+    // the merchant's name, the number under the date line, the code and its caption after the
+    // closing words; the rest of the receipt is untouched.
+    void carriedContent_data()
+    {
+        QTest::addColumn<ReceiptInput>("input");
+        QTest::addColumn<int>("columns");        // 0: the drawn page
+        QTest::addColumn<QStringList>("added");  // the lines added, in order
+        QTest::addColumn<QStringList>("before"); // the line each added one follows
+        const PictureRef logo{PictureRole::Logo, QString(64, u'a')};
+        const PictureRef code{PictureRole::Code, QString(64, u'b')};
+        const QString logoLine = PictureLine(logo).chopped(1);
+        const QString codeLine = PictureLine(code).chopped(1);
+
+        ReceiptInput everything = CoffeeReceipt();
+        everything.logo = logo;
+        everything.code = code;
+        everything.codeCaption = u"扫码付款"_s;
+        everything.number = 123;
+        const QStringList lines{logoLine, u"  小票号:000123"_s, codeLine,
+                                caption(u"扫码付款"_s, 44)};
+        const QStringList after{QString(), u"  开票日期:2013/07/24  开票员:张三"_s,
+                                u"  谢谢惠顾，欢迎再来！"_s, codeLine};
+        QTest::addRow("page") << everything << 0 << lines << after;
+        QStringList narrow = lines;
+        narrow[3] = caption(u"扫码付款"_s, 32);
+        QTest::addRow("58 mm roll") << everything << 32 << narrow << after;
+
+        ReceiptInput numberOnly = CoffeeReceipt();
+        numberOnly.number = 1234567;
+        QTest::addRow("a number of seven digits")
+            << numberOnly << 0 << QStringList{u"  小票号:1234567"_s}
+            << QStringList{u"  开票日期:2013/07/24  开票员:张三"_s};
+        ReceiptInput codeOnly = CoffeeReceipt();
+        codeOnly.code = code;
+        QTest::addRow("a code without caption")
+            << codeOnly << 48 << QStringList{codeLine} << QStringList{u"  谢谢惠顾，欢迎再来！"_s};
+    }
+    void carriedContent()
+    {
+        QFETCH(ReceiptInput, input);
+        QFETCH(int, columns);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, before);
+        const QString text
+            = columns > 0 ? ComposeRollReceipt(input, columns) : ComposeReceipt(input);
+        QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < added.size(); ++i) {
+            const qsizetype at = lines.indexOf(added[i]);
+            QVERIFY2(at > 0, qPrintable(added[i]));
+            QCOMPARE(lines[at - 1].section(u"\r"_s, -1), before[i]);
+        }
+        for (const QString &line : added)
+            lines.removeOne(line);
+        // Without them, the receipt of the boxes alone.
+        const QString plain = columns > 0 ? ComposeRollReceipt(CoffeeReceipt(), columns)
+                                          : ComposeReceipt(CoffeeReceipt());
+        QCOMPARE(lines.join(u'\n'), plain);
     }
 
     void prefix_data()

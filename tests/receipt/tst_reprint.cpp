@@ -2,6 +2,7 @@
 // whatever the name is; every other character of the printed text is kept.
 
 #include "receipt/Receipt.h"
+#include "receipt/ReceiptPicture.h"
 #include "receipt/Reprint.h"
 
 #include <QTest>
@@ -48,6 +49,12 @@ private slots:
         // A lone space line is the receipt's spacer, not a blank unit: it is the merchant line.
         QTest::addRow("merchant name of one space")
             << Unit + u" \n"_s + Body << Unit + u" \n"_s + Mark + Body;
+        // The logo stands above the merchant's name: the mark still follows the name.
+        const QString logo = PictureLine({PictureRole::Logo, QString(64, u'0')});
+        QTest::addRow("logo above the name") << Unit + logo + u"星光咖啡馆\n"_s + Body
+                                             << Unit + logo + u"星光咖啡馆\n"_s + Mark + Body;
+        QTest::addRow("logo, no blank unit")
+            << logo + u"星光咖啡馆\n"_s + Body << logo + u"星光咖啡馆\n"_s + Mark + Body;
         QTest::addRow("merchant line without line break")
             << Unit + u"星光咖啡馆"_s << Unit + u"星光咖啡馆\n"_s + Mark;
     }
