@@ -13,12 +13,15 @@
 #include "printing/CupsQueue.h"
 #include "printing/DirectPrint.h"
 #include "printing/PrinterLink.h"
+#include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -84,6 +87,49 @@ void BM_CupsRawConfirmed(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CupsRawConfirmed)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The whole print command to a receipt printer, from the boxes to the printer's confirmation:
+// the pictures read and drawn (a 384x120 logo file and a QR code of a web address), the record
+// written, the bytes encoded and sent. Arg 0: the plain receipt; 1: with the logo and the code.
+void BM_PrintReceiptConfirmed(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    QImage logo(384, 120, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    for (int y = 10; y < 110; ++y) {
+        for (int x = 20 + y; x < 200 + y; ++x)
+            logo.setPixel(x, y, qRgb(x % 256, y * 2, 90));
+    }
+    const QString logoPath = folder.filePath(u"logo.png"_s);
+    logo.save(logoPath);
+
+    TwoWayPrinter printer;
+    Printing printing(folder.filePath(u"receipts.db"_s));
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Network;
+    setup.host = u"127.0.0.1"_s;
+    setup.port = printer.port();
+    setup.askStatus = true;
+    printing.setReceiptPrinter(setup);
+    if (state.range(0) == 1) {
+        ReceiptContent content;
+        content.logo = logoPath;
+        content.qrText = u"https://example.com/pay?shop=1234&till=2"_s;
+        content.qrCaption = u"扫码付款"_s;
+        content.number = true;
+        printing.setReceiptContent(content);
+    }
+    const ReceiptInput input = BenchData::FullReceipt();
+    for (auto _ : state)
+        printing.printReceipt(input, FontRecord{}, EscPosOptions{});
+    state.counters["bytes"] = double(printer.printed().size()) / double(state.iterations());
+}
+BENCHMARK(BM_PrintReceiptConfirmed)
+    ->ArgName("pictures")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
 
 } // namespace
 
