@@ -107,10 +107,9 @@ QWidget *PrintPreview::pagesView(const QString &queue, const QString &text, cons
     auto *pages = new QPrintPreviewWidget(m_printer.get(), this);
     pages->fitToWidth();
     // The same drawing as the job's, on the same paper.
-    const int dots = PaperDots(escpos);
     connect(pages, &QPrintPreviewWidget::paintRequested, this,
-            [text, font, pictures, dots](QPrinter *printer) {
-                RunGuarded([&] { DrawText(*printer, text, font, pictures, dots); });
+            [text, font, pictures, escpos](QPrinter *printer) {
+                RunGuarded([&] { DrawText(*printer, text, font, pictures, escpos); });
             });
     return pages;
 }

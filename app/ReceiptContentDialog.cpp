@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -92,8 +93,12 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
                 field->setText(chosen);
         });
         box->addWidget(browse);
+        QWidget::setTabOrder(field, browse); // the field's button next, not after the form
         return box;
     };
+    // Room for a path or a web address.
+    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption})
+        field->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
     auto *form = new QFormLayout;
     form->addRow(tr(LogoLabel), row(m_logo));
     form->addRow(tr(QrTextLabel), m_qrText);
@@ -161,6 +166,8 @@ QString ReceiptContentDialog::previewProblem() const
 void ReceiptContentDialog::updatePreview()
 {
     m_previewTimer->stop();
+    // The roll stays where the user scrolled it: a change to the code shows at the code.
+    const int scrolled = m_roll ? m_roll->verticalScrollBar()->value() : 0;
     delete m_roll;
     m_roll = nullptr;
     m_previewLines.clear();
@@ -170,6 +177,9 @@ void ReceiptContentDialog::updatePreview()
         const QString text = prepared.text(m_escpos.columns, 1);
         m_roll = RollView(text, m_font, m_escpos, prepared.pictures, m_previewLines, this);
         m_previewBox->addWidget(m_roll, 1);
+        QScrollBar *scroll = m_roll->verticalScrollBar();
+        scroll->setValue(scrolled);
+        QTimer::singleShot(0, scroll, [scroll, scrolled] { scroll->setValue(scrolled); });
         m_problem->hide();
     } catch (const XpError &e) {
         m_problem->setText(e.message());

@@ -34,14 +34,17 @@ class PainterCanvas final : public Canvas
 public:
     using Printed = QHash<PictureRef, QImage>;
 
-    // `printed`: the pictures as they print on paper `paperDots` across.
+    // `printed`: the pictures as they print on paper `paperDots` across, which hold `columns`
+    // characters of text.
     PainterCanvas(QPagedPaintDevice &device, QPainter &painter, const Printed &printed,
-                  int paperDots)
+                  int paperDots, int columns)
         : m_device(device)
         , m_painter(painter)
         , m_metrics(painter.fontMetrics())
         , m_printed(printed)
         , m_paperDots(paperDots)
+        , m_receiptWidth(std::min(m_device.width(),
+                                  m_metrics.horizontalAdvance(QString(std::max(columns, 1), u'0'))))
     {}
 
     // Every picture `text` names as it prints, made before a page is begun, so that one that
@@ -68,11 +71,12 @@ public:
     void newPage() override { m_device.newPage(); }
 
     bool drawsPictures() const override { return true; }
-    // As many page units per dot as the paper's dots fill the printable width.
+    int pictureAreaWidth() const override { return m_receiptWidth; }
+    // As many page units per dot as the paper's dots fill the receipt's width.
     QSize pictureSize(const PictureRef &ref) const override
     {
         const QSize dots = printed(ref).size();
-        const double scale = double(pageWidth()) / m_paperDots;
+        const double scale = double(m_receiptWidth) / m_paperDots;
         return QSize(qRound(dots.width() * scale), qRound(dots.height() * scale));
     }
     void drawPicture(int x, int y, const PictureRef &ref) override
@@ -97,6 +101,7 @@ private:
     QFontMetrics m_metrics;
     const Printed &m_printed;
     int m_paperDots;
+    int m_receiptWidth;
 };
 
 // Ends the painter on every way out, which closes the job and hands it to the print system.
@@ -141,9 +146,10 @@ int submitDrawn(const QString &queue, const DrawnJob &job, const QString &title)
 } // namespace
 
 void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
-              const QString &printerName, const ReceiptPictures &pictures, int paperDots)
+              const QString &printerName, const ReceiptPictures &pictures,
+              const EscPosOptions &roll)
 {
-    paperDots = std::max(paperDots, 1);
+    const int paperDots = std::max(PaperDots(roll), 1);
     const PainterCanvas::Printed printed = PainterCanvas::printPictures(text, pictures, paperDots);
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -155,16 +161,16 @@ void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &
     painter.setFont(ToQFont(font));
     painter.setPen(ToQColor(font.colour));
 
-    PainterCanvas canvas(device, painter, printed, paperDots);
+    PainterCanvas canvas(device, painter, printed, paperDots, roll.columns);
     TextChannel channel(canvas);
     channel.write(text);
     channel.flush();
 }
 
 void DrawText(QPrinter &printer, const QString &text, const FontRecord &font,
-              const ReceiptPictures &pictures, int paperDots)
+              const ReceiptPictures &pictures, const EscPosOptions &roll)
 {
-    DrawText(printer, text, font, printer.printerName(), pictures, paperDots);
+    DrawText(printer, text, font, printer.printerName(), pictures, roll);
 }
 
 std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
@@ -178,7 +184,7 @@ std::unique_ptr<QPrinter> PrinterFor(const QString &queue)
 }
 
 DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font,
-                 const ReceiptPictures &pictures, int paperDots)
+                 const ReceiptPictures &pictures, const EscPosOptions &roll)
 {
     // The printer of the preview gives the page: its paper, printable area and resolution,
     // so that the job wraps its lines where the preview does.
@@ -190,20 +196,20 @@ DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &fo
         QPdfWriter pdf(&buffer);
         pdf.setResolution(printer->resolution());
         pdf.setPageLayout(printer->pageLayout());
-        DrawText(pdf, text, font, queue, pictures, paperDots);
+        DrawText(pdf, text, font, queue, pictures, roll);
     }
     job.media = printer->pageLayout().pageSize().key().toUtf8();
     return job;
 }
 
 int PrintText(const QString &text, const FontRecord &font, const QString &title,
-              const ReceiptPictures &pictures, int paperDots)
+              const ReceiptPictures &pictures, const EscPosOptions &roll)
 {
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull())
         throw XpError(NoDefaultPrinterMessage());
     const QString queue = target.printerName();
-    return submitDrawn(queue, DrawJob(queue, text, font, pictures, paperDots), title);
+    return submitDrawn(queue, DrawJob(queue, text, font, pictures, roll), title);
 }
 
 PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
@@ -219,8 +225,7 @@ PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const 
                                          CupsQueue::RawFormat, title);
         return job;
     }
-    job.jobId = submitDrawn(queue.name,
-                            DrawJob(queue.name, text, font, pictures, PaperDots(escpos)), title);
+    job.jobId = submitDrawn(queue.name, DrawJob(queue.name, text, font, pictures, escpos), title);
     return job;
 }
 

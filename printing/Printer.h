@@ -26,17 +26,20 @@ struct PrintedJob
 // carriage returns, page breaks, wrapping at the printable width): a QPrinter for the print
 // preview, a QPdfWriter for the job, so that both show the same lines. Throws XpError naming
 // `printerName` when no painter can start on the device; a started one is always ended.
-// A picture line draws its picture from `pictures` as a receipt printer with `paperDots` dots
-// across prints it (PrintedPicture), at the same share of the printable width, centred, dot for
-// dot without smoothing; the next line goes below it. Throws XpError before anything is drawn
+// A picture line draws its picture from `pictures` as a receipt printer with `roll`'s paper
+// prints it (PrintedPicture at PaperDots(roll)), at the same size beside the text as on that
+// roll: the paper's dots take the width of roll.columns characters of the font (at most the
+// printable width), and the picture is centred in that width, dot for dot without smoothing; a
+// sheet of A4 thus shows the receipt as the roll does, not a code across the page. The next
+// line goes below it. Throws XpError before anything is drawn
 // when `pictures` lacks one the text names, or PrintedPicture refuses one.
 void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
               const QString &printerName, const ReceiptPictures &pictures = {},
-              int paperDots = PaperDots80mm);
+              const EscPosOptions &roll = {});
 
 // The same on a printer, named by it.
 void DrawText(QPrinter &printer, const QString &text, const FontRecord &font,
-              const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
+              const ReceiptPictures &pictures = {}, const EscPosOptions &roll = {});
 
 // A printer on `queue` at high resolution on the queue's own paper (QPrinter alone would start
 // on A4). Throws XpError when CUPS has no such queue.
@@ -53,13 +56,13 @@ struct DrawnJob
 // area, at the resolution and with the wrapping of PrinterFor's printer (the print preview's).
 // Throws XpError when CUPS has no such queue.
 DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font,
-                 const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
+                 const ReceiptPictures &pictures = {}, const EscPosOptions &roll = {});
 
 // Prints `text` drawn as one job on the default printer, whatever its kind, and returns the job
 // id. No dialog; `title` names the job (empty: untitled). Throws XpError before any job exists
 // when there is no default printer or the job cannot be started, and when CUPS refuses it.
 int PrintText(const QString &text, const FontRecord &font, const QString &title = QString(),
-              const ReceiptPictures &pictures = {}, int paperDots = PaperDots80mm);
+              const ReceiptPictures &pictures = {}, const EscPosOptions &roll = {});
 
 // How the print command prints a composed receipt: on the default CUPS queue, after checking
 // that it is ready. A queue without a driver gets the ESC/POS bytes of the receipt as one raw

@@ -84,7 +84,7 @@ void TextChannel::placePicture(const PictureRef &ref)
         m_y = 0;
     }
     beginPageIfDue();
-    m_canvas.drawPicture((m_canvas.pageWidth() - size.width()) / 2, m_y, ref);
+    m_canvas.drawPicture((m_canvas.pictureAreaWidth() - size.width()) / 2, m_y, ref);
     m_y += size.height();
     m_x = 0;
     m_tallest = 0;

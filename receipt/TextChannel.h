@@ -30,6 +30,9 @@ public:
     // Whether this canvas draws the pictures that picture lines stand for; one that does not
     // gets such a line as text.
     virtual bool drawsPictures() const { return false; }
+    // The width pictures are centred in, from the left edge: the receipt's own, which a sheet
+    // wider than a roll may leave room beside.
+    virtual int pictureAreaWidth() const { return pageWidth(); }
     // The size the picture takes on the page, in device units (no height on a stream).
     virtual QSize pictureSize(const PictureRef &) const { return QSize(); }
     // Draws the picture with its top left corner at (x, y), on a line of its own.

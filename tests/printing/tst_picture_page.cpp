@@ -1,8 +1,13 @@
 #include "common/ZbarRead.h"
 #include "base/Error.h"
+#include "printing/FontMapping.h"
 #include "printing/Printer.h"
 #include "receipt/QrCode.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,22 +49,25 @@ private slots:
 
     void codeOnThePageScans_data()
     {
-        QTest::addColumn<int>("paperDots");
+        QTest::addColumn<int>("columns");
         QTest::addColumn<QString>("payload");
-        QTest::addRow("80 mm roll") << 576 << u"https://pay.example.cn/q/8f3a2c?amount=63.00"_s;
-        QTest::addRow("58 mm roll") << 384 << u"扫码付款 63.00 元"_s;
+        QTest::addRow("80 mm roll") << 48 << u"https://pay.example.cn/q/8f3a2c?amount=63.00"_s;
+        QTest::addRow("58 mm roll") << 32 << u"扫码付款 63.00 元"_s;
     }
     void codeOnThePageScans()
     {
-        QFETCH(int, paperDots);
+        QFETCH(int, columns);
         QFETCH(QString, payload);
+        EscPosOptions roll;
+        roll.columns = columns;
+        const int paperDots = PaperDots(roll);
         FontRecord font;
         font.name = u"WenQuanYi Zen Hei Mono"_s;
         font.setSize(10);
         const QImage code = QrCodeImage(payload);
         const QString text
             = u"店\n咖啡 12.00\n"_s + PictureLine({PictureRole::Code, CodeHash}) + u"谢谢惠顾\n"_s;
-        const DrawnJob job = DrawJob(m_queue, text, font, {{CodeHash, code}}, paperDots);
+        const DrawnJob job = DrawJob(m_queue, text, font, {{CodeHash, code}}, roll);
 
         const QString pdf = m_dir.filePath(u"job.pdf"_s);
         QFile file(pdf);
@@ -74,15 +82,26 @@ private slots:
         QCOMPARE(ZbarRead::ReadFile(png, &error), payload);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
-        // The code's share of the printable width is its share of the receipt printer's dots.
+        // The code is as wide beside the text as on the roll: its share of the paper's dots is
+        // its share of the width of the roll's columns of text, in the print font.
         const QImage page(png);
         QVERIFY(!page.isNull());
         const std::unique_ptr<QPrinter> printer = PrinterFor(m_queue);
         const QRectF printable = printer->pageLayout().paintRectPixels(200);
+        // The font as the job draws it: on a PDF at the printer's resolution.
+        QBuffer scratch;
+        scratch.open(QIODevice::WriteOnly);
+        QPdfWriter sheet(&scratch);
+        sheet.setResolution(printer->resolution());
+        QPainter measure(&sheet);
+        measure.setFont(ToQFont(font));
+        const double receiptWidth = std::min(
+            printable.width(), measure.fontMetrics().horizontalAdvance(QString(columns, u'0'))
+                                   * 200.0 / printer->resolution());
+        measure.end();
         const QImage printed = PrintedPicture(code, PictureRole::Code, paperDots);
         const int factor = printed.width() / code.width();
-        const double expected
-            = double(printed.width() - 8 * factor) / paperDots * printable.width();
+        const double expected = double(printed.width() - 8 * factor) / paperDots * receiptWidth;
         // The widest dark run of a row below the text: the code's modules, finder to finder.
         int widest = 0;
         for (int y = page.height() / 8; y < page.height(); ++y) {

@@ -46,6 +46,7 @@ public:
     }
 
     bool drawsPictures() const override { return pictures; }
+    int pictureAreaWidth() const override { return pictureArea > 0 ? pictureArea : pageWidth(); }
     QSize pictureSize(const PictureRef &ref) const override
     {
         return ref.role == PictureRole::Logo ? QSize(200, 30) : QSize(100, 100);
@@ -59,6 +60,7 @@ public:
     QStringList events;
     bool reportLineEnds = false;
     bool pictures = false;
+    int pictureArea = 0; // the receipt's width, when narrower than the page
 
 private:
     int m_width;
@@ -204,43 +206,52 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pageHeight");
         QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("pictureArea");
         const QString logo = PictureLine({PictureRole::Logo, QString(64, u'a')});
         const QString code = PictureLine({PictureRole::Code, QString(64, u'b')});
+        // On a sheet wider than the receipt, centred over the receipt's text, not the sheet.
+        QTest::addRow("centred in the receipt's width")
+            << logo + code + u"c"_s << 1000
+            << QStringList{u"20,0:[logo]"_s, u"70,30:[code]"_s, u"0,130:c"_s} << 240;
         QTest::addRow("logo between lines")
             << u"a\n"_s + logo + u"b"_s << 1000
-            << QStringList{u"0,0:a"_s, u"100,22:[logo]"_s, u"0,52:b"_s};
+            << QStringList{u"0,0:a"_s, u"100,22:[logo]"_s, u"0,52:b"_s} << 0;
         QTest::addRow("first and last, no break after the last")
             << logo + u"b\n"_s + code.chopped(1) << 1000
-            << QStringList{u"100,0:[logo]"_s, u"0,30:b"_s, u"150,52:[code]"_s};
+            << QStringList{u"100,0:[logo]"_s, u"0,30:b"_s, u"150,52:[code]"_s} << 0;
         QTest::addRow("two in a row, then an empty line")
             << logo + code + u"\nc"_s << 1000
-            << QStringList{u"100,0:[logo]"_s, u"150,30:[code]"_s, u"0,154:c"_s};
+            << QStringList{u"100,0:[logo]"_s, u"150,30:[code]"_s, u"0,154:c"_s} << 0;
         QTest::addRow("too tall for what is left: next page")
             << u"a\nb\n"_s + code + u"c"_s << 130
-            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"page"_s, u"150,0:[code]"_s, u"0,100:c"_s};
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"page"_s, u"150,0:[code]"_s, u"0,100:c"_s}
+            << 0;
         QTest::addRow("fits exactly")
             << u"a\n"_s + code + u"c"_s << 122
-            << QStringList{u"0,0:a"_s, u"150,22:[code]"_s, u"page"_s, u"0,0:c"_s};
+            << QStringList{u"0,0:a"_s, u"150,22:[code]"_s, u"page"_s, u"0,0:c"_s} << 0;
         QTest::addRow("taller than a page: at the top, nothing before")
-            << code + u"c"_s << 80 << QStringList{u"150,0:[code]"_s, u"page"_s, u"0,0:c"_s};
+            << code + u"c"_s << 80 << QStringList{u"150,0:[code]"_s, u"page"_s, u"0,0:c"_s} << 0;
         QTest::addRow("after a full page, on the next")
             << u"a\nb\nc\n"_s + logo << 100
-            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"100,0:[logo]"_s};
+            << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"100,0:[logo]"_s} << 0;
         QTest::addRow("after a form feed")
-            << u"a\f"_s + logo << 1000 << QStringList{u"0,0:a"_s, u"page"_s, u"100,0:[logo]"_s};
+            << u"a\f"_s + logo << 1000 << QStringList{u"0,0:a"_s, u"page"_s, u"100,0:[logo]"_s}
+            << 0;
         QTest::addRow("not at the start of a line: text")
             << u"x\r"_s + logo.left(7) + u"\n"_s << 1000
-            << QStringList{u"0,0:x"_s, u"10,0:?logo:a"_s};
+            << QStringList{u"0,0:x"_s, u"10,0:?logo:a"_s} << 0;
         QTest::addRow("a wrong hash: text")
-            << u"\uFFFClogo:abc\ny"_s << 1000 << QStringList{u"0,0:?logo:abc"_s, u"0,22:y"_s};
+            << u"\uFFFClogo:abc\ny"_s << 1000 << QStringList{u"0,0:?logo:abc"_s, u"0,22:y"_s} << 0;
     }
     void pictureLines()
     {
         QFETCH(QString, text);
         QFETCH(int, pageHeight);
         QFETCH(QStringList, events);
+        QFETCH(int, pictureArea);
         FakeCanvas canvas(400, pageHeight);
         canvas.pictures = true;
+        canvas.pictureArea = pictureArea;
         TextChannel channel(canvas);
         channel.write(text);
         channel.flush();
