@@ -5,6 +5,7 @@
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/ReceiptView.h"
+#include "receipt/ReceiptPicture.h"
 #include "receipt/Receipt.h"
 
 #include <QBoxLayout>
@@ -353,7 +354,9 @@ void JournalWindow::showSelected()
         return;
     }
     const std::optional<StoredReceipt> stored = m_journal.receipt(*number);
-    m_text->setPlainText(stored ? QString(stored->record.printedText).remove(u'\r') : QString());
+    const QString text = stored ? stored->record.printedText : QString();
+    const int dots = PaperDotsForColumns(m_text->columns());
+    m_text->setReceipt(text, printedPictures(text, dots), dots);
     const QList<ReprintRecord> reprints = m_journal.reprints(*number);
     if (!reprints.isEmpty()) {
         const QDateTime last = reprints.constLast().printedAt;
@@ -362,6 +365,25 @@ void JournalWindow::showSelected()
                 .arg(reprints.size())
                 .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
     }
+}
+
+// The pictures a stored receipt printed, as a receipt printer prints them on `dots`; one the
+// journal lacks, or cannot read, is left out and its line shows as it is stored.
+QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int dots) const
+{
+    QHash<QString, QImage> printed;
+    for (const PictureRef &ref : PicturesNamed(text)) {
+        const std::optional<QByteArray> png = m_journal.picture(ref.hash);
+        QImage picture;
+        if (!png || !picture.loadFromData(*png, "PNG"))
+            continue;
+        try {
+            printed.insert(ref.hash, PrintedPicture(picture, ref.role, dots));
+        } catch (const XpError &) {
+            // A code too fine for this paper shows as its line.
+        }
+    }
+    return printed;
 }
 
 void JournalWindow::updateButtons()

@@ -13,6 +13,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
+#include <QImage>
 
 #include <functional>
 #include <optional>
@@ -62,6 +64,7 @@ private:
     void fitColumns();
     std::optional<qint64> selectedNumber() const;
     void showSelected();
+    QHash<QString, QImage> printedPictures(const QString &text, int dots) const;
     void updateButtons();
 
     void reprintClicked();

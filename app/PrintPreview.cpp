@@ -6,13 +6,8 @@
 #include "printing/Printer.h"
 #include "platform/ReceiptView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextObjectInterface>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,38 +24,6 @@ constexpr const char *PrintCaption = QT_TRANSLATE_NOOP("PrintPreview", "打印(&
 constexpr const char *CloseCaption = QT_TRANSLATE_NOOP("PrintPreview", "关闭");
 constexpr const char *ZoomInCaption = QT_TRANSLATE_NOOP("PrintPreview", "放大");
 constexpr const char *ZoomOutCaption = QT_TRANSLATE_NOOP("PrintPreview", "缩小");
-
-// A picture on the roll view: an object in the text, as wide as the paper, the picture centred
-// in it at the roll's scale, each dot a sharp square where the scale allows.
-constexpr int PictureObject = QTextFormat::UserObject + 1;
-enum PictureProperty { PictureImage = QTextFormat::UserProperty + 1, PictureSize, PaperWidth };
-
-class RollPictures final : public QObject, public QTextObjectInterface
-{
-    Q_OBJECT
-    Q_INTERFACES(QTextObjectInterface)
-
-public:
-    using QObject::QObject;
-
-    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
-    {
-        return QSizeF(format.property(PaperWidth).toReal(),
-                      format.property(PictureSize).toSizeF().height());
-    }
-    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int,
-                    const QTextFormat &format) override
-    {
-        const QImage picture = format.property(PictureImage).value<QImage>();
-        const QSizeF size = format.property(PictureSize).toSizeF();
-        const QRectF target(rect.left() + (rect.width() - size.width()) / 2, rect.top(),
-                            size.width(), size.height());
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, size.width() < picture.width());
-        painter->drawImage(target, picture);
-        painter->restore();
-    }
-};
 
 } // namespace
 
@@ -125,12 +88,21 @@ ReceiptView *RollView(const QString &text, const FontRecord &font, const EscPosO
 {
     CheckPictures(text, pictures);
     const int dots = PaperDots(escpos);
-    const QList<RollLine> content = EscPosRoll(text, escpos.columns);
-    QHash<PictureRef, QImage> printed;
-    for (const RollLine &line : content) {
-        if (line.picture && !printed.contains(*line.picture))
-            printed.insert(*line.picture, PrintedPicture(pictures.value(line.picture->hash),
-                                                         line.picture->role, dots));
+    // The lines as the printer puts them on paper, each picture on a line of its own.
+    QHash<QString, QImage> printed;
+    QStringList paper;
+    lines.clear();
+    for (const RollLine &line : EscPosRoll(text, escpos.columns)) {
+        if (!line.picture) {
+            lines.append(CodePage::FromAnsi(line.text));
+            paper.append(lines.last());
+            continue;
+        }
+        if (!printed.contains(line.picture->hash))
+            printed.insert(line.picture->hash, PrintedPicture(pictures.value(line.picture->hash),
+                                                              line.picture->role, dots));
+        lines.append(QString(QChar::ObjectReplacementCharacter));
+        paper.append(PictureLine(*line.picture).chopped(1));
     }
 
     // As wide as the roll, in the printer's own font: bold and underline follow the print font.
@@ -141,38 +113,10 @@ ReceiptView *RollView(const QString &text, const FontRecord &font, const EscPosO
     face.setBold(font.bold);
     face.setUnderline(font.underline);
     roll->setFont(face);
-    QPalette paper = roll->palette();
-    paper.setColor(QPalette::Base, Qt::white);
-    paper.setColor(QPalette::Text, Qt::black);
-    roll->setPalette(paper);
-
-    // The paper's dots across the width of its columns.
-    const double paperWidth = roll->fontMetrics().horizontalAdvance(QString(escpos.columns, u'0'));
-    const double scale = paperWidth / dots;
-    auto *handler = new RollPictures(roll);
-    roll->document()->documentLayout()->registerHandler(PictureObject, handler);
-    QTextCursor cursor(roll->document());
-    lines.clear();
-    for (qsizetype i = 0; i < content.size(); ++i) {
-        if (i > 0)
-            cursor.insertBlock();
-        const RollLine &line = content[i];
-        if (!line.picture) {
-            lines.append(CodePage::FromAnsi(line.text));
-            cursor.insertText(lines.last());
-            continue;
-        }
-        const QImage &picture = printed[*line.picture];
-        QTextCharFormat object;
-        object.setObjectType(PictureObject);
-        object.setProperty(PictureImage, picture);
-        object.setProperty(PictureSize, QSizeF(picture.size()) * scale);
-        object.setProperty(PaperWidth, paperWidth);
-        lines.append(QString(QChar::ObjectReplacementCharacter));
-        cursor.insertText(lines.last(), object);
-        cursor.setCharFormat(QTextCharFormat());
-    }
+    QPalette white = roll->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Text, Qt::black);
+    roll->setPalette(white);
+    roll->setReceipt(paper.join(u'\n'), printed, dots);
     return roll;
 }
-
-#include "PrintPreview.moc"

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "base/ReceiptPaper.h"
+#include "receipt/RasterImage.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QStringView>
 
@@ -24,6 +27,13 @@ public:
     int columns() const { return m_columns; }
     void setColumns(int columns);
 
+    // Shows a receipt's text, its carriage returns dropped, with each picture line (a logo, a
+    // code) as its picture from `printed` (by hash, as the printer prints it on `paperDots`
+    // dots), those dots across the width of the view's columns, centred, each dot sharp where
+    // the scale allows. A picture line without its picture in `printed` shows as it is.
+    void setReceipt(const QString &text, const QHash<QString, QImage> &printed = {},
+                    int paperDots = PaperDots80mm);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -31,4 +41,5 @@ private:
     void fitWidth();
 
     int m_columns = DefaultPaperColumns;
+    QObject *m_pictures = nullptr; // draws the pictures, once registered
 };

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "common/ReadOnlyFolder.h"
 #include "journal/JournalFixtures.h"
+#include "receipt/ReceiptPicture.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
@@ -283,6 +286,33 @@ private slots:
         QVERIFY(!shown.contains(u'\r'));
         QVERIFY(shown.startsWith(u"  星光咖啡馆\n \n\n"_s)); // the blank unit without its CR
         QCOMPARE(f->child<QLabel>("reprintNote")->text(), note);
+    }
+
+    // A receipt's logo and code show as pictures where they printed, never as the lines that
+    // name them; a picture the journal lacks shows as its line.
+    void picturesShowInTheirPlaces()
+    {
+        QImage logo(64, 16, QImage::Format_RGB32);
+        logo.fill(Qt::black);
+        const StoredPicture stored = StorePicture(logo);
+        const QString missing(64, u'e');
+        ReceiptRecord receipt = ShopReceipt(at(Day, 17, 0), u"张三"_s, 1);
+        receipt.printedText = PictureLine({PictureRole::Logo, stored.hash}) + u"星光咖啡馆\n"_s
+                              + PictureLine({PictureRole::Code, missing}) + u"谢谢\n"_s;
+        receipt.pictures = {JournalPicture{stored.hash, stored.png}};
+        const qint64 number = record(f->journal, receipt);
+        f->open();
+        f->clickRow(int(f->numbersShown().indexOf(number)));
+        QCOMPARE(f->selected(), number);
+        const QStringList lines = f->text()->toPlainText().split(u'\n');
+        QCOMPARE(lines.value(0), QString(QChar::ObjectReplacementCharacter));
+        QCOMPARE(lines.value(1), u"星光咖啡馆"_s);
+        QCOMPARE(lines.value(2), PictureLine({PictureRole::Code, missing}).chopped(1));
+        QCOMPARE(lines.value(3), u"谢谢"_s);
+        // The logo's block holds the picture at the view's scale, as wide as its columns.
+        const QTextBlock block = f->text()->document()->firstBlock();
+        const QTextCharFormat format = block.begin().fragment().charFormat();
+        QVERIFY(format.objectType() > QTextFormat::UserObject);
     }
 
     void textViewIsAReceiptView()
