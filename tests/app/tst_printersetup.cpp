@@ -159,7 +159,7 @@ private slots:
         const QByteArray ini = f.iniBytes();
         for (const QByteArray &line : {"[escpos]"_ba, "connection=network"_ba, "host=127.0.0.1"_ba,
                                        "port=" + QByteArray::number(printer.port()), "status=1"_ba,
-                                       "cols=32"_ba, "drawer=0"_ba, "dw=Shop"_ba})
+                                       "cols=32"_ba, "dots=384"_ba, "drawer=0"_ba, "dw=Shop"_ba})
             QVERIFY2(ini.split('\n').contains(line), line.constData());
     }
 
