@@ -141,6 +141,16 @@ inline void typeInto(QWidget *box, const QString &text)
     QApplication::sendEvent(target, &event);
 }
 
+// Adds a goods line as a cashier does: the product, its price, the quantity typed, 添加.
+inline void addGoodsLine(WindowFixture &f, const QString &name, const QString &price,
+                         const QString &quantity)
+{
+    f.productBox()->setEditText(name);
+    f.unitPriceEdit()->setText(price);
+    typeInto(f.quantityEdit(), quantity);
+    QTest::mouseClick(f.addButton(), Qt::LeftButton);
+}
+
 inline void eraseAll(QWidget *box)
 {
     box->setFocus(Qt::OtherFocusReason);

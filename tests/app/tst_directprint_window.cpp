@@ -42,13 +42,7 @@ class TestDirectPrintWindow : public QObject
 {
     Q_OBJECT
 
-    static void addCoffee(WindowFixture &f)
-    {
-        f.productBox()->setEditText(u"咖啡"_s);
-        f.unitPriceEdit()->setText(u"12"_s);
-        typeInto(f.quantityEdit(), u"2"_s);
-        QTest::mouseClick(f.addButton(), Qt::LeftButton);
-    }
+    static void addCoffee(WindowFixture &f) { addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s); }
 
     static void print(WindowFixture &f) { f.child<QAction>("ActionPrint")->trigger(); }
 

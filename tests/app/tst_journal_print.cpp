@@ -52,15 +52,6 @@ class TestJournalPrint : public QObject
             .toUtf8();
     }
 
-    static void addLine(WindowFixture &f, const QString &name, const QString &price,
-                        const QString &quantity)
-    {
-        f.productBox()->setEditText(name);
-        f.unitPriceEdit()->setText(price);
-        typeInto(f.quantityEdit(), quantity);
-        QTest::mouseClick(f.addButton(), Qt::LeftButton);
-    }
-
     static QByteArray bytesOf(const QString &path)
     {
         QFile file(path);
@@ -116,11 +107,11 @@ private slots:
         f.open();
         const QSet<int> before = jobIds(m_queue, u"all"_s);
 
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         typeInto(f.operatorBox(), u"张三"_s);
         QTest::mouseClick(f.printButton(), Qt::LeftButton);
-        addLine(f, u"奶茶"_s, u"8"_s, u"1"_s);
-        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        addGoodsLine(f, u"奶茶"_s, u"8"_s, u"1"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
         QTest::mouseClick(f.printButton(), Qt::LeftButton);
         f.operatorBox()->setEditText(u"李四"_s);
         f.totalEdit()->setText(u"5.5"_s);
@@ -167,7 +158,7 @@ private slots:
     {
         WindowFixture f(fixture());
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
         {
             const auto restore = qScopeGuard([this] { runTool(u"cupsenable"_s, {m_queue}); });
             QVERIFY(runTool(u"cupsdisable"_s, {m_queue}));
@@ -243,7 +234,7 @@ private slots:
         const QByteArray before = bytesOf(path);
         f.desktop.answers = {answer, false}; // set aside?; then keep the goods
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"1"_s);
         const QSet<int> jobsBefore = jobIds(m_queue, u"all"_s);
         action(f, "ActionPrint")->trigger();
 
@@ -282,7 +273,7 @@ private slots:
         action(f, "ActionReprintLast")->trigger();
         QCOMPARE(f.desktop.infos, QStringList{u"小票记录中还没有小票。"_s});
 
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         action(f, "ActionPrint")->trigger();
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         const QSet<int> before = jobIds(m_queue, u"all"_s);
@@ -317,7 +308,7 @@ private slots:
         WindowFixture f(fixture());
         f.desktop.answers = {true, true}; // clear after printing; print the summary
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         action(f, "ActionPrint")->trigger();
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         const QSet<int> before = jobIds(m_queue, u"all"_s);
@@ -364,7 +355,7 @@ private slots:
         WindowFixture f(fixture());
         f.desktop.answers = {false};
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         const QByteArray settings = f.iniBytes();
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         int pages = 0;
@@ -415,7 +406,7 @@ private slots:
 
         WindowFixture f(fixture() + "[escpos]\ncols=32\n");
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         QStringList shown;
         QVERIFY(withDialog([&] { action(f, "ActionPreview")->trigger(); },
                            [&](QDialog *preview) {
@@ -457,7 +448,7 @@ private slots:
 
         WindowFixture f(fixture() + "[cups]\nundelivered=2\n");
         f.open();
-        addLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         action(f, "ActionPrint")->trigger();
         QCOMPARE(f.desktop.errors.size(), 1);
         QVERIFY2(f.desktop.errors[0].contains(u"cannot be reached"_s),
@@ -484,7 +475,7 @@ private slots:
         WindowFixture f(fixture() + "[escpos]\ncols=32\n");
         f.desktop.answers = {false};
         f.open();
-        addLine(f, u"特别长的商品名称一二三四五六七八九十ABC"_s, u"12.34"_s, u"3"_s);
+        addGoodsLine(f, u"特别长的商品名称一二三四五六七八九十ABC"_s, u"12.34"_s, u"3"_s);
         action(f, "ActionPrint")->trigger();
         QVERIFY(f.desktop.errors.isEmpty());
         QVERIFY(printer.waitForJobs(1, std::chrono::seconds(60)));

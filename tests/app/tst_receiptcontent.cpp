@@ -67,13 +67,7 @@ class TestReceiptContent : public QObject
     QString m_marker;
     QTemporaryDir m_files;
 
-    static void addCoffee(WindowFixture &f)
-    {
-        f.productBox()->setEditText(u"咖啡"_s);
-        f.unitPriceEdit()->setText(u"12"_s);
-        typeInto(f.quantityEdit(), u"2"_s);
-        QTest::mouseClick(f.addButton(), Qt::LeftButton);
-    }
+    static void addCoffee(WindowFixture &f) { addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s); }
 
     static void print(WindowFixture &f) { f.child<QAction>("ActionPrint")->trigger(); }
 
