@@ -57,7 +57,8 @@ public:
     bool preview(const ReceiptInput &input, const FontRecord &font, const EscPosOptions &escpos,
                  QWidget *parent) override
     {
-        const PreparedReceipt prepared = PrepareReceipt(input, m_printing.receiptContent());
+        const PreparedReceipt prepared
+            = PrepareReceipt(input, m_printing.receiptContent(), PaperDots(escpos));
         const qint64 number = prepared.input.number ? nextReceiptNumber() : 0;
         const QString roll = prepared.text(escpos.columns, number);
         // A receipt printer the program reaches itself prints the roll, as a raw queue does.

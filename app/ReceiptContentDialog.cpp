@@ -172,7 +172,7 @@ void ReceiptContentDialog::updatePreview()
     m_roll = nullptr;
     m_previewLines.clear();
     try {
-        const PreparedReceipt prepared = PrepareReceipt(m_sample, content());
+        const PreparedReceipt prepared = PrepareReceipt(m_sample, content(), PaperDots(m_escpos));
         // The number shown is an example: the journal gives the real one at the print.
         const QString text = prepared.text(m_escpos.columns, 1);
         m_roll = RollView(text, m_font, m_escpos, prepared.pictures, m_previewLines, this);

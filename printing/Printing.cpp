@@ -185,7 +185,8 @@ QString PreparedReceipt::text(int columns, qint64 number) const
     return columns > 0 ? ComposeRollReceipt(numbered, columns) : ComposeReceipt(numbered);
 }
 
-PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content)
+PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content,
+                               int paperDots)
 {
     PreparedReceipt prepared;
     prepared.input = input;
@@ -208,6 +209,8 @@ PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &
         try {
             const QImage code = content.qrText.isEmpty() ? pictureFromFile(content.qrImage)
                                                          : QrCodeImage(content.qrText);
+            // Refused here, a code too fine for the paper stops the print before any record.
+            PrintedPicture(code, PictureRole::Code, paperDots);
             prepared.input.code = keep(PictureRole::Code, code);
         } catch (const XpError &e) {
             throw XpError(translated(CodeMessage).arg(e.message()));
@@ -223,7 +226,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const PreparedReceipt prepared = PrepareReceipt(input, m_content);
+    const PreparedReceipt prepared = PrepareReceipt(input, m_content, PaperDots(escpos));
     ReceiptRecord record;
     record.operatorName = input.operatorName;
     record.merchantName = input.merchantName;

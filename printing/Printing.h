@@ -30,8 +30,10 @@ struct PreparedReceipt
 
 // The receipt of `input` with what `content` adds: the pictures read from their files (at most
 // as wide as the widest paper) or drawn from the QR code's text. Throws XpError for a bad box,
-// or for a picture that cannot be used, saying that nothing was printed.
-PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content);
+// or for a picture that cannot be used (a code too fine to scan on paper `paperDots` across
+// among them), saying that nothing was printed.
+PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content,
+                               int paperDots);
 
 // What the window's print commands do with the printers and the receipt journal. No receipt
 // that came out is missing from the journal, even after a crash: the record is written first,

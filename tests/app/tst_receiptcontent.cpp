@@ -71,11 +71,12 @@ class TestReceiptContent : public QObject
 
     static void print(WindowFixture &f) { f.child<QAction>("ActionPrint")->trigger(); }
 
-    QByteArray networkSettings(const TwoWayPrinter &printer, const QByteArray &receipt) const
+    QByteArray networkSettings(const TwoWayPrinter &printer, const QByteArray &receipt,
+                               const QByteArray &escpos = {}) const
     {
         return "[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n[user]\ndw=店" + m_marker.toUtf8()
                + "\n[escpos]\nconnection=network\nhost=127.0.0.1\nport="
-               + QByteArray::number(printer.port()) + "\n[receipt]\n" + receipt;
+               + QByteArray::number(printer.port()) + "\n" + escpos + "[receipt]\n" + receipt;
     }
 
     QString file(const QString &name) const { return m_files.filePath(name); }
@@ -164,17 +165,23 @@ private slots:
     void unusablePicturePrintsNothing_data()
     {
         QTest::addColumn<QByteArray>("receipt");
+        QTest::addColumn<QByteArray>("escpos");
         QTest::addColumn<QString>("named"); // in the message
-        QTest::addRow("missing logo")
-            << QByteArray("logo=/nonexistent/logo.png\n") << u"/nonexistent/logo.png"_s;
-        QTest::addRow("missing code picture")
-            << QByteArray("qrimage=/nonexistent/code.jpg\n") << u"/nonexistent/code.jpg"_s;
+        QTest::addRow("missing logo") << QByteArray("logo=/nonexistent/logo.png\n") << QByteArray()
+                                      << u"/nonexistent/logo.png"_s;
+        QTest::addRow("missing code picture") << QByteArray("qrimage=/nonexistent/code.jpg\n")
+                                              << QByteArray() << u"/nonexistent/code.jpg"_s;
         QTest::addRow("logo that is no picture")
-            << QByteArray("logo=@NOTAPICTURE@\n") << u"notapicture.png"_s;
+            << QByteArray("logo=@NOTAPICTURE@\n") << QByteArray() << u"notapicture.png"_s;
+        // 1,400 bytes make a code of 157 modules: too fine to scan on 58 mm paper.
+        QTest::addRow("code too fine for 58 mm")
+            << "qrtext=" + QByteArray(1400, 'A') + "\n"
+            << QByteArray("cols=32\n") << u"The QR code cannot be printed"_s;
     }
     void unusablePicturePrintsNothing()
     {
         QFETCH(QByteArray, receipt);
+        QFETCH(QByteArray, escpos);
         QFETCH(QString, named);
         QFile junk(file(u"notapicture.png"_s));
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -183,12 +190,13 @@ private slots:
         receipt.replace("@NOTAPICTURE@", junk.fileName().toUtf8());
 
         TwoWayPrinter printer;
-        WindowFixture f(networkSettings(printer, receipt));
+        WindowFixture f(networkSettings(printer, receipt, escpos));
         f.open();
         addCoffee(f);
         print(f);
         QCOMPARE(f.desktop.errors.size(), 1);
         QVERIFY2(f.desktop.errors.first().contains(named), qPrintable(f.desktop.errors.first()));
+        QVERIFY(f.desktop.errors.first().endsWith(u"Nothing was printed."_s));
         QCOMPARE(printer.connections(), 0);
         QVERIFY(printer.printed().isEmpty());
         QVERIFY(f.desktop.asked.isEmpty()); // no 是否清除数据？: the goods stay
