@@ -5,6 +5,7 @@
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/ReceiptView.h"
+#include "printing/Printing.h"
 #include "receipt/ReceiptPicture.h"
 #include "receipt/Receipt.h"
 
@@ -368,19 +369,18 @@ void JournalWindow::showSelected()
 }
 
 // The pictures a stored receipt printed, as a receipt printer prints them on `dots`; one the
-// journal lacks, or cannot read, is left out and its line shows as it is stored.
+// journal lacks, or a code too fine for this paper, shows as its line.
 QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int dots) const
 {
+    const ReceiptPictures stored = StoredPictures(m_journal, text);
     QHash<QString, QImage> printed;
     for (const PictureRef &ref : PicturesNamed(text)) {
-        const std::optional<QByteArray> png = m_journal.picture(ref.hash);
-        QImage picture;
-        if (!png || !picture.loadFromData(*png, "PNG"))
+        if (!stored.contains(ref.hash))
             continue;
         try {
-            printed.insert(ref.hash, PrintedPicture(picture, ref.role, dots));
+            printed.insert(ref.hash, PrintedPicture(stored.value(ref.hash), ref.role, dots));
         } catch (const XpError &) {
-            // A code too fine for this paper shows as its line.
+            // Left out: its line shows instead.
         }
     }
     return printed;

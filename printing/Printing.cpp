@@ -12,7 +12,6 @@
 #include "receipt/QrCode.h"
 #include "receipt/RasterImage.h"
 #include "receipt/Receipt.h"
-#include "receipt/ReceiptLayout.h"
 #include "receipt/Reprint.h"
 
 #include <QCoreApplication>
@@ -258,18 +257,16 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
          });
 }
 
-ReceiptPictures Printing::storedPictures(qint64 number, const QString &text)
+ReceiptPictures StoredPictures(const Journal &journal, const QString &text, QStringList *missing)
 {
     ReceiptPictures pictures;
-    for (QStringView line : QStringView(text).split(ReceiptLayout::LineBreak)) {
-        const std::optional<PictureRef> ref = ParsePictureLine(line);
-        if (!ref || pictures.contains(ref->hash))
-            continue;
-        const std::optional<QByteArray> png = journal().picture(ref->hash);
+    for (const PictureRef &ref : PicturesNamed(text)) {
+        const std::optional<QByteArray> png = journal.picture(ref.hash);
         QImage image;
-        if (!png || !image.loadFromData(*png, "PNG"))
-            throw XpError(translated(MissingPictureMessage).arg(number).arg(journal().path()));
-        pictures.insert(ref->hash, image);
+        if (png && image.loadFromData(*png, "PNG"))
+            pictures.insert(ref.hash, image);
+        else if (missing)
+            missing->append(ref.hash);
     }
     return pictures;
 }
@@ -283,7 +280,10 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
         throw XpError(JournalErrors::NoSuchReceipt(j.path(), number));
     const QDateTime now = QDateTime::currentDateTime();
     const QString again = MarkReprint(stored->record.printedText, now);
-    const ReceiptPictures pictures = storedPictures(number, again);
+    QStringList missing;
+    const ReceiptPictures pictures = StoredPictures(j, again, &missing);
+    if (!missing.isEmpty())
+        throw XpError(translated(MissingPictureMessage).arg(number).arg(j.path()));
     send([&](bool, qint64) { return again; }, pictures, font, escpos,
          [&](const QString &printer, const QString &title, bool) {
              PendingRecord pending

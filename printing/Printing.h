@@ -28,6 +28,11 @@ struct PreparedReceipt
     QString text(int columns, qint64 number = 0) const;
 };
 
+// The pictures a stored receipt's text names, decoded from the journal. Those the journal lacks
+// or cannot decode are left out and their hashes put in `missing`.
+ReceiptPictures StoredPictures(const Journal &journal, const QString &text,
+                               QStringList *missing = nullptr);
+
 // The receipt of `input` with what `content` adds: the pictures read from their files (at most
 // as wide as the widest paper) or drawn from the QR code's text. Throws XpError for a bad box,
 // or for a picture that cannot be used (a code too fine to scan on paper `paperDots` across
@@ -119,8 +124,6 @@ private:
     void sendToCups(const CupsQueueFacts &queue, const TextFor &textFor,
                     const ReceiptPictures &pictures, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending);
-    // The pictures a text from the journal names, from the journal.
-    ReceiptPictures storedPictures(qint64 number, const QString &text);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
     static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);

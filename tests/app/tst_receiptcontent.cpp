@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTimer>
 
@@ -240,6 +242,35 @@ private slots:
         QCOMPARE(next.size(), 1);
         QVERIFY(next.first().convertToFormat(QImage::Format_RGB32)
                 != first.first().convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A reprint whose picture the journal lost prints nothing rather than a receipt without it.
+    void reprintWithoutItsPicturePrintsNothing()
+    {
+        const QString logo = file(u"lost-logo.png"_s);
+        QVERIFY(logoPicture(32, false).save(logo));
+        TwoWayPrinter printer;
+        WindowFixture f(networkSettings(printer, "logo=" + logo.toUtf8() + "\n"));
+        f.desktop.answers = {false};
+        f.open();
+        addCoffee(f);
+        print(f);
+        QVERIFY(printer.waitForPrinted("\x1d\x56\x42", std::chrono::seconds(10)));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lose"_s);
+            db.setDatabaseName(f.window->journalPath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(u"DELETE FROM pictures"_s, db).isActive());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"lose"_s);
+        const qsizetype printed = printer.printed().size();
+        f.child<QAction>("ActionReprintLast")->trigger();
+        QCOMPARE(f.desktop.errors.size(), 1);
+        QVERIFY2(f.desktop.errors.first().contains(u"missing from the receipt journal"_s),
+                 qPrintable(f.desktop.errors.first()));
+        QCOMPARE(printer.printed().size(), printed);
+        QVERIFY(Journal(f.window->journalPath()).reprints(1).isEmpty());
     }
 
     // The dialog shows the receipt as it would print, follows the fields, and keeps what the
