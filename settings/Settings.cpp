@@ -89,6 +89,8 @@ constexpr Key Keys[] = {
     {Kind::Text, u"receipt", u"qrcaption", &WindowSettings::receiptQrCaption, Use::ReadAndWrite,
      u""},
     NumberKey(u"receipt", u"number", &WindowSettings::receiptNumber, 0, 1, 0),
+    {Kind::Text, u"shop", u"server", &WindowSettings::shopServer, Use::ReadAndWrite, u""},
+    NumberKey(u"shop", u"till", &WindowSettings::shopTill, 0, 999, 0),
 };
 
 // The connection is one of the known words (else the CUPS queue, as before these keys), and a

@@ -55,6 +55,11 @@ struct WindowSettings
     QString receiptQrCaption;
     int receiptNumber = 0;
 
+    // The shop's server this till's journal goes to (ShopServerOf): a libpq connection string
+    // without a password, and this till's number (1 to 999; 0: none).
+    QString shopServer;
+    int shopTill = 0;
+
     // Entries the load could not read. They are written back unchanged at every save, so the
     // file loses nothing, and the load reports them again until someone repairs them by hand.
     QStringList unreadProducts;        // raw "name|price" values whose price does not convert

@@ -297,7 +297,8 @@ private slots:
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
             u"status=0\ndots=0\n\n\n"
             u"[cups]\nundelivered=10\n\n\n"
-            u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n");
+            u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n\n\n"
+            u"[shop]\nserver=\ntill=0\n");
         QCOMPARE(QString::fromUtf8(readBytes()), expected);
     }
 
