@@ -850,3 +850,99 @@ Journal::verifyChain(const std::function<bool(qint64 done, qint64 total)> &progr
         return checkChain(db, progress);
     });
 }
+
+QString Journal::journalId() const
+{
+    return guardedRead([](const QSqlDatabase &db) {
+        return SingleValue(db, u"SELECT journal_id FROM shop_sync"_s).toString();
+    });
+}
+
+qint64 Journal::sentSeq() const
+{
+    return guardedRead([](const QSqlDatabase &db) {
+        return SingleValue(db, u"SELECT sent_seq FROM shop_sync"_s).toLongLong();
+    });
+}
+
+void Journal::markSent(qint64 seq)
+{
+    beginUserWrite();
+    try {
+        QSqlQuery update = Prepare(QSqlDatabase::database(m_connectionName, false),
+                                   u"UPDATE shop_sync SET sent_seq = ?"_s);
+        Run(update, {seq});
+    } catch (const SqlFailure &failure) {
+        abandonWrite();
+        throw XpError(errorText(m_path, failure.error, Access::Write));
+    }
+    endWrite(true);
+}
+
+qint64 Journal::unsentEvents() const
+{
+    return guardedRead([](const QSqlDatabase &db) {
+        return SingleValue(db, u"SELECT COUNT(*) FROM chain WHERE seq > "
+                               u"(SELECT sent_seq FROM shop_sync)"_s)
+            .toLongLong();
+    });
+}
+
+std::optional<QByteArray> Journal::eventHash(qint64 seq) const
+{
+    return guardedRead([&](const QSqlDatabase &db) -> std::optional<QByteArray> {
+        const QVariant hash = SingleValue(db, u"SELECT hash FROM chain WHERE seq = ?"_s, {seq});
+        if (hash.isNull())
+            return std::nullopt;
+        return hash.toByteArray();
+    });
+}
+
+JournalEvents Journal::eventsAfter(qint64 seq, int limit) const
+{
+    return guardedRead([&](const QSqlDatabase &db) {
+        const bool ownTransaction = !m_pending;
+        if (ownTransaction)
+            Exec(db, u"BEGIN"_s);
+        const auto end = qScopeGuard([&] {
+            if (ownTransaction) {
+                QSqlQuery rollback(db);
+                rollback.exec(u"ROLLBACK"_s);
+            }
+        });
+        JournalEvents result;
+        const auto collect = [&](QList<QVariantList> &rows, int columns, const QString &sql,
+                                 std::initializer_list<QVariant> values) {
+            QSqlQuery query = Select(db, sql, values);
+            while (NextRow(query)) {
+                QVariantList &row = rows.emplace_back();
+                for (int i = 0; i < columns; ++i)
+                    row.append(query.value(i));
+            }
+        };
+        collect(result.events, 7,
+                u"SELECT seq, kind, record, event, state, job_id, hash FROM chain "
+                u"WHERE seq > ? ORDER BY seq LIMIT ?"_s,
+                {seq, limit});
+        if (result.events.isEmpty())
+            return result;
+        const qint64 last = result.events.last().first().toLongLong();
+        collect(result.receipts, 13, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
+            r.merchant, r.total, r.total_fen, r.line_count, r.printed_text, r.job_title,
+            c.state, c.job_id FROM chain AS c JOIN receipts AS r ON r.number = c.record
+            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'receipt' AND c.event = 'record'
+            ORDER BY c.seq)"_s,
+                {seq, last});
+        collect(result.goodsLines, 6, uR"(SELECT g.receipt, g.position, g.product, g.unit_price,
+            g.quantity, g.amount FROM chain AS c JOIN goods_lines AS g ON g.receipt = c.record
+            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'receipt' AND c.event = 'record'
+            ORDER BY c.seq, g.position)"_s,
+                {seq, last});
+        collect(result.reprints, 8, uR"(SELECT p.id, p.receipt, p.day, p.time, p.queue,
+            p.job_title, c.state, c.job_id FROM chain AS c JOIN reprints AS p ON p.id = c.record
+            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'reprint' AND c.event = 'record'
+            ORDER BY c.seq)"_s,
+                {seq, last});
+        return result;
+    });
+}

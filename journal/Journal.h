@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -117,6 +118,22 @@ struct ChainCheck
     QString problem;      // the user's text naming the first altered or missing record; empty
                           // when intact or stopped
     bool stopped = false; // the progress callback returned false
+};
+
+// Events of the hash chain, oldest first, with the rows their 'record' events wrote, as stored,
+// for a copy of the journal elsewhere (the shop server). Each row's state and job id are those
+// at writing, as its event has them; 'settle' events bring the later ones. Columns by position:
+//   events:     seq, kind, record, event, state, job_id, hash (32 bytes)
+//   receipts:   number, day, time, queue, operator, merchant, total, total_fen, line_count,
+//               printed_text, job_title, state, job_id
+//   goodsLines: receipt, position, product, unit_price, quantity, amount
+//   reprints:   id, receipt, day, time, queue, job_title, state, job_id
+struct JournalEvents
+{
+    QList<QVariantList> events;
+    QList<QVariantList> receipts;
+    QList<QVariantList> goodsLines;
+    QList<QVariantList> reprints;
 };
 
 // A record written but not yet committed. The journal's write lock is held while it lives:
@@ -239,6 +256,20 @@ public:
     // stops the check. Reads one snapshot of the file, whatever is written meanwhile.
     ChainCheck verifyChain(const std::function<bool(qint64 done, qint64 total)> &progress
                            = {}) const;
+
+    // The journal's own id, drawn when it was made: the shop server binds a till number to it.
+    QString journalId() const;
+    // The chain's events up to this sequence number are on the shop server (0: none).
+    qint64 sentSeq() const;
+    // Records, in a transaction of its own, that the server has the events up to `seq`; only
+    // once the server has committed them.
+    void markSent(qint64 seq);
+    // The chain's events after sentSeq(): what the shop server is still to get.
+    qint64 unsentEvents() const;
+    // The hash of the chain's event `seq`; nullopt when there is none.
+    std::optional<QByteArray> eventHash(qint64 seq) const;
+    // Up to `limit` events after `seq`, oldest first, read from one snapshot.
+    JournalEvents eventsAfter(qint64 seq, int limit) const;
 
 private:
     friend class PendingRecord;

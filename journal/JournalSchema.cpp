@@ -4,6 +4,7 @@
 #include "SqlSupport.h"
 
 #include <QStringList>
+#include <QUuid>
 
 #include <stdexcept>
 
@@ -92,6 +93,19 @@ void toVersion4(const QSqlDatabase &db)
     JournalChain::ChainExistingRecords(db);
 }
 
+// What the shop server has of this journal: its events up to sent_seq, committed there. The
+// journal's id, drawn once, is what the server binds a till number to, so that two journals
+// never send under one number.
+void toVersion5(const QSqlDatabase &db)
+{
+    Exec(db, uR"(CREATE TABLE shop_sync (
+                 id INTEGER PRIMARY KEY CHECK (id = 1),
+                 journal_id TEXT NOT NULL,
+                 sent_seq INTEGER NOT NULL))"_s);
+    QSqlQuery insert = Prepare(db, u"INSERT INTO shop_sync VALUES (1, ?, 0)"_s);
+    Run(insert, {QUuid::createUuid().toString(QUuid::WithoutBraces)});
+}
+
 } // namespace
 
 void MigrateTo(const QSqlDatabase &db, int version)
@@ -108,6 +122,9 @@ void MigrateTo(const QSqlDatabase &db, int version)
         break;
     case 4:
         toVersion4(db);
+        break;
+    case 5:
+        toVersion5(db);
         break;
     default:
         throw std::logic_error("no migration to this journal version");

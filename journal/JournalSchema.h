@@ -9,9 +9,10 @@
 //      print job it went as, so that a record written before its job can be settled later
 //   4: the pictures receipts print, kept once by hash; the hash chain of every record and
 //      settlement (JournalChain.h), older records brought into it
+//   5: the journal's own id and how far the shop server has its events
 namespace JournalSchema {
 
-constexpr int LatestVersion = 4;
+constexpr int LatestVersion = 5;
 
 // Takes the file from version `version` - 1 to `version` and records the new version. Runs
 // inside the caller's write transaction; throws SqlFailure.

@@ -8,7 +8,8 @@
 # What the tests read: XP_PG_PORT, and XP_PG_SERVER, a libpq connection string without a
 # password (dbname shop, user till); the password is in the file XP_PG_PASSFILE, as ~/.pgpass
 # holds it, which libpq reads through PGPASSFILE. The superuser is reached over the folder's
-# Unix socket only, with XP_PG_ADMIN (psql "$XP_PG_ADMIN" -c ...).
+# Unix socket only, with XP_PG_ADMIN (psql "$XP_PG_ADMIN" -c ...). A test that stops the server
+# and starts it again runs "$XP_PG_CTL" -D "$XP_PG_DATA" as the user postgres.
 
 XP_PG_DIR=
 XP_PG_STARTED=
@@ -47,10 +48,15 @@ pg_start() {
         return 1
     fi
     XP_PG_PORT=$(_pg_free_port)
-    # Loopback only, the socket in our folder, nothing from any other address.
+    # Loopback only, the socket in our folder, nothing from any other address; in the
+    # cluster's own configuration, so that a test stopping and starting it again keeps them.
+    cat >>"$XP_PG_DIR/data/postgresql.conf" <<CONF
+listen_addresses = '127.0.0.1'
+port = $XP_PG_PORT
+unix_socket_directories = '$XP_PG_DIR'
+CONF
     if ! runuser -u "$user" -- "$bin/pg_ctl" -D "$XP_PG_DIR/data" -l "$XP_PG_DIR/server.log" \
-        -w -t 60 -o "-c listen_addresses=127.0.0.1 -p $XP_PG_PORT -k $XP_PG_DIR" \
-        start >/dev/null; then
+        -w -t 60 start >/dev/null; then
         _pg_log "the server did not start:"
         cat "$XP_PG_DIR/server.log" >&2
         return 1
@@ -68,7 +74,10 @@ SQL
     chmod 600 "$XP_PG_PASSFILE"
     rm -f "$XP_PG_DIR/till.password"
     XP_PG_SERVER="host=127.0.0.1 port=$XP_PG_PORT dbname=shop user=till"
-    export XP_PG_PORT XP_PG_SERVER XP_PG_PASSFILE XP_PG_ADMIN
+    # What a test needs to stop the server and start it again (pg_ctl as the user above).
+    XP_PG_CTL="$bin/pg_ctl"
+    XP_PG_DATA="$XP_PG_DIR/data"
+    export XP_PG_PORT XP_PG_SERVER XP_PG_PASSFILE XP_PG_ADMIN XP_PG_CTL XP_PG_DATA
     _pg_log "started on 127.0.0.1:$XP_PG_PORT ($XP_PG_DIR)"
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+// Where the till's copy to the shop server stands.
+struct ShopSyncState
+{
+    qint64 waiting = -1;  // the journal's events the server is still to get; -1 until known
+    QDateTime lastSync;   // the last time the server had everything, or invalid
+    QString lastError;    // why the last attempt failed; empty after one that worked
+    bool refused = false; // the server refuses this till (ShopRefused) until someone acts
+
+    bool operator==(const ShopSyncState &) const = default;
+};
+Q_DECLARE_METATYPE(ShopSyncState)
+
+class ShopSyncWorker;
+
+// Copies the till's journal to the shop's server in the background: a thread of its own, with
+// its own journal and server connections, so that printing never waits for the network.
+// Events go oldest first in batches, each one server transaction, and are marked sent in the
+// journal only after the server's commit. While the server cannot be reached it tries again,
+// waiting twice as long each time, up to MaxRetryMs; it also looks for new events every
+// PollMs, for those written by another copy of the program on this journal.
+class ShopSync : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int BatchSize = 1000;
+    static constexpr int FirstRetryMs = 1000;
+    static constexpr int MaxRetryMs = 60'000;
+    static constexpr int PollMs = 10'000;
+
+    ShopSync(const QString &journalPath, const QMap<QString, QString> &server, int till,
+             QObject *parent = nullptr);
+    // Stops the thread, waiting for a batch under way (bounded by the connection's timeout).
+    ~ShopSync() override;
+
+    // Starts the thread, which begins at once.
+    void start();
+    // Asks for a sync soon: a record was just written. Never waits.
+    void nudge();
+    ShopSyncState state() const;
+
+signals:
+    void stateChanged(const ShopSyncState &state);
+    // The server refuses this till (login refused, till number taken, chain broken); said
+    // each time it newly does.
+    void refused(const QString &message);
+
+private:
+    friend class ShopSyncWorker;
+    void publish(const ShopSyncState &state, bool newlyRefused);
+
+    QThread m_thread;
+    ShopSyncWorker *m_worker;
+    mutable QMutex m_mutex;
+    ShopSyncState m_state;
+};

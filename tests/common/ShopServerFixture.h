@@ -1,0 +1,160 @@
+#pragma once
+
+// The shop's PostgreSQL server that scripts/test starts for the run (scripts/postgres.sh): its
+// connection from the environment, a clean schema for each test, and stopping and starting it
+// again as a shop's server goes down.
+
+#include "settings/ShopServer.h"
+
+#include <QMap>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <initializer_list>
+
+namespace ShopServerFixture {
+
+// Empty when the run has no server: the test says so and fails.
+inline QString Missing()
+{
+    for (const char *name : {"XP_PG_SERVER", "XP_PG_PASSFILE", "XP_PG_CTL", "XP_PG_DATA"}) {
+        if (qEnvironmentVariableIsEmpty(name))
+            return QStringLiteral("no shop server for this run (%1 unset): start one with "
+                                  "scripts/postgres.sh's pg_start, as scripts/test does")
+                .arg(QLatin1StringView(name));
+    }
+    return QString();
+}
+
+// The connection string of the run's server, as [shop] server holds it.
+inline QString Server()
+{
+    return qEnvironmentVariable("XP_PG_SERVER");
+}
+
+inline QMap<QString, QString> Keywords()
+{
+    return ParseConnectionString(Server()).value_or(QMap<QString, QString>());
+}
+
+// libpq reads the tills' password from the run's password file, as from ~/.pgpass.
+inline void UsePasswordFile()
+{
+    qputenv("PGPASSFILE", qgetenv("XP_PG_PASSFILE"));
+}
+
+// A connection of the test's own, as the tills' role, to look at the server or change it.
+class Connection
+{
+public:
+    explicit Connection(const QString &name = QStringLiteral("shop-fixture"))
+        : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        const QMap<QString, QString> k = Keywords();
+        db.setHostName(k.value(QStringLiteral("host")));
+        db.setPort(k.value(QStringLiteral("port")).toInt());
+        db.setDatabaseName(k.value(QStringLiteral("dbname")));
+        db.setUserName(k.value(QStringLiteral("user")));
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open())
+            m_error = db.lastError().text();
+    }
+    ~Connection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Empty when connected.
+    const QString &error() const { return m_error; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+
+    // Runs `sql`; false (with the error in error()) when it fails.
+    bool exec(const QString &sql, std::initializer_list<QVariant> values = {})
+    {
+        QSqlQuery query(database());
+        if (!query.prepare(sql)) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        if (!query.exec()) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+
+    // Every row of `sql`, each row's values joined with "|".
+    QStringList rows(const QString &sql, std::initializer_list<QVariant> values = {})
+    {
+        QSqlQuery query(database());
+        QStringList result;
+        if (!query.prepare(sql)) {
+            m_error = query.lastError().text();
+            return {QStringLiteral("error: ") + m_error};
+        }
+        for (const QVariant &v : values)
+            query.addBindValue(v);
+        if (!query.exec()) {
+            m_error = query.lastError().text();
+            return {QStringLiteral("error: ") + m_error};
+        }
+        while (query.next()) {
+            QStringList cells;
+            for (int i = 0; i < query.record().count(); ++i)
+                cells.append(query.value(i).toString());
+            result.append(cells.join(u'|'));
+        }
+        return result;
+    }
+
+    // Drops everything a program put on the server: each test starts from an empty database.
+    bool reset()
+    {
+        return exec(QStringLiteral("DROP SCHEMA public CASCADE"))
+               && exec(QStringLiteral("CREATE SCHEMA public"));
+    }
+
+private:
+    QString m_name;
+    QString m_error;
+};
+
+// pg_ctl on the run's server, as the user it runs as; `mode` for stop: "fast" ends the
+// connections cleanly, "immediate" kills the server as a power cut would.
+inline bool Control(const QStringList &arguments)
+{
+    QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                     qEnvironmentVariable("XP_PG_CTL"), QStringLiteral("-D"),
+                     qEnvironmentVariable("XP_PG_DATA"), QStringLiteral("-w")};
+    args += arguments;
+    QProcess pgCtl;
+    pgCtl.setProcessChannelMode(QProcess::MergedChannels);
+    pgCtl.start(QStringLiteral("runuser"), args);
+    return pgCtl.waitForFinished(60'000) && pgCtl.exitStatus() == QProcess::NormalExit
+           && pgCtl.exitCode() == 0;
+}
+
+inline bool Stop(const QString &mode = QStringLiteral("fast"))
+{
+    return Control({QStringLiteral("-m"), mode, QStringLiteral("stop")});
+}
+
+inline bool Start()
+{
+    const QString log = qEnvironmentVariable("XP_PG_DATA") + QStringLiteral("/../server.log");
+    return Control({QStringLiteral("-l"), log, QStringLiteral("start")});
+}
+
+} // namespace ShopServerFixture
