@@ -255,19 +255,21 @@ const QStringList SchemaVersion1{
                 expected := expected + 1;
             END LOOP;
             SELECT 'receipt', r.number INTO what, record FROM receipts AS r
-                WHERE r.till = p_till AND (r.state, r.job_id) IS DISTINCT FROM (
-                    SELECT c.state, c.job_id FROM chain AS c WHERE c.till = p_till
-                        AND c.kind = 'receipt' AND c.record = r.number
-                        ORDER BY c.seq DESC LIMIT 1)
+                LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                    WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
+                    ORDER BY c.seq DESC LIMIT 1) AS last ON true
+                WHERE r.till = p_till AND (last.state IS NULL
+                    OR (r.state, r.job_id) <> (last.state, last.job_id))
                 ORDER BY r.number LIMIT 1;
             IF FOUND THEN
                 RETURN;
             END IF;
             SELECT 'reprint', p.id INTO what, record FROM reprints AS p
-                WHERE p.till = p_till AND (p.state, p.job_id) IS DISTINCT FROM (
-                    SELECT c.state, c.job_id FROM chain AS c WHERE c.till = p_till
-                        AND c.kind = 'reprint' AND c.record = p.id
-                        ORDER BY c.seq DESC LIMIT 1)
+                LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                    WHERE c.till = p_till AND c.kind = 'reprint' AND c.record = p.id
+                    ORDER BY c.seq DESC LIMIT 1) AS last ON true
+                WHERE p.till = p_till AND (last.state IS NULL
+                    OR (p.state, p.job_id) <> (last.state, last.job_id))
                 ORDER BY p.id LIMIT 1;
             IF FOUND THEN
                 RETURN;
@@ -281,12 +283,21 @@ const QStringList SchemaVersion1{
         END $$)"_s,
 };
 
+// A statement without values, sent as it is: the driver prepares statements on the server,
+// which prepares no DDL and no transaction control.
+void Direct(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw SqlFailure{query.lastError()};
+}
+
 void migrateTo(const QSqlDatabase &db, int version)
 {
     if (version != 1)
         throw std::logic_error("no migration to this shop server version");
     for (const QString &sql : SchemaVersion1)
-        Exec(db, sql);
+        Direct(db, sql);
 }
 
 // What libpq says of a login the server refused, in its own words (the server's may be
@@ -439,8 +450,7 @@ ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till)
     db.setUserName(keywords.value(u"user"_s));
     QStringList options;
     for (auto it = keywords.cbegin(); it != keywords.cend(); ++it) {
-        static const QStringList Taken{u"host"_s, u"port"_s, u"dbname"_s, u"user"_s,
-                                       u"password"_s};
+        static const QStringList Taken{u"host"_s, u"port"_s, u"dbname"_s, u"user"_s, u"password"_s};
         if (!Taken.contains(it.key()))
             options.append(it.key() + u'=' + quotedValue(it.value()));
     }
@@ -474,21 +484,20 @@ void ShopDatabase::prepareSchema()
 {
     QSqlDatabase db = connection();
     try {
-        Exec(db, u"BEGIN"_s);
+        Direct(db, u"BEGIN"_s);
         Select(db, u"SELECT pg_advisory_xact_lock(?)"_s, {SchemaLock});
-        Exec(db, u"SET LOCAL client_min_messages = warning"_s);
-        Exec(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
-        int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s)
-                          .toInt();
+        Direct(db, u"SET LOCAL client_min_messages = warning"_s);
+        Direct(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
+        int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
         if (version > LatestVersion)
             throw ShopRefused(ShopErrors::NewerSchema(version, LatestVersion));
         if (version < LatestVersion) {
             while (version < LatestVersion)
                 migrateTo(db, ++version);
-            Exec(db, u"DELETE FROM xp_schema"_s);
+            Direct(db, u"DELETE FROM xp_schema"_s);
             Select(db, u"INSERT INTO xp_schema VALUES (?)"_s, {version});
         }
-        Exec(db, u"COMMIT"_s);
+        Direct(db, u"COMMIT"_s);
     } catch (const SqlFailure &failure) {
         rollback(db);
         throw XpError(ShopErrors::Unreachable(failure.error.text()));
@@ -522,9 +531,10 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
     QSqlDatabase db = connection();
     Pushed pushed;
     try {
-        Exec(db, u"BEGIN"_s);
-        QSqlQuery head = Select(db, u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
-                                    u"FOR UPDATE"_s,
+        Direct(db, u"BEGIN"_s);
+        QSqlQuery head = Select(db,
+                                u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
+                                u"FOR UPDATE"_s,
                                 {m_till});
         if (!NextRow(head))
             throw ShopRefused(ShopErrors::TillTaken(m_till));
@@ -544,7 +554,7 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         }
         if (beforeCommit)
             beforeCommit();
-        Exec(db, u"COMMIT"_s);
+        Direct(db, u"COMMIT"_s);
     } catch (const SqlFailure &failure) {
         rollback(db);
         if (failure.error.nativeErrorCode() == ChainBreakState)

@@ -66,8 +66,7 @@ public:
     // transaction: nothing is stored twice, whatever the journal believes was sent. The
     // journal's own events must continue the server's head (ShopRefused otherwise).
     // `beforeCommit` runs just before COMMIT (a seam for tests).
-    Pushed push(const Journal &journal, int limit,
-                const std::function<void()> &beforeCommit = {});
+    Pushed push(const Journal &journal, int limit, const std::function<void()> &beforeCommit = {});
 
     // Problems the server's own check of every till's chain found; empty when every row is as
     // the tills sent it. Each a user's text; the first per till.

@@ -14,8 +14,8 @@
 class ShopSyncWorker : public QObject
 {
 public:
-    ShopSyncWorker(ShopSync *sync, const QString &journalPath,
-                   const QMap<QString, QString> &server, int till)
+    ShopSyncWorker(ShopSync *sync, const QString &journalPath, const QMap<QString, QString> &server,
+                   int till)
         : m_sync(sync)
         , m_journalPath(journalPath)
         , m_server(server)
@@ -59,8 +59,8 @@ public:
                 m_database = std::move(database);
             }
             for (;;) {
-                const ShopDatabase::Pushed pushed = m_database->push(*m_journal,
-                                                                     ShopSync::BatchSize);
+                const ShopDatabase::Pushed pushed
+                    = m_database->push(*m_journal, ShopSync::BatchSize);
                 if (pushed.head != m_journal->sentSeq())
                     m_journal->markSent(pushed.head);
                 if (pushed.sent == 0)
@@ -118,8 +118,8 @@ ShopSync::ShopSync(const QString &journalPath, const QMap<QString, QString> &ser
 ShopSync::~ShopSync()
 {
     if (m_thread.isRunning()) {
-        QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->end(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [worker = m_worker] { worker->end(); }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     } else {

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,8 +54,8 @@ inline void UsePasswordFile()
 class Connection
 {
 public:
-    explicit Connection(const QString &name = QStringLiteral("shop-fixture"))
-        : m_name(name)
+    Connection()
+        : m_name(QStringLiteral("shop-fixture-%1").arg(++count()))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         const QMap<QString, QString> k = Keywords();
@@ -82,6 +83,13 @@ public:
     bool exec(const QString &sql, std::initializer_list<QVariant> values = {})
     {
         QSqlQuery query(database());
+        // The driver prepares on the server, which takes no DDL: a statement without values
+        // goes as it is.
+        if (values.size() == 0) {
+            if (!query.exec(sql))
+                m_error = query.lastError().text();
+            return !query.lastError().isValid();
+        }
         if (!query.prepare(sql)) {
             m_error = query.lastError().text();
             return false;
@@ -122,11 +130,18 @@ public:
     // Drops everything a program put on the server: each test starts from an empty database.
     bool reset()
     {
-        return exec(QStringLiteral("DROP SCHEMA public CASCADE"))
+        return exec(QStringLiteral("SET client_min_messages = warning"))
+               && exec(QStringLiteral("DROP SCHEMA public CASCADE"))
                && exec(QStringLiteral("CREATE SCHEMA public"));
     }
 
 private:
+    static int &count()
+    {
+        static int made = 0;
+        return made;
+    }
+
     QString m_name;
     QString m_error;
 };
@@ -135,9 +150,10 @@ private:
 // connections cleanly, "immediate" kills the server as a power cut would.
 inline bool Control(const QStringList &arguments)
 {
-    QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
-                     qEnvironmentVariable("XP_PG_CTL"), QStringLiteral("-D"),
-                     qEnvironmentVariable("XP_PG_DATA"), QStringLiteral("-w")};
+    QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"),
+                     QStringLiteral("--"), qEnvironmentVariable("XP_PG_CTL"),
+                     QStringLiteral("-D"), qEnvironmentVariable("XP_PG_DATA"),
+                     QStringLiteral("-w")};
     args += arguments;
     QProcess pgCtl;
     pgCtl.setProcessChannelMode(QProcess::MergedChannels);

@@ -807,7 +807,7 @@ private slots:
         QCOMPARE(journal.summary(Day).receipts, receipts + 1);
 
         RawFile raw(m_path);
-        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"4"_s});
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"5"_s});
         QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
         QCOMPARE(
             raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
@@ -833,10 +833,10 @@ private slots:
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
-                           u"PRAGMA user_version = 5"_s}
+                           u"PRAGMA user_version = 6"_s}
             << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 5; this version knows up to 4)"_s
+               u"version 6; this version knows up to 5)"_s
             << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()

@@ -1,0 +1,442 @@
+// The till's journal copied to the shop's PostgreSQL server: every event once, whatever fails
+// on the way, and the server refusing what it must not mix.
+
+#include "JournalFixtures.h"
+#include "common/ShopServerFixture.h"
+
+#include "journal/Journal.h"
+#include "journal/ShopDatabase.h"
+#include "journal/ShopSync.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace JournalFixtures;
+
+namespace {
+
+const QDate Day(2026, 12, 16);
+
+QDateTime at(int hour, int minute, int second = 0)
+{
+    return QDateTime(Day, QTime(hour, minute, second));
+}
+
+qint64 record(Journal &journal, const ReceiptRecord &r)
+{
+    PendingRecord pending = journal.beginReceipt(r);
+    const qint64 number = pending.number();
+    pending.commit();
+    return number;
+}
+
+// A till: its journal in a folder of its own, as on its own machine.
+struct Till
+{
+    explicit Till(int number)
+        : number(number)
+        , journal(std::make_unique<Journal>(folder.filePath(u"receipts.db"_s)))
+    {}
+    QString path() const { return journal->path(); }
+
+    int number;
+    QTemporaryDir folder;
+    std::unique_ptr<Journal> journal;
+};
+
+// A connection that writes the journal's file as another program would.
+bool rawJournalSql(const QString &path, const QString &sql)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(path);
+        ok = db.open() && QSqlQuery(db).exec(sql);
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    return ok;
+}
+
+// A server of the run's, bound to `till` for this journal, ready to take its events.
+std::unique_ptr<ShopDatabase> openShop(const Till &till)
+{
+    auto shop = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), till.number);
+    shop->prepareSchema();
+    shop->registerTill(till.journal->journalId());
+    return shop;
+}
+
+void pushAll(ShopDatabase &shop, Journal &journal)
+{
+    for (;;) {
+        const ShopDatabase::Pushed pushed = shop.push(journal, 7);
+        journal.markSent(pushed.head);
+        if (pushed.sent == 0)
+            return;
+    }
+}
+
+} // namespace
+
+class TestShopSync : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ShopServerFixture::Connection> m_server;
+
+    QStringList serverReceipts(int till)
+    {
+        return m_server->rows(u"SELECT number, day, \"time\", \"operator\", total, total_fen, "
+                              u"state, job_id FROM receipts WHERE till = ? ORDER BY number"_s,
+                              {till});
+    }
+
+    // What the journal holds, in the same form.
+    static QStringList localReceipts(const Journal &journal, qint64 count)
+    {
+        QStringList rows;
+        for (qint64 n = 1; n <= count; ++n) {
+            const auto stored = journal.receipt(n);
+            const ReceiptRecord &r = stored->record;
+            static const QStringList States{u"sending"_s, u"printed"_s, u"unconfirmed"_s,
+                                            u"unprinted"_s};
+            rows.append(QStringList{QString::number(n), r.printedAt.date().toString(Qt::ISODate),
+                                    r.printedAt.time().toString(u"HH:mm:ss"_s), r.operatorName,
+                                    r.total, QString::number(r.totalFen), States[int(r.state)],
+                                    QString::number(r.jobId)}
+                            .join(u'|'));
+        }
+        return rows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = ShopServerFixture::Missing();
+        if (!missing.isEmpty())
+            QFAIL(qPrintable(missing));
+        ShopServerFixture::UsePasswordFile();
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<ShopServerFixture::Connection>();
+        QVERIFY2(m_server->error().isEmpty(), qPrintable(m_server->error()));
+        QVERIFY2(m_server->reset(), qPrintable(m_server->error()));
+    }
+
+    void cleanup() { m_server.reset(); }
+
+    // Receipts with their goods lines, a reprint and the settlements of both arrive as the
+    // till holds them; a second push finds nothing more to send.
+    void sendsEveryRecordOnce()
+    {
+        Till till(3);
+        for (int i = 0; i < 3; ++i)
+            record(*till.journal, ShopReceipt(at(9, i), i == 1 ? u"李四"_s : u"张三"_s, i + 1));
+        PendingRecord reprint
+            = till.journal->beginReprint(2, at(10, 0), u"PDF"_s, RecordState::Sending);
+        const RecordKey reprintKey = reprint.key();
+        reprint.commit();
+        till.journal->settle(reprintKey, RecordState::Unconfirmed, 41);
+        till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed, 17);
+
+        auto shop = openShop(till);
+        const ShopDatabase::Pushed first = shop->push(*till.journal, 100);
+        QCOMPARE(first.sent, 6); // three receipts, a reprint, two settlements
+        QCOMPARE(first.head, 6);
+        till.journal->markSent(first.head);
+        QCOMPARE(till.journal->unsentEvents(), 0);
+
+        QCOMPARE(serverReceipts(3), localReceipts(*till.journal, 3));
+        QCOMPARE(m_server->rows(u"SELECT receipt, position, product, unit_price, quantity, "
+                                u"amount FROM goods_lines WHERE till = 3 AND receipt = 2 "
+                                u"ORDER BY position"_s),
+                 (QStringList{u"2|0|康师傅冰红茶|3.50|2.00|7.00"_s,
+                              u"2|1|农夫山泉矿泉水550ml|2.00|12.00|24.00"_s}));
+        QCOMPARE(m_server->rows(u"SELECT id, receipt, \"time\", state, job_id FROM reprints"_s),
+                 QStringList{u"1|2|10:00:00|unconfirmed|41"_s});
+
+        const ShopDatabase::Pushed again = shop->push(*till.journal, 100);
+        QCOMPARE(again.sent, 0);
+        QCOMPARE(again.head, 6);
+        QCOMPARE(m_server->rows(u"SELECT count(*) FROM chain"_s), QStringList{u"6"_s});
+        QCOMPARE(shop->verify(), QStringList());
+    }
+
+    // Two tills printing while their syncs run: all of each on the server, none twice, each
+    // under its own number.
+    void twoTillsPrintingAtOnce()
+    {
+        constexpr int Receipts = 40;
+        Till one(1);
+        Till two(2);
+        ShopSync syncOne(one.path(), ShopServerFixture::Keywords(), one.number);
+        ShopSync syncTwo(two.path(), ShopServerFixture::Keywords(), two.number);
+        syncOne.start();
+        syncTwo.start();
+        for (int i = 0; i < Receipts; ++i) {
+            record(*one.journal, ShopReceipt(at(9, 0, i), u"张三"_s, 1 + i % 5));
+            syncOne.nudge();
+            record(*two.journal, ShopReceipt(at(9, 0, i), u"李四"_s, 1 + i % 3));
+            syncTwo.nudge();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(syncOne.state().waiting, 0, 30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(syncTwo.state().waiting, 0, 30'000);
+        QVERIFY(syncOne.state().lastError.isEmpty());
+        QVERIFY(syncOne.state().lastSync.isValid());
+
+        QCOMPARE(serverReceipts(1), localReceipts(*one.journal, Receipts));
+        QCOMPARE(serverReceipts(2), localReceipts(*two.journal, Receipts));
+        QCOMPARE(m_server->rows(u"SELECT till, count(*), count(DISTINCT number) FROM receipts "
+                                u"GROUP BY till ORDER BY till"_s),
+                 (QStringList{u"1|40|40"_s, u"2|40|40"_s}));
+        QCOMPARE(m_server->rows(u"SELECT till, count(*) FROM goods_lines GROUP BY till "
+                                u"ORDER BY till"_s),
+                 (QStringList{u"1|120"_s, u"2|79"_s}));
+    }
+
+    // The server stopped before printing and while a batch waits for its commit, or killed
+    // then as by a power cut: printing goes on, and once it is back every record is there once.
+    void serverDownMeanwhile_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addRow("stopped") << u"fast"_s;
+        QTest::addRow("killed") << u"immediate"_s;
+    }
+    void serverDownMeanwhile()
+    {
+        QFETCH(QString, mode);
+        Till till(4);
+        record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        {
+            auto shop = openShop(till);
+            // Down with the batch's rows written, before COMMIT.
+            QVERIFY_THROWS_EXCEPTION(XpError, shop->push(*till.journal, 100, [&] {
+                QVERIFY(ShopServerFixture::Stop(mode));
+            }));
+        }
+        QCOMPARE(till.journal->sentSeq(), 0);
+
+        // Printing goes on while it is down, the sync trying again.
+        ShopSync sync(till.path(), ShopServerFixture::Keywords(), till.number);
+        sync.start();
+        for (int i = 1; i < 5; ++i) {
+            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            sync.nudge();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!sync.state().lastError.isEmpty(), 10'000);
+        QCOMPARE(sync.state().refused, false);
+        QTRY_COMPARE(sync.state().waiting, 5);
+
+        QVERIFY(ShopServerFixture::Start());
+        m_server = std::make_unique<ShopServerFixture::Connection>();
+        QTRY_COMPARE_WITH_TIMEOUT(sync.state().waiting, 0, 30'000);
+        QVERIFY(sync.state().lastError.isEmpty());
+        QCOMPARE(serverReceipts(4), localReceipts(*till.journal, 5));
+    }
+
+    // A till that stops between the server's commit and marking the events sent sends them
+    // again: the server stores them once, and the journal learns how far it got.
+    void stoppedBetweenCommitAndMarkingSent()
+    {
+        Till till(5);
+        for (int i = 0; i < 3; ++i)
+            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+        {
+            auto shop = openShop(till);
+            QCOMPARE(shop->push(*till.journal, 100).sent, 3);
+        } // never marked
+        QCOMPARE(till.journal->unsentEvents(), 3);
+        record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
+
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        QCOMPARE(till.journal->sentSeq(), 4);
+        QCOMPARE(serverReceipts(5), localReceipts(*till.journal, 4));
+        QCOMPARE(m_server->rows(u"SELECT count(*), max(seq) FROM chain WHERE till = 5"_s),
+                 QStringList{u"4|4"_s});
+    }
+
+    // A row changed on the server after it arrived is found, and named.
+    void findsAlteredServerRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("problem");
+        const QString receipt2
+            = u"Till 6: receipt 2 on the shop server is not as the till sent it."_s;
+        QTest::addRow("total") << u"UPDATE receipts SET total_fen = 1 WHERE number = 2"_s
+                               << receipt2;
+        QTest::addRow("operator") << u"UPDATE receipts SET \"operator\" = '王五' WHERE number = 2"_s
+                                  << receipt2;
+        QTest::addRow("goods line") << u"UPDATE goods_lines SET amount = '0.01' WHERE receipt = 2 "
+                                       u"AND position = 1"_s
+                                    << receipt2;
+        QTest::addRow("goods line removed")
+            << u"DELETE FROM goods_lines WHERE receipt = 2 AND position = 2"_s << receipt2;
+        QTest::addRow("state") << u"UPDATE receipts SET state = 'unprinted' WHERE number = 2"_s
+                               << receipt2;
+        QTest::addRow("reprint") << u"UPDATE reprints SET queue = 'X' WHERE id = 1"_s
+                                 << u"Till 6: reprint 1 on the shop server is not as the till "
+                                    u"sent it."_s;
+        QTest::addRow("event removed")
+            << u"DELETE FROM chain WHERE seq = 3"_s
+            << u"Till 6: journal event 3 on the shop server is not as the till sent it."_s;
+        // The last event settled receipt 3: its state is no longer its last event's.
+        QTest::addRow("newest event removed")
+            << u"DELETE FROM chain WHERE seq = (SELECT max(seq) FROM chain)"_s
+            << u"Till 6: receipt 3 on the shop server is not as the till sent it."_s;
+        QTest::addRow("head moved back")
+            << u"UPDATE tills SET head_seq = 4"_s
+            << u"Till 6: journal event 6 on the shop server is not as the till sent it."_s;
+    }
+    void findsAlteredServerRows()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, problem);
+        Till till(6);
+        for (int i = 0; i < 3; ++i)
+            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+        till.journal->beginReprint(2, at(10, 0), u"PDF"_s).commit();
+        till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed);
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        QCOMPARE(shop->verify(), QStringList());
+
+        // Triggers do not guard rows already there: someone with the role's password may
+        // change them.
+        QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
+        QCOMPARE(shop->verify(), QStringList{problem});
+    }
+
+    // A till number another journal holds is refused, and nothing of this till is stored; the
+    // sync says so once, not on every retry.
+    void refusesATakenTillNumber()
+    {
+        Till first(7);
+        record(*first.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto shop = openShop(first);
+        pushAll(*shop, *first.journal);
+
+        Till second(7);
+        record(*second.journal, ShopReceipt(at(9, 30), u"李四"_s));
+        ShopDatabase other(ShopServerFixture::Keywords(), 7);
+        other.prepareSchema();
+        const QString taken = u"Till number 7 is taken on the shop server by another till. "
+                              u"Nothing of this till is sent there until it has a number of its "
+                              u"own in the settings."_s;
+        try {
+            other.registerTill(second.journal->journalId());
+            QFAIL("a second journal took till 7");
+        } catch (const ShopRefused &refusal) {
+            QCOMPARE(refusal.message(), taken);
+        }
+
+        ShopSync sync(second.path(), ShopServerFixture::Keywords(), 7);
+        QSignalSpy refused(&sync, &ShopSync::refused);
+        sync.start();
+        QTRY_COMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().toString(), taken);
+        QVERIFY(sync.state().refused);
+        QCOMPARE(sync.state().waiting, 1);
+        sync.nudge();
+        QTest::qWait(300);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(m_server->rows(u"SELECT \"operator\" FROM receipts WHERE till = 7"_s),
+                 QStringList{u"张三"_s});
+    }
+
+    // Events that do not continue the server's chain of the till are refused as a whole
+    // batch: a record changed in the journal before it was sent, or the server's head moved.
+    void refusesABrokenChain_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<QString>("sql");
+        QTest::addRow("record changed in the journal")
+            << false << u"UPDATE receipts SET total = '0.01' WHERE number = 3"_s;
+        QTest::addRow("goods line slipped into the journal")
+            << false << u"INSERT INTO goods_lines VALUES (3, 9, '赠品', '0.00', '1.00', '0.00')"_s;
+        QTest::addRow("server head altered")
+            << true << u"UPDATE tills SET head_hash = sha256('x') WHERE till = 8"_s;
+    }
+    void refusesABrokenChain()
+    {
+        QFETCH(bool, onServer);
+        QFETCH(QString, sql);
+        Till till(8);
+        for (int i = 0; i < 2; ++i)
+            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
+        if (onServer)
+            QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
+        else
+            QVERIFY(rawJournalSql(till.path(), sql));
+
+        try {
+            shop->push(*till.journal, 100);
+            QFAIL("a broken chain was taken");
+        } catch (const ShopRefused &refusal) {
+            QCOMPARE(refusal.message(),
+                     u"The shop server's records of till 8 do not continue this till's journal. "
+                     u"Nothing more is sent until the shop's administrator has looked at them."_s);
+        }
+        QCOMPARE(m_server->rows(u"SELECT count(*) FROM receipts WHERE till = 8"_s),
+                 QStringList{u"2"_s});
+        QCOMPARE(till.journal->sentSeq(), 2);
+    }
+
+    // A login the server refuses is the till's to mend, not a network's to pass.
+    void refusesAWrongPassword()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(u"pgpass"_s);
+        {
+            QFile pgpass(file);
+            QVERIFY(pgpass.open(QIODevice::WriteOnly));
+            pgpass.write("*:*:*:*:not-the-password\n");
+            pgpass.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const QByteArray kept = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", file.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("PGPASSFILE", kept); });
+        QVERIFY_THROWS_EXCEPTION(ShopRefused, ShopDatabase(ShopServerFixture::Keywords(), 9));
+    }
+
+    // An unreachable server is a failure to wait out, not a refusal.
+    void unreachableServerIsNoRefusal()
+    {
+        QMap<QString, QString> keywords = ShopServerFixture::Keywords();
+        keywords[u"port"_s] = u"1"_s; // nothing listens there
+        QVERIFY_THROWS_EXCEPTION(XpError, ShopDatabase(keywords, 9));
+        try {
+            ShopDatabase shop(keywords, 9);
+        } catch (const ShopRefused &) {
+            QFAIL("an unreachable server was taken for a refusal");
+        } catch (const XpError &error) {
+            QVERIFY(error.message().startsWith(u"The shop server cannot be reached: "_s));
+        }
+    }
+
+    // A server set up by a newer program is left as it is.
+    void refusesANewerSchema()
+    {
+        Till till(1);
+        openShop(till);
+        QVERIFY(m_server->exec(u"UPDATE xp_schema SET version = 99"_s));
+        ShopDatabase shop(ShopServerFixture::Keywords(), 1);
+        QVERIFY_THROWS_EXCEPTION(ShopRefused, shop.prepareSchema());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShopSync)
+#include "tst_shopsync.moc"
