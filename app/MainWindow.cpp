@@ -220,6 +220,7 @@ PrintCommands &MainWindow::printing()
         m_printing = LoadPrintCommands(m_journalPath);
     m_printing->setReceiptPrinter(ReceiptPrinterOf(m_unshown));
     m_printing->setReceiptContent(ReceiptContentOf(m_unshown));
+    m_printing->setShopServer(ShopServerOf(m_unshown));
     return *m_printing;
 }
 

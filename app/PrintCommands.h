@@ -16,6 +16,7 @@
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
+#include "settings/ShopServer.h"
 
 #include <QDate>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     virtual void setReceiptPrinter(const ReceiptPrinterSetup &printer) = 0;
     // What receipts carry from now on besides the boxes (Printing::setReceiptContent).
     virtual void setReceiptContent(const ReceiptContent &content) = 0;
+    // The shop's server the journal is copied to from now on (Printing::setShopServer).
+    virtual void setShopServer(const ShopServerSetup &setup) = 0;
     // Settles the records a previous run left sending (Printing::settleUnfinished).
     virtual void settleUnfinished() = 0;
 

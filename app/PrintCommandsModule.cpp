@@ -43,6 +43,7 @@ public:
     {
         m_printing.setReceiptContent(content);
     }
+    void setShopServer(const ShopServerSetup &setup) override { m_printing.setShopServer(setup); }
     void settleUnfinished() override { m_printing.settleUnfinished(); }
 
     std::optional<qint64> lastReceiptNumber() override

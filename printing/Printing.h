@@ -7,6 +7,7 @@
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
+#include "settings/ShopServer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <memory>
 
 struct CupsQueueFacts;
+class ShopSync;
 
 // A receipt ready to print: every box converted, every picture read.
 struct PreparedReceipt
@@ -80,6 +82,16 @@ public:
     void setReceiptContent(const ReceiptContent &content) { m_content = content; }
     const ReceiptContent &receiptContent() const { return m_content; }
 
+    // The shop's server the journal is copied to from now on, by a thread of its own that
+    // printing never waits for; none when `setup` is not enabled. A connection string libpq
+    // would refuse copies nothing and is said once. The first refusal of the till by the
+    // server (a login refused, its number taken) is said once per run, through Tell.
+    void setShopServer(const ShopServerSetup &setup);
+    // The copy to the shop's server, or nullptr when there is none.
+    ShopSync *shopSync() const { return m_shopSync.get(); }
+    // libpq's keywords of the shop's server, without a password; empty when there is none.
+    const QMap<QString, QString> &shopServerKeywords() const { return m_shopKeywords; }
+
     // Composes, records and prints a receipt. Every box is converted and every picture read
     // first: a bad box, a picture that cannot be used, a journal that cannot be written, a
     // printer that is not ready or refuses the job print nothing and record nothing (XpError).
@@ -125,6 +137,7 @@ private:
                     const ReceiptPictures &pictures, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
+    void nudgeShopSync();
     static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);
     void tell(const QString &text) const;
@@ -138,6 +151,10 @@ private:
     ReceiptContent m_content;
     std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
+    ShopServerSetup m_shop;
+    QMap<QString, QString> m_shopKeywords;
+    std::unique_ptr<ShopSync> m_shopSync;
+    bool m_shopRefusalSaid = false;
     bool m_busy = false;
     bool m_nearEndSaid = false;
 };

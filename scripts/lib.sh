@@ -5,9 +5,9 @@
 # translation.
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
     libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite
-    qt6-l10n-tools qt6-tools-dev libqrencode-dev"
+    qt6-l10n-tools qt6-tools-dev libqrencode-dev libqt6sql6-psql"
 TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
-    poppler-utils desktop-file-utils dpkg-dev zbar-tools"
+    poppler-utils desktop-file-utils dpkg-dev zbar-tools postgresql"
 # bench/run only: Google Benchmark, whole-process timing and peak memory, an X server for the
 # start-up runs.
 BENCH_PACKAGES="libbenchmark-dev hyperfine time xvfb xdotool"

@@ -131,7 +131,7 @@ public:
     bool reset()
     {
         return exec(QStringLiteral("SET client_min_messages = warning"))
-               && exec(QStringLiteral("DROP SCHEMA public CASCADE"))
+               && exec(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"))
                && exec(QStringLiteral("CREATE SCHEMA public"));
     }
 
