@@ -172,6 +172,23 @@ private slots:
         QCOMPARE(shop->verify(), QStringList());
     }
 
+    // A till whose clock went back: the server keeps the till's order, its numbers, not the
+    // times.
+    void keepsTheTillsOrderWhenItsClockGoesBack()
+    {
+        Till till(2);
+        record(*till.journal, ShopReceipt(at(10, 0), u"张三"_s));
+        record(*till.journal, ShopReceipt(at(9, 0), u"李四"_s)); // the clock set back an hour
+        record(*till.journal, ShopReceipt(at(9, 5), u"王五"_s));
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        QCOMPARE(
+            m_server->rows(u"SELECT c.seq, r.number, r.\"time\" FROM chain AS c JOIN receipts "
+                           u"AS r ON r.till = c.till AND r.number = c.record ORDER BY c.seq"_s),
+            (QStringList{u"1|1|10:00:00"_s, u"2|2|09:00:00"_s, u"3|3|09:05:00"_s}));
+        QCOMPARE(shop->verify(), QStringList());
+    }
+
     // Two tills printing while their syncs run: all of each on the server, none twice, each
     // under its own number.
     void twoTillsPrintingAtOnce()
