@@ -1,10 +1,11 @@
 // The shop's PostgreSQL server: a till's first sync of a big journal, the small sync after each
 // print, and the shop-wide day view and summary on a year of five tills' receipts.
 //
-// Needs the server that scripts/postgres.sh starts (XP_PG_SERVER, XP_PG_PASSFILE, as for the
-// tests: `set -a; . /tmp/pgenv.out; set +a`); without it the program says so and measures
-// nothing. Each benchmark empties the server's schema before it fills it, and the program
-// empties it at the end, so the tests that share the server find it clean.
+// Needs the server that scripts/postgres.sh starts (XP_PG_SERVER, XP_PG_PASSFILE, XP_PG_ADMIN,
+// as for the tests: `set -a; . /tmp/pgenv.out; set +a`); without it the program says so and
+// measures nothing. The tests empty the server's database whenever they like, so the program
+// works in a database of its own, made through the administrator's connection, emptied before
+// each benchmark fills it and dropped at the end.
 
 #include "BenchJournal.h"
 
@@ -14,6 +15,7 @@
 #include "journal/Journal.h"
 #include "journal/ShopDatabase.h"
 #include "journal/ShopSync.h"
+#include "settings/ShopServer.h"
 
 #if __has_include("journal/ShopReports.h")
 #include "journal/ShopReports.h"
@@ -25,6 +27,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
 
@@ -57,16 +62,19 @@ QTemporaryDir *Folder = nullptr;
 enum class ServerHolds { Unknown, Sync, Shop };
 ServerHolds Holds = ServerHolds::Unknown;
 
+// Drops everything a program put in the database.
 bool resetServer()
 {
     ShopServerFixture::Connection connection;
-    if (!connection.error().isEmpty() || !connection.reset()) {
+    const bool reset = connection.error().isEmpty()
+                       && connection.exec(u"SET client_min_messages = warning"_s)
+                       && connection.exec(u"DROP SCHEMA IF EXISTS public CASCADE"_s)
+                       && connection.exec(u"CREATE SCHEMA IF NOT EXISTS public"_s);
+    if (!reset)
         std::fprintf(stderr, "bench_shop: cannot empty the server: %s\n",
                      qPrintable(connection.error()));
-        return false;
-    }
     Holds = ServerHolds::Unknown;
-    return true;
+    return reset;
 }
 
 // The generated journal of the sync benchmarks, made on first use in the run's folder.
@@ -328,6 +336,30 @@ BENCHMARK(BM_ShopDaySummary)->Unit(benchmark::kMillisecond);
 
 #endif
 
+// Runs `sql` through the administrator's connection (XP_PG_ADMIN).
+bool administer(const QString &sql)
+{
+    const QString name = u"shop-bench-admin"_s;
+    bool done = false;
+    {
+        const QMap<QString, QString> k = ParseConnectionString(qEnvironmentVariable("XP_PG_ADMIN"))
+                                             .value_or(QMap<QString, QString>());
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(k.value(u"host"_s));
+        db.setPort(k.value(u"port"_s).toInt());
+        db.setDatabaseName(k.value(u"dbname"_s));
+        db.setUserName(k.value(u"user"_s));
+        QSqlQuery query(db);
+        done = db.open() && query.exec(sql);
+        if (!done)
+            std::fprintf(
+                stderr, "bench_shop: %s: %s\n", qPrintable(sql),
+                qPrintable(db.isOpen() ? query.lastError().text() : db.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -338,17 +370,29 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("XP_PG_SERVER")) {
-        std::fprintf(stderr, "bench_shop: no shop server (XP_PG_SERVER unset), nothing "
-                             "measured. Start one with scripts/postgres.sh's pg_start and "
-                             "export its variables, as scripts/test does.\n");
+    if (!ShopServerFixture::Missing().isEmpty() || qEnvironmentVariableIsEmpty("XP_PG_ADMIN")) {
+        std::fprintf(stderr, "bench_shop: no shop server (XP_PG_SERVER, XP_PG_PASSFILE or "
+                             "XP_PG_ADMIN unset), nothing measured. Start one with "
+                             "scripts/postgres.sh's pg_start and export its variables, as "
+                             "scripts/test does.\n");
         return 0;
     }
     ShopServerFixture::UsePasswordFile();
-    QTemporaryDir folder;
-    Folder = &folder;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The tests share the server: leave it empty.
-    return resetServer() ? 0 : 1;
+    const QString database = u"shop_bench_%1"_s.arg(QCoreApplication::applicationPid());
+    const QMap<QString, QString> server = ShopServerFixture::Keywords();
+    if (!administer(u"CREATE DATABASE %1 OWNER \"%2\""_s.arg(database, server.value(u"user"_s))))
+        return 1;
+    // Every connection of the program, the fixture's and the tills', goes to it.
+    qputenv("XP_PG_SERVER", u"host=%1 port=%2 dbname=%3 user=%4"_s
+                                .arg(server.value(u"host"_s), server.value(u"port"_s), database,
+                                     server.value(u"user"_s))
+                                .toUtf8());
+    {
+        QTemporaryDir folder;
+        Folder = &folder;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        Folder = nullptr;
+    }
+    return administer(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(database)) ? 0 : 1;
 }

@@ -927,20 +927,23 @@ JournalEvents Journal::eventsAfter(qint64 seq, int limit) const
         if (result.events.isEmpty())
             return result;
         const qint64 last = result.events.last().first().toLongLong();
+        // The batch's rows by the range of seq: "+c.kind" keeps SQLite from reading every
+        // event of the kind through chain_by_record instead, which made each batch, and the
+        // sync after every print, cost a scan of the whole chain.
         collect(result.receipts, 13, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
             r.merchant, r.total, r.total_fen, r.line_count, r.printed_text, r.job_title,
             c.state, c.job_id FROM chain AS c JOIN receipts AS r ON r.number = c.record
-            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'receipt' AND c.event = 'record'
+            WHERE c.seq > ? AND c.seq <= ? AND +c.kind = 'receipt' AND c.event = 'record'
             ORDER BY c.seq)"_s,
                 {seq, last});
         collect(result.goodsLines, 6, uR"(SELECT g.receipt, g.position, g.product, g.unit_price,
             g.quantity, g.amount FROM chain AS c JOIN goods_lines AS g ON g.receipt = c.record
-            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'receipt' AND c.event = 'record'
+            WHERE c.seq > ? AND c.seq <= ? AND +c.kind = 'receipt' AND c.event = 'record'
             ORDER BY c.seq, g.position)"_s,
                 {seq, last});
         collect(result.reprints, 8, uR"(SELECT p.id, p.receipt, p.day, p.time, p.queue,
             p.job_title, c.state, c.job_id FROM chain AS c JOIN reprints AS p ON p.id = c.record
-            WHERE c.seq > ? AND c.seq <= ? AND c.kind = 'reprint' AND c.event = 'record'
+            WHERE c.seq > ? AND c.seq <= ? AND +c.kind = 'reprint' AND c.event = 'record'
             ORDER BY c.seq)"_s,
                 {seq, last});
         return result;
