@@ -32,6 +32,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -394,5 +395,11 @@ int main(int argc, char **argv)
         benchmark::Shutdown();
         Folder = nullptr;
     }
-    return administer(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(database)) ? 0 : 1;
+    // The tests stop and start the server now and then: wait for it a while.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (administer(u"DROP DATABASE %1 WITH (FORCE)"_s.arg(database)))
+            return 0;
+        QThread::sleep(2);
+    }
+    return 1;
 }
