@@ -7,12 +7,14 @@
 
 #include "BenchData.h"
 
+#include "tests/common/ClosedPort.h"
 #include "tests/common/ReceiptPrinter.h"
 #include "tests/common/TwoWayPrinter.h"
 
 #include "printing/CupsQueue.h"
 #include "printing/DirectPrint.h"
 #include "printing/PrinterLink.h"
+#include "journal/ShopSync.h"
 #include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
@@ -130,6 +132,39 @@ BENCHMARK(BM_PrintReceiptConfirmed)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
+
+// The same plain print with a shop server set up that cannot be reached (a closed port on
+// 127.0.0.1) against none: the sync thread tries, fails and backs off while the cashier
+// prints, and each print only nudges it. Arg 0: no [shop]; 1: the server unreachable.
+void BM_PrintReceiptShop(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    TwoWayPrinter printer;
+    ClosedPort closed;
+    Printing printing(folder.filePath(u"receipts.db"_s));
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Network;
+    setup.host = u"127.0.0.1"_s;
+    setup.port = printer.port();
+    setup.askStatus = true;
+    printing.setReceiptPrinter(setup);
+    if (state.range(0) == 1) {
+        printing.setShopServer(
+            {u"host=127.0.0.1 port=%1 dbname=shop user=till"_s.arg(closed.port()), 1});
+        if (!printing.shopSync())
+            return state.SkipWithError("no sync thread");
+    }
+    const ReceiptInput input = BenchData::FullReceipt();
+    for (auto _ : state)
+        printing.printReceipt(input, FontRecord{}, EscPosOptions{});
+}
+BENCHMARK(BM_PrintReceiptShop)
+    ->ArgName("unreachable")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(5);
 
 } // namespace
 
