@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -82,6 +83,13 @@ public:
     bool exec(const QString &sql, std::initializer_list<QVariant> values = {})
     {
         QSqlQuery query(database());
+        // The server prepares no DDL: a statement without values goes as it is.
+        if (values.size() == 0) {
+            if (query.exec(sql))
+                return true;
+            m_error = query.lastError().text();
+            return false;
+        }
         if (!query.prepare(sql)) {
             m_error = query.lastError().text();
             return false;
@@ -122,7 +130,8 @@ public:
     // Drops everything a program put on the server: each test starts from an empty database.
     bool reset()
     {
-        return exec(QStringLiteral("DROP SCHEMA public CASCADE"))
+        return exec(QStringLiteral("SET client_min_messages = warning"))
+               && exec(QStringLiteral("DROP SCHEMA public CASCADE"))
                && exec(QStringLiteral("CREATE SCHEMA public"));
     }
 
@@ -135,9 +144,10 @@ private:
 // connections cleanly, "immediate" kills the server as a power cut would.
 inline bool Control(const QStringList &arguments)
 {
-    QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
-                     qEnvironmentVariable("XP_PG_CTL"), QStringLiteral("-D"),
-                     qEnvironmentVariable("XP_PG_DATA"), QStringLiteral("-w")};
+    QStringList args{QStringLiteral("-u"), QStringLiteral("postgres"),
+                     QStringLiteral("--"), qEnvironmentVariable("XP_PG_CTL"),
+                     QStringLiteral("-D"), qEnvironmentVariable("XP_PG_DATA"),
+                     QStringLiteral("-w")};
     args += arguments;
     QProcess pgCtl;
     pgCtl.setProcessChannelMode(QProcess::MergedChannels);
