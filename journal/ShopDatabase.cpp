@@ -232,7 +232,8 @@ const QStringList SchemaVersion1{
     uR"(CREATE TRIGGER chain_arrives BEFORE INSERT ON chain
         FOR EACH ROW EXECUTE FUNCTION xp_chain_arrives())"_s,
     // The first row of a till that is not as its chain says: an event altered or missing, a
-    // record's state not its last event's, a record without its event, the head moved.
+    // record's state not its last event's, a record without its event, the head moved. A row
+    // compares with a subquery's only as one value: IS DISTINCT FROM takes no row subquery.
     uR"(CREATE FUNCTION xp_check_till(p_till integer, OUT what text, OUT record bigint)
         STABLE LANGUAGE plpgsql AS $$
         DECLARE
@@ -255,8 +256,8 @@ const QStringList SchemaVersion1{
                 expected := expected + 1;
             END LOOP;
             SELECT 'receipt', r.number INTO what, record FROM receipts AS r
-                WHERE r.till = p_till AND (r.state, r.job_id) IS DISTINCT FROM (
-                    SELECT c.state, c.job_id FROM chain AS c WHERE c.till = p_till
+                WHERE r.till = p_till AND ROW(r.state, r.job_id) IS DISTINCT FROM (
+                    SELECT ROW(c.state, c.job_id) FROM chain AS c WHERE c.till = p_till
                         AND c.kind = 'receipt' AND c.record = r.number
                         ORDER BY c.seq DESC LIMIT 1)
                 ORDER BY r.number LIMIT 1;
@@ -264,8 +265,8 @@ const QStringList SchemaVersion1{
                 RETURN;
             END IF;
             SELECT 'reprint', p.id INTO what, record FROM reprints AS p
-                WHERE p.till = p_till AND (p.state, p.job_id) IS DISTINCT FROM (
-                    SELECT c.state, c.job_id FROM chain AS c WHERE c.till = p_till
+                WHERE p.till = p_till AND ROW(p.state, p.job_id) IS DISTINCT FROM (
+                    SELECT ROW(c.state, c.job_id) FROM chain AS c WHERE c.till = p_till
                         AND c.kind = 'reprint' AND c.record = p.id
                         ORDER BY c.seq DESC LIMIT 1)
                 ORDER BY p.id LIMIT 1;
@@ -439,8 +440,7 @@ ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till)
     db.setUserName(keywords.value(u"user"_s));
     QStringList options;
     for (auto it = keywords.cbegin(); it != keywords.cend(); ++it) {
-        static const QStringList Taken{u"host"_s, u"port"_s, u"dbname"_s, u"user"_s,
-                                       u"password"_s};
+        static const QStringList Taken{u"host"_s, u"port"_s, u"dbname"_s, u"user"_s, u"password"_s};
         if (!Taken.contains(it.key()))
             options.append(it.key() + u'=' + quotedValue(it.value()));
     }
@@ -478,8 +478,7 @@ void ShopDatabase::prepareSchema()
         Select(db, u"SELECT pg_advisory_xact_lock(?)"_s, {SchemaLock});
         Exec(db, u"SET LOCAL client_min_messages = warning"_s);
         Exec(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
-        int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s)
-                          .toInt();
+        int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
         if (version > LatestVersion)
             throw ShopRefused(ShopErrors::NewerSchema(version, LatestVersion));
         if (version < LatestVersion) {
@@ -523,8 +522,9 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
     Pushed pushed;
     try {
         Exec(db, u"BEGIN"_s);
-        QSqlQuery head = Select(db, u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
-                                    u"FOR UPDATE"_s,
+        QSqlQuery head = Select(db,
+                                u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
+                                u"FOR UPDATE"_s,
                                 {m_till});
         if (!NextRow(head))
             throw ShopRefused(ShopErrors::TillTaken(m_till));

@@ -394,6 +394,50 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
             <numerusform>全部 %n 条记录完好无损。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>This till</source>
+        <translation>本机</translation>
+    </message>
+    <message>
+        <source>Whole shop</source>
+        <translation>全店</translation>
+    </message>
+    <message>
+        <source>Shop receipts-%1.csv</source>
+        <translation>全店小票记录-%1.csv</translation>
+    </message>
+    <message>
+        <source>Every record of the shop is intact.</source>
+        <translation>全店记录完好无损。</translation>
+    </message>
+    <message>
+        <source>Till %1</source>
+        <translation>收银台 %1</translation>
+    </message>
+    <message>
+        <source>Reprints: %1</source>
+        <translation>重印: %1</translation>
+    </message>
+    <message>
+        <source>No till printed anything that day.</source>
+        <translation>这一天各收银台都没有小票。</translation>
+    </message>
+    <message>
+        <source>%1 records to send</source>
+        <translation>待上传 %1 条</translation>
+    </message>
+    <message>
+        <source>Last sync %1</source>
+        <translation>上次同步 %1</translation>
+    </message>
+    <message>
+        <source>Not synced yet</source>
+        <translation>尚未同步</translation>
+    </message>
+    <message>
+        <source>Last error: %1</source>
+        <translation>上次错误：%1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -1059,6 +1103,49 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The QR code is too fine for this paper: its modules would print %1 dots wide, at least %2 are needed. Use a shorter text or a picture of the code with larger modules.</source>
         <translation>二维码对这种纸太细：其模块只能打印 %1 点宽，至少需要 %2 点。请使用更短的文字，或模块更大的二维码图片。</translation>
+    </message>
+</context>
+<context>
+    <name>ShopServer</name>
+    <message>
+        <source>The shop server cannot be reached: %1</source>
+        <translation>无法连接店内服务器：%1</translation>
+    </message>
+    <message>
+        <source>The shop server refuses this till&apos;s login: %1</source>
+        <translation>店内服务器拒绝本收银台登录：%1</translation>
+    </message>
+    <message>
+        <source>Till number %1 is taken on the shop server by another till. Nothing of this till is sent there until it has a number of its own in the settings.</source>
+        <translation>收银台号 %1 在店内服务器上已被另一台收银台占用。在设置中为本机指定一个自己的收银台号之前，本机的记录不会上传。</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s records of till %1 do not continue this till&apos;s journal. Nothing more is sent until the shop&apos;s administrator has looked at them.</source>
+        <translation>店内服务器上收银台 %1 的记录与本机的小票记录接不上。在店内管理员查看之前，不再上传。</translation>
+    </message>
+    <message>
+        <source>The shop server was set up by a newer version of this program (version %1; this version knows up to %2).</source>
+        <translation>店内服务器由本程序的较新版本建立（版本 %1；本版本最高只认识版本 %2）。</translation>
+    </message>
+    <message>
+        <source>Till %1: %2 on the shop server is not as the till sent it.</source>
+        <translation>收银台 %1：店内服务器上的%2与收银台上传时不符。</translation>
+    </message>
+    <message>
+        <source>Qt&apos;s PostgreSQL driver is missing (package libqt6sql6-psql).</source>
+        <translation>缺少 Qt 的 PostgreSQL 驱动（软件包 libqt6sql6-psql）。</translation>
+    </message>
+    <message>
+        <source>receipt %1</source>
+        <translation>小票 %1</translation>
+    </message>
+    <message>
+        <source>reprint %1</source>
+        <translation>重印记录 %1</translation>
+    </message>
+    <message>
+        <source>journal event %1</source>
+        <translation>记录事件 %1</translation>
     </message>
 </context>
 <context>
