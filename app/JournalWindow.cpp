@@ -2,6 +2,7 @@
 
 #include "app/Desktop.h"
 #include "base/Error.h"
+#include "journal/ShopDatabase.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/ReceiptView.h"
@@ -13,11 +14,14 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QThread>
@@ -52,6 +56,23 @@ constexpr const char *VerifyButton = QT_TRANSLATE_NOOP("JournalWindow", "Verify 
 constexpr const char *VerifyingNote
     = QT_TRANSLATE_NOOP("JournalWindow", "Verifying the receipt journal...");
 constexpr const char *CancelButton = QT_TRANSLATE_NOOP("JournalWindow", "Cancel");
+constexpr const char *TillButton = QT_TRANSLATE_NOOP("JournalWindow", "This till");
+constexpr const char *ShopButton = QT_TRANSLATE_NOOP("JournalWindow", "Whole shop");
+constexpr const char *ShopExportFileName
+    = QT_TRANSLATE_NOOP("JournalWindow", "Shop receipts-%1.csv");
+constexpr const char *ShopIntactNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "Every record of the shop is intact.");
+// The shop's summary: a till's block, then the whole shop's; the reprints under each.
+constexpr const char *TillHeading = QT_TRANSLATE_NOOP("JournalWindow", "Till %1");
+constexpr const char *ShopHeading = QT_TRANSLATE_NOOP("JournalWindow", "Whole shop");
+constexpr const char *ReprintsLine = QT_TRANSLATE_NOOP("JournalWindow", "Reprints: %1");
+constexpr const char *NothingThatDay
+    = QT_TRANSLATE_NOOP("JournalWindow", "No till printed anything that day.");
+// The sync's state, its parts side by side.
+constexpr const char *WaitingNote = QT_TRANSLATE_NOOP("JournalWindow", "%1 records to send");
+constexpr const char *LastSyncNote = QT_TRANSLATE_NOOP("JournalWindow", "Last sync %1");
+constexpr const char *NeverSyncedNote = QT_TRANSLATE_NOOP("JournalWindow", "Not synced yet");
+constexpr const char *LastErrorNote = QT_TRANSLATE_NOOP("JournalWindow", "Last error: %1");
 // With the number of records checked (%n).
 constexpr const char *IntactNote
     = QT_TRANSLATE_N_NOOP("JournalWindow", "All %n records are intact.");
@@ -91,6 +112,8 @@ public:
         if (role == Qt::TextAlignmentRole) {
             switch (index.column()) {
             case Journal::NumberColumn:
+            case ShopTillColumn:
+            case ShopNumberColumn:
             case Journal::LineCountColumn:
             case Journal::TotalColumn:
                 return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -146,10 +169,51 @@ DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QStrin
     return input;
 }
 
-JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent)
+QString ShopSummaryText(const ShopDaySummary &summary, QDate day, const QString &merchantName)
+{
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("JournalWindow", text); };
+    if (summary.tills.isEmpty())
+        return tr(NothingThatDay);
+    const auto block = [&](const QString &heading, const DaySummary &figures) {
+        return heading + u'\n'
+               + ComposeDaySummary(DaySummaryFor(figures, day, merchantName)).remove(u'\r')
+               + tr(ReprintsLine).arg(figures.reprints) + u'\n';
+    };
+    QStringList blocks;
+    for (const TillDaySummary &till : summary.tills)
+        blocks.append(block(tr(TillHeading).arg(till.till), till.summary));
+    blocks.append(block(tr(ShopHeading), summary.shop));
+    return blocks.join(u'\n');
+}
+
+QString SyncStateText(const ShopSyncState &state)
+{
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("JournalWindow", text); };
+    QStringList parts;
+    if (state.waiting >= 0)
+        parts.append(tr(WaitingNote).arg(state.waiting));
+    if (state.lastSync.isValid()) {
+        // The time alone today; the day too once it is older.
+        const QString when = state.lastSync.date() == QDate::currentDate()
+                                 ? state.lastSync.time().toString(u"HH:mm:ss"_s)
+                                 : state.lastSync.toString(u"yyyy/MM/dd HH:mm"_s);
+        parts.append(tr(LastSyncNote).arg(when));
+    } else {
+        parts.append(tr(NeverSyncedNote));
+    }
+    if (!state.lastError.isEmpty())
+        parts.append(tr(LastErrorNote).arg(state.lastError));
+    return parts.join(u"  "_s);
+}
+
+JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent,
+                             ShopAccess shop)
     : QDialog(parent)
     , m_journal(journal)
     , m_actions(std::move(actions))
+    , m_shopAccess(std::move(shop))
 {
     setWindowTitle(tr(WindowTitle));
     createWidgets();
@@ -161,6 +225,20 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
 void JournalWindow::createWidgets()
 {
     m_model = new DayModel(this);
+    m_tillButton = new QRadioButton(tr(TillButton), this);
+    m_tillButton->setObjectName(u"tillButton"_s);
+    m_tillButton->setChecked(true);
+    m_shopButton = new QRadioButton(tr(ShopButton), this);
+    m_shopButton->setObjectName(u"shopButton"_s);
+    m_syncState = new QLabel(this);
+    m_syncState->setObjectName(u"syncState"_s);
+    m_syncState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Without a server there is no shop to show, and no copy to it.
+    m_tillButton->setVisible(m_shopAccess.enabled());
+    m_shopButton->setVisible(m_shopAccess.enabled());
+    m_syncState->setVisible(m_shopAccess.sync != nullptr);
+    if (m_shopAccess.sync)
+        m_syncState->setText(SyncStateText(m_shopAccess.sync->state()));
     m_dayPicker = dateBox(this, "dayPicker");
     m_table = new QTableView(this);
     m_text = new ReceiptView(this);
@@ -203,10 +281,15 @@ void JournalWindow::layOutWidgets()
     auto *dayLabel = new QLabel(tr(DayLabel), this);
     dayLabel->setBuddy(m_dayPicker);
     auto *top = new QHBoxLayout;
+    top->addWidget(m_tillButton);
+    top->addWidget(m_shopButton);
+    top->addSpacing(24);
     top->addWidget(dayLabel);
     top->addWidget(m_dayPicker);
     top->addStretch();
     top->addWidget(m_reprintNote);
+    top->addSpacing(24);
+    top->addWidget(m_syncState);
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_table, 1);
@@ -235,6 +318,8 @@ void JournalWindow::layOutWidgets()
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
 
+    setTabOrder(m_tillButton, m_shopButton);
+    setTabOrder(m_shopButton, m_dayPicker);
     setTabOrder(m_dayPicker, m_table);
     setTabOrder(m_table, m_text);
     setTabOrder(m_text, m_reprintButton);
@@ -257,6 +342,13 @@ void JournalWindow::connectWidgets()
         m_exportTo->setDate(day);
         RunGuarded([this] { loadDay(std::nullopt); });
     });
+    // One of the two buttons is checked at a time: the shop's says which.
+    connect(m_shopButton, &QRadioButton::toggled, this,
+            [this](bool shown) { RunGuarded([&] { setShopShown(shown); }); });
+    if (m_shopAccess.sync) {
+        connect(m_shopAccess.sync, &ShopSync::stateChanged, this,
+                [this](const ShopSyncState &state) { m_syncState->setText(SyncStateText(state)); });
+    }
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             guard(&JournalWindow::showSelected));
     connect(m_exportFrom, &QDateEdit::dateChanged, this, &JournalWindow::updateButtons);
@@ -278,7 +370,7 @@ void JournalWindow::loadFirstDay()
 
 JournalWindow::~JournalWindow()
 {
-    // The model holds a query on the journal's connection.
+    // The model holds a query on the journal's connection, or the server's.
     m_model->clear();
 }
 
@@ -294,13 +386,44 @@ void JournalWindow::setDay(QDate day)
 
 void JournalWindow::refresh()
 {
-    loadDay(selectedNumber());
+    loadDay(selectedKey());
 }
 
-void JournalWindow::loadDay(std::optional<qint64> select)
+void JournalWindow::setShopShown(bool shown)
+{
+    if (shown == (m_shop != nullptr))
+        return;
+    // The model's query goes with the connection it runs on.
+    m_model->clear();
+    m_shop.reset();
+    if (!shown) {
+        loadDay(std::nullopt);
+        return;
+    }
+    try {
+        // Opening waits for the server up to its timeout: say so.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        m_shop = std::make_unique<ShopDatabase>(m_shopAccess.server, m_shopAccess.till);
+        loadDay(std::nullopt);
+    } catch (...) {
+        // Said first, then back to this till's records, which may fail in their turn.
+        ShowEscapedError(std::current_exception());
+        m_model->clear();
+        m_shop.reset();
+        const QSignalBlocker blocker(m_shopButton);
+        m_tillButton->setChecked(true);
+        loadDay(std::nullopt);
+    }
+}
+
+void JournalWindow::loadDay(std::optional<ShopReceiptKey> select)
 {
     try {
-        m_journal.loadDay(*m_model, day());
+        if (m_shop)
+            LoadShopDay(*m_shop, *m_model, day());
+        else
+            m_journal.loadDay(*m_model, day());
     } catch (...) {
         showSelected();
         throw;
@@ -308,7 +431,7 @@ void JournalWindow::loadDay(std::optional<qint64> select)
     int row = m_model->rowCount() - 1; // the newest
     if (select) {
         for (int r = 0; r < m_model->rowCount(); ++r) {
-            if (m_model->index(r, Journal::NumberColumn).data().toLongLong() == *select)
+            if (keyOfRow(r) == *select)
                 row = r;
         }
     }
@@ -325,6 +448,8 @@ void JournalWindow::fitColumns()
 {
     QHeaderView *header = m_table->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
+        // The shop's key columns are for the window, not the eye.
+        m_table->setColumnHidden(column, column > Journal::StateColumn);
         if (column == Journal::OperatorColumn) {
             header->setSectionResizeMode(column, QHeaderView::Stretch);
             continue;
@@ -335,30 +460,44 @@ void JournalWindow::fitColumns()
     }
 }
 
-std::optional<qint64> JournalWindow::selectedNumber() const
+ShopReceiptKey JournalWindow::keyOfRow(int row) const
 {
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows(Journal::NumberColumn);
+    if (m_shop)
+        return ShopReceiptAt(*m_model, row);
+    return {0, m_model->index(row, Journal::NumberColumn).data().toLongLong()};
+}
+
+std::optional<ShopReceiptKey> JournalWindow::selectedKey() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    return rows.constFirst().data().toLongLong();
+    return keyOfRow(rows.constFirst().row());
 }
 
 void JournalWindow::showSelected()
 {
     updateButtons();
     m_reprintNote->clear();
-    const std::optional<qint64> number = selectedNumber();
+    const std::optional<ShopReceiptKey> key = selectedKey();
     m_text->setPlaceholderText(m_model->rowCount() == 0 ? tr(NoReceiptsNote)
                                                         : tr(SelectReceiptNote));
-    if (!number) {
+    if (!key) {
         m_text->clear();
         return;
     }
-    const std::optional<StoredReceipt> stored = m_journal.receipt(*number);
+    if (m_shop) {
+        // The server keeps no pictures: their lines show in their place.
+        m_text->setReceipt(ShopPrintedText(*m_shop, *key).value_or(QString()), {},
+                           PaperDotsForColumns(m_text->columns()));
+        return;
+    }
+    const qint64 number = key->number;
+    const std::optional<StoredReceipt> stored = m_journal.receipt(number);
     const QString text = stored ? stored->record.printedText : QString();
     const int dots = PaperDotsForColumns(m_text->columns());
     m_text->setReceipt(text, printedPictures(text, dots), dots);
-    const QList<ReprintRecord> reprints = m_journal.reprints(*number);
+    const QList<ReprintRecord> reprints = m_journal.reprints(number);
     if (!reprints.isEmpty()) {
         const QDateTime last = reprints.constLast().printedAt;
         m_reprintNote->setText(
@@ -388,23 +527,31 @@ QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int d
 
 void JournalWindow::updateButtons()
 {
-    m_reprintButton->setEnabled(selectedNumber().has_value());
+    // A reprint is this till's, of its own receipts.
+    m_reprintButton->setEnabled(!m_shop && selectedKey().has_value());
     m_exportButton->setEnabled(m_exportFrom->date() <= m_exportTo->date());
 }
 
 void JournalWindow::reprintClicked()
 {
-    const std::optional<qint64> number = selectedNumber();
-    if (!number || !m_actions.reprint)
+    const std::optional<ShopReceiptKey> key = selectedKey();
+    if (m_shop || !key || !m_actions.reprint)
         return;
-    m_actions.reprint(*number);
-    loadDay(number);
+    m_actions.reprint(key->number);
+    loadDay(key);
 }
 
 void JournalWindow::summaryClicked()
 {
     const QDate shown = day();
     const QString merchant = m_actions.merchantName ? m_actions.merchantName() : QString();
+    if (m_shop) {
+        // Shown only: the summary receipt is this till's.
+        const QString text = ShopSummaryText(ShopSummaryOf(*m_shop, shown), shown, merchant);
+        m_table->clearSelection();
+        m_text->setPlainText(text);
+        return;
+    }
     const QString text
         = ComposeDaySummary(DaySummaryFor(m_journal.summary(shown), shown, merchant));
     // The view shows the summary alone: no receipt stays selected beside it.
@@ -419,12 +566,13 @@ void JournalWindow::exportClicked()
     const QDate from = m_exportFrom->date();
     const QDate to = m_exportTo->date();
     // Days without receipts say so before a file is chosen.
-    const QByteArray csv = m_journal.exportCsv(from, to);
+    const QByteArray csv
+        = m_shop ? ExportShopCsv(*m_shop, from, to) : m_journal.exportCsv(from, to);
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
-    const std::optional<QString> path
-        = CurrentDesktop().chooseSaveFile(tr(ExportFileName).arg(dates));
+    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(
+        (m_shop ? tr(ShopExportFileName) : tr(ExportFileName)).arg(dates));
     if (!path)
         return;
     QSaveFile file(*path);
@@ -438,6 +586,10 @@ void JournalWindow::exportClicked()
 // a read open across events. The progress dialog polls the thread's figures; Cancel stops it.
 void JournalWindow::verifyClicked()
 {
+    if (m_shop) {
+        verifyShop();
+        return;
+    }
     QProgressDialog progress(tr(VerifyingNote), tr(CancelButton), 0, 0, this);
     progress.setObjectName(u"verifyProgress"_s);
     progress.setWindowModality(Qt::WindowModal);
@@ -495,4 +647,19 @@ void JournalWindow::verifyClicked()
                     int(std::min<qint64>(check->records, std::numeric_limits<int>::max()))));
     else
         ShowWarning(check->problem);
+}
+
+// The server checks every till's chain itself; the window waits for its answer.
+void JournalWindow::verifyShop()
+{
+    QStringList problems;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        problems = m_shop->verify();
+    }
+    if (problems.isEmpty())
+        ShowInfo(tr(ShopIntactNote));
+    else
+        ShowWarning(problems.join(u'\n'));
 }

@@ -2,29 +2,36 @@
 
 // The receipt journal window: a day's receipts, the printed text of the selected one, its
 // reprint, the day's summary, the CSV export of a range of days and the check that the journal
-// is as the program wrote it.
+// is as the program wrote it. With the shop's server it shows the same of every till (全店),
+// read from the server through ShopReports, and how this till's copy to it stands.
 //
 // The window reads the journal itself; printing is the main window's business, reached
 // through JournalActions, which records what it prints. Errors are XpError exceptions, shown
 // in the standard error box by the guard every handler runs in.
 
 #include "journal/Journal.h"
+#include "journal/ShopReports.h"
+#include "journal/ShopSync.h"
 #include "receipt/DaySummary.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QSqlQueryModel;
 class QTableView;
 class ReceiptView;
+class ShopDatabase;
 
 struct JournalActions
 {
@@ -33,17 +40,35 @@ struct JournalActions
     std::function<QString()> merchantName;       // for the summary shown in the window
 };
 
+// The shop's server, for the window's view of every till; without it the window shows this
+// till's journal alone.
+struct ShopAccess
+{
+    QMap<QString, QString> server; // libpq's keywords (ShopDatabase)
+    int till = 0;
+    ShopSync *sync = nullptr; // this till's copy to the server, for its state; may be null
+
+    bool enabled() const { return !server.isEmpty() && till != 0; }
+};
+
 // The journal's figures for `day` as the summary receipt takes them; the margins are "0" (no
 // prefix, no blank units) for the caller to replace with the window's boxes.
 DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName);
+// The shop's day as the window shows it: each till's summary under its number, then the
+// shop's, each as the summary receipt lays it out, with the reprints made that day.
+QString ShopSummaryText(const ShopDaySummary &summary, QDate day, const QString &merchantName);
+// How the till's copy to the shop server stands, in a line.
+QString SyncStateText(const ShopSyncState &state);
 
 class JournalWindow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Shows today. The window reads `journal` while it lives: destroy it before the journal.
-    JournalWindow(Journal &journal, JournalActions actions, QWidget *parent = nullptr);
+    // Shows today, of this till. The window reads `journal` while it lives: destroy it before
+    // the journal, and before `shop.sync`.
+    JournalWindow(Journal &journal, JournalActions actions, QWidget *parent = nullptr,
+                  ShopAccess shop = {});
     ~JournalWindow() override;
 
     QDate day() const;
@@ -60,9 +85,14 @@ private:
     void connectWidgets();
     void loadFirstDay();
 
-    void loadDay(std::optional<qint64> select);
+    // Shows every till's records (a connection to the server opened), or this till's again;
+    // a server that cannot be reached is said, and the window stays with this till's.
+    void setShopShown(bool shown);
+    void loadDay(std::optional<ShopReceiptKey> select);
     void fitColumns();
-    std::optional<qint64> selectedNumber() const;
+    // The receipt of a row; till 0 for this till's journal.
+    ShopReceiptKey keyOfRow(int row) const;
+    std::optional<ShopReceiptKey> selectedKey() const;
     void showSelected();
     QHash<QString, QImage> printedPictures(const QString &text, int dots) const;
     void updateButtons();
@@ -71,10 +101,17 @@ private:
     void summaryClicked();
     void exportClicked();
     void verifyClicked();
+    void verifyShop();
 
     Journal &m_journal;
     JournalActions m_actions;
+    ShopAccess m_shopAccess;
+    // Open while the shop is shown.
+    std::unique_ptr<ShopDatabase> m_shop;
     QSqlQueryModel *m_model = nullptr;
+    QRadioButton *m_tillButton = nullptr;
+    QRadioButton *m_shopButton = nullptr;
+    QLabel *m_syncState = nullptr;
     QDateEdit *m_dayPicker = nullptr;
     QTableView *m_table = nullptr;
     ReceiptView *m_text = nullptr;

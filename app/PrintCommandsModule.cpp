@@ -76,7 +76,9 @@ public:
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override
     {
-        JournalWindow window(m_printing.journal(), actions, parent);
+        const ShopAccess shop{m_printing.shopServerKeywords(), m_printing.shopTill(),
+                              m_printing.shopSync()};
+        JournalWindow window(m_printing.journal(), actions, parent, shop);
         window.exec();
     }
     void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,

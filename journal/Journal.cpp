@@ -1,5 +1,6 @@
 #include "Journal.h"
 
+#include "Csv.h"
 #include "JournalChain.h"
 #include "JournalErrors.h"
 #include "JournalSchema.h"
@@ -153,49 +154,6 @@ QString errorText(const QString &path, const QSqlError &error, Access access)
 }
 
 std::atomic<quint64> connectionCount{0};
-
-// RFC 4180: a field with a comma, quote or line break goes in quotes, its quotes doubled.
-void appendCsvField(QByteArray &csv, const QString &field)
-{
-    const QByteArray utf8 = field.toUtf8();
-    // Bytes below 0x80 never occur inside a multi-byte UTF-8 sequence.
-    if (!utf8.startsWith('\'') && std::none_of(utf8.begin(), utf8.end(), [](char c) {
-            return c == ',' || c == '"' || c == '\n' || c == '\r';
-        })) {
-        csv += utf8;
-        return;
-    }
-    csv += '"';
-    for (const char c : utf8) {
-        if (c == '"')
-            csv += '"';
-        csv += c;
-    }
-    csv += '"';
-}
-
-// A text a spreadsheet would take for a formula (a product named =HYPERLINK(...) opens as a
-// link in WPS and Excel): an apostrophe in front makes it text there.
-QString asSpreadsheetText(const QString &text)
-{
-    static constexpr QStringView FormulaStarts = u"=+-@\t\r";
-    if (!text.isEmpty() && FormulaStarts.contains(text.front()))
-        return u'\'' + text;
-    return text;
-}
-
-// `textColumns[i]` says whether field i is a text of the shop's own (a name), as against a
-// figure, a date or a time the program wrote, which must stay a number to the spreadsheet.
-void appendCsvRow(QByteArray &csv, const QStringList &fields, const QList<bool> &textColumns = {})
-{
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            csv += ',';
-        const bool text = i < textColumns.size() && textColumns[i];
-        appendCsvField(csv, text ? asSpreadsheetText(fields[i]) : fields[i]);
-    }
-    csv += "\r\n";
-}
 
 // The first problem a check of the chain found, at the chain's event `seq` (past the chain's
 // end for what no event names).
@@ -800,12 +758,9 @@ DaySummary Journal::summary(QDate day) const
 
 QByteArray Journal::exportCsv(QDate from, QDate to) const
 {
-    QByteArray csv = "\xEF\xBB\xBF"; // the byte order mark
-    appendCsvRow(csv, {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
-                       u"品名"_s, u"单价"_s, u"数量"_s, u"金额"_s, u"合计"_s, u"校验码"_s});
-    // The queue, operator, merchant and product: names anyone may have typed.
-    const QList<bool> textColumns{false, false, false, true,  true,  true,
-                                  true,  false, false, false, false, false};
+    QByteArray csv = Csv::ByteOrderMark;
+    Csv::AppendRow(csv, Csv::ReceiptHeadings());
+    const QList<bool> textColumns = Csv::ReceiptTextColumns();
     bool any = false;
     guardedRead([&](const QSqlDatabase &db) {
         // The hash as a subquery through chain_by_record: as a join, SQLite would scan every
@@ -824,7 +779,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
             fields.clear();
             for (int i = 0; i < 12; ++i)
                 fields.append(query.value(i).toString());
-            appendCsvRow(csv, fields, textColumns);
+            Csv::AppendRow(csv, fields, textColumns);
         }
     });
     if (!any)

@@ -283,21 +283,12 @@ const QStringList SchemaVersion1{
         END $$)"_s,
 };
 
-// A statement without values, sent as it is: the driver prepares statements on the server,
-// which prepares no DDL and no transaction control.
-void Direct(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw SqlFailure{query.lastError()};
-}
-
 void migrateTo(const QSqlDatabase &db, int version)
 {
     if (version != 1)
         throw std::logic_error("no migration to this shop server version");
     for (const QString &sql : SchemaVersion1)
-        Direct(db, sql);
+        Exec(db, sql);
 }
 
 // What libpq says of a login the server refused, in its own words (the server's may be
@@ -484,20 +475,20 @@ void ShopDatabase::prepareSchema()
 {
     QSqlDatabase db = connection();
     try {
-        Direct(db, u"BEGIN"_s);
+        Exec(db, u"BEGIN"_s);
         Select(db, u"SELECT pg_advisory_xact_lock(?)"_s, {SchemaLock});
-        Direct(db, u"SET LOCAL client_min_messages = warning"_s);
-        Direct(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
+        Exec(db, u"SET LOCAL client_min_messages = warning"_s);
+        Exec(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
         int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
         if (version > LatestVersion)
             throw ShopRefused(ShopErrors::NewerSchema(version, LatestVersion));
         if (version < LatestVersion) {
             while (version < LatestVersion)
                 migrateTo(db, ++version);
-            Direct(db, u"DELETE FROM xp_schema"_s);
+            Exec(db, u"DELETE FROM xp_schema"_s);
             Select(db, u"INSERT INTO xp_schema VALUES (?)"_s, {version});
         }
-        Direct(db, u"COMMIT"_s);
+        Exec(db, u"COMMIT"_s);
     } catch (const SqlFailure &failure) {
         rollback(db);
         throw XpError(ShopErrors::Unreachable(failure.error.text()));
@@ -531,7 +522,7 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
     QSqlDatabase db = connection();
     Pushed pushed;
     try {
-        Direct(db, u"BEGIN"_s);
+        Exec(db, u"BEGIN"_s);
         QSqlQuery head = Select(db,
                                 u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
                                 u"FOR UPDATE"_s,
@@ -554,7 +545,7 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         }
         if (beforeCommit)
             beforeCommit();
-        Direct(db, u"COMMIT"_s);
+        Exec(db, u"COMMIT"_s);
     } catch (const SqlFailure &failure) {
         rollback(db);
         if (failure.error.nativeErrorCode() == ChainBreakState)

@@ -55,11 +55,14 @@ inline bool NextRow(QSqlQuery &query)
     return false;
 }
 
-// A statement without values (DDL, transactions, pragmas with constant values).
+// A statement without values (DDL, transactions, pragmas with constant values). Run as it is,
+// not prepared: PostgreSQL prepares no DDL and no transaction control.
 inline void Exec(const QSqlDatabase &db, const QString &sql)
 {
-    QSqlQuery query = Prepare(db, sql);
-    Run(query);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw SqlFailure{query.lastError()};
 }
 
 // The one value of a statement that returns one row.

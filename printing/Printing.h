@@ -91,6 +91,7 @@ public:
     ShopSync *shopSync() const { return m_shopSync.get(); }
     // libpq's keywords of the shop's server, without a password; empty when there is none.
     const QMap<QString, QString> &shopServerKeywords() const { return m_shopKeywords; }
+    int shopTill() const { return m_shop.till; }
 
     // Composes, records and prints a receipt. Every box is converted and every picture read
     // first: a bad box, a picture that cannot be used, a journal that cannot be written, a

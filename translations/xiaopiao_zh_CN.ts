@@ -394,6 +394,50 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
             <numerusform>全部 %n 条记录完好无损。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>This till</source>
+        <translation>本机</translation>
+    </message>
+    <message>
+        <source>Whole shop</source>
+        <translation>全店</translation>
+    </message>
+    <message>
+        <source>Shop receipts-%1.csv</source>
+        <translation>全店小票记录-%1.csv</translation>
+    </message>
+    <message>
+        <source>Every record of the shop is intact.</source>
+        <translation>全店记录完好无损。</translation>
+    </message>
+    <message>
+        <source>Till %1</source>
+        <translation>收银台 %1</translation>
+    </message>
+    <message>
+        <source>Reprints: %1</source>
+        <translation>重印: %1</translation>
+    </message>
+    <message>
+        <source>No till printed anything that day.</source>
+        <translation>这一天各收银台都没有小票。</translation>
+    </message>
+    <message>
+        <source>%1 records to send</source>
+        <translation>待上传 %1 条</translation>
+    </message>
+    <message>
+        <source>Last sync %1</source>
+        <translation>上次同步 %1</translation>
+    </message>
+    <message>
+        <source>Not synced yet</source>
+        <translation>尚未同步</translation>
+    </message>
+    <message>
+        <source>Last error: %1</source>
+        <translation>上次错误：%1</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
