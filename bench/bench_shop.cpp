@@ -14,13 +14,10 @@
 #include "base/Error.h"
 #include "journal/Journal.h"
 #include "journal/ShopDatabase.h"
+#include "journal/ShopReports.h"
 #include "journal/ShopSync.h"
 #include "settings/ShopServer.h"
 
-#if __has_include("journal/ShopReports.h")
-#include "journal/ShopReports.h"
-#define XP_BENCH_SHOP_REPORTS 1
-#endif
 
 #include <benchmark/benchmark.h>
 
@@ -272,8 +269,6 @@ void BM_ShopFill(benchmark::State &state)
 }
 BENCHMARK(BM_ShopFill)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-#ifdef XP_BENCH_SHOP_REPORTS
-
 QDate shopDayOf(qint64 iteration)
 {
     return ShopFirstDay.addDays(int((iteration * 97) % ShopDays));
@@ -335,7 +330,6 @@ void BM_ShopDaySummary(benchmark::State &state)
 }
 BENCHMARK(BM_ShopDaySummary)->Unit(benchmark::kMillisecond);
 
-#endif
 
 // Runs `sql` through the administrator's connection (XP_PG_ADMIN).
 bool administer(const QString &sql)
