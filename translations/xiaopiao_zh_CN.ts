@@ -1022,7 +1022,7 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
     <message>
         <source>The shop server in the settings, %1, is no connection string PostgreSQL reads: the receipt journal is not copied to it.</source>
-        <translation>设置中的店铺服务器 %1 不是 PostgreSQL 能读的连接串:小票记录不会上传到那里。</translation>
+        <translation>设置中的店铺服务器 %1 不是 PostgreSQL 能读的连接串：小票记录不会上传到那里。</translation>
     </message>
 </context>
 <context>
@@ -1113,31 +1113,31 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <name>ShopServer</name>
     <message>
         <source>The shop server cannot be reached: %1</source>
-        <translation>连不上店铺服务器:%1</translation>
+        <translation>连不上店铺服务器：%1</translation>
     </message>
     <message>
         <source>The shop server refuses this till&apos;s login: %1</source>
-        <translation>店铺服务器拒绝本收银台登录:%1</translation>
+        <translation>店铺服务器拒绝本收银台登录：%1</translation>
     </message>
     <message>
         <source>Till number %1 is taken on the shop server by another till. Nothing of this till is sent there until it has a number of its own in the settings.</source>
-        <translation>收银台号 %1 在店铺服务器上已被另一台收银台占用。在设置中为本收银台另选一个号之前,本收银台的记录不会上传。</translation>
+        <translation>收银台号 %1 在店铺服务器上已被另一台收银台占用。在设置中为本收银台另选一个号之前，本收银台的记录不会上传。</translation>
     </message>
     <message>
         <source>The shop server&apos;s records of till %1 do not continue this till&apos;s journal. Nothing more is sent until the shop&apos;s administrator has looked at them.</source>
-        <translation>店铺服务器上收银台 %1 的记录与本收银台的小票记录接不上。在店铺管理员查看之前,不再上传。</translation>
+        <translation>店铺服务器上收银台 %1 的记录与本收银台的小票记录接不上。在店铺管理员查看之前，不再上传。</translation>
     </message>
     <message>
         <source>The shop server was set up by a newer version of this program (version %1; this version knows up to %2).</source>
-        <translation>店铺服务器由本程序的较新版本建立(版本 %1;本版本只认识到 %2)。</translation>
+        <translation>店铺服务器由本程序的较新版本建立（版本 %1；本版本只认识到 %2）。</translation>
     </message>
     <message>
         <source>Till %1: %2 on the shop server is not as the till sent it.</source>
-        <translation>收银台 %1:店铺服务器上的%2与收银台上传的不一致。</translation>
+        <translation>收银台 %1：店铺服务器上的%2 与收银台上传的不一致。</translation>
     </message>
     <message>
         <source>Qt&apos;s PostgreSQL driver is missing (package libqt6sql6-psql).</source>
-        <translation>缺少 Qt 的 PostgreSQL 驱动(软件包 libqt6sql6-psql)。</translation>
+        <translation>缺少 Qt 的 PostgreSQL 驱动（软件包 libqt6sql6-psql）。</translation>
     </message>
     <message>
         <source>receipt %1</source>
