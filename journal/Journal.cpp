@@ -615,6 +615,25 @@ auto Journal::guardedRead(Read &&read) const
     }
 }
 
+template<typename Read>
+auto Journal::snapshotRead(Read &&read) const
+{
+    return guardedRead([&](const QSqlDatabase &db) {
+        // Every read from one snapshot: another program may write meanwhile. A record pending
+        // on this journal is seen as it stands.
+        const bool ownTransaction = !m_pending;
+        if (ownTransaction)
+            Exec(db, u"BEGIN"_s);
+        const auto end = qScopeGuard([&] {
+            if (ownTransaction) {
+                QSqlQuery rollback(db);
+                rollback.exec(u"ROLLBACK"_s);
+            }
+        });
+        return read(db);
+    });
+}
+
 QList<UnsettledRecord> Journal::unsettled() const
 {
     return guardedRead([](const QSqlDatabase &db) {
@@ -790,20 +809,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
 ChainCheck
 Journal::verifyChain(const std::function<bool(qint64 done, qint64 total)> &progress) const
 {
-    return guardedRead([&](const QSqlDatabase &db) {
-        // Every read below from one snapshot: another program may write meanwhile. A record
-        // pending on this journal is seen as it stands.
-        const bool ownTransaction = !m_pending;
-        if (ownTransaction)
-            Exec(db, u"BEGIN"_s);
-        const auto end = qScopeGuard([&] {
-            if (ownTransaction) {
-                QSqlQuery rollback(db);
-                rollback.exec(u"ROLLBACK"_s);
-            }
-        });
-        return checkChain(db, progress);
-    });
+    return snapshotRead([&](const QSqlDatabase &db) { return checkChain(db, progress); });
 }
 
 QString Journal::journalId() const
@@ -855,16 +861,7 @@ std::optional<QByteArray> Journal::eventHash(qint64 seq) const
 
 JournalEvents Journal::eventsAfter(qint64 seq, int limit) const
 {
-    return guardedRead([&](const QSqlDatabase &db) {
-        const bool ownTransaction = !m_pending;
-        if (ownTransaction)
-            Exec(db, u"BEGIN"_s);
-        const auto end = qScopeGuard([&] {
-            if (ownTransaction) {
-                QSqlQuery rollback(db);
-                rollback.exec(u"ROLLBACK"_s);
-            }
-        });
+    return snapshotRead([&](const QSqlDatabase &db) {
         JournalEvents result;
         const auto collect = [&](QList<QVariantList> &rows, int columns, const QString &sql,
                                  std::initializer_list<QVariant> values) {

@@ -279,6 +279,9 @@ private:
     // SQL in it throws XpError with the text for a read that failed. Journal.cpp only.
     template<typename Read>
     auto guardedRead(Read &&read) const;
+    // guardedRead in a read transaction of its own, unless a record is pending.
+    template<typename Read>
+    auto snapshotRead(Read &&read) const;
     PendingRecord beginRecord(const QDateTime &printedAt,
                               const std::function<RecordKey(const QSqlDatabase &)> &insert);
     void beginWrite();

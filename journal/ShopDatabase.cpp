@@ -305,81 +305,35 @@ bool isLoginRefused(const QSqlError &error)
     return false;
 }
 
-QString hex(const QVariant &bytes)
+QString jsonOf(const QList<QVariantList> &rows, const QStringList &columns)
 {
-    return QString::fromLatin1(bytes.toByteArray().toHex());
-}
-
-QString jsonOf(const QJsonArray &rows)
-{
-    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-}
-
-QJsonArray receiptRows(const JournalEvents &events)
-{
-    QJsonArray rows;
-    for (const QVariantList &r : events.receipts) {
-        rows.append(QJsonObject{{u"number"_s, r[0].toLongLong()},
-                                {u"day"_s, r[1].toString()},
-                                {u"time"_s, r[2].toString()},
-                                {u"queue"_s, r[3].toString()},
-                                {u"operator"_s, r[4].toString()},
-                                {u"merchant"_s, r[5].toString()},
-                                {u"total"_s, r[6].toString()},
-                                {u"total_fen"_s, r[7].toLongLong()},
-                                {u"line_count"_s, r[8].toLongLong()},
-                                {u"printed_text"_s, r[9].toString()},
-                                {u"job_title"_s, r[10].toString()},
-                                {u"state"_s, r[11].toString()},
-                                {u"job_id"_s, r[12].toLongLong()}});
+    QJsonArray array;
+    for (const QVariantList &row : rows) {
+        QJsonObject object;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            // Bytes (a hash) go as hex, for decode() on the server.
+            const QVariant &value = row[i];
+            object.insert(columns[i],
+                          value.typeId() == QMetaType::QByteArray
+                              ? QJsonValue(QString::fromLatin1(value.toByteArray().toHex()))
+                              : QJsonValue::fromVariant(value));
+        }
+        array.append(object);
     }
-    return rows;
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-QJsonArray goodsLineRows(const JournalEvents &events)
-{
-    QJsonArray rows;
-    for (const QVariantList &g : events.goodsLines) {
-        rows.append(QJsonObject{{u"receipt"_s, g[0].toLongLong()},
-                                {u"position"_s, g[1].toLongLong()},
-                                {u"product"_s, g[2].toString()},
-                                {u"unit_price"_s, g[3].toString()},
-                                {u"quantity"_s, g[4].toString()},
-                                {u"amount"_s, g[5].toString()}});
-    }
-    return rows;
-}
-
-QJsonArray reprintRows(const JournalEvents &events)
-{
-    QJsonArray rows;
-    for (const QVariantList &p : events.reprints) {
-        rows.append(QJsonObject{{u"id"_s, p[0].toLongLong()},
-                                {u"receipt"_s, p[1].toLongLong()},
-                                {u"day"_s, p[2].toString()},
-                                {u"time"_s, p[3].toString()},
-                                {u"queue"_s, p[4].toString()},
-                                {u"job_title"_s, p[5].toString()},
-                                {u"state"_s, p[6].toString()},
-                                {u"job_id"_s, p[7].toLongLong()}});
-    }
-    return rows;
-}
-
-QJsonArray eventRows(const JournalEvents &events)
-{
-    QJsonArray rows;
-    for (const QVariantList &e : events.events) {
-        rows.append(QJsonObject{{u"seq"_s, e[0].toLongLong()},
-                                {u"kind"_s, e[1].toString()},
-                                {u"record"_s, e[2].toLongLong()},
-                                {u"event"_s, e[3].toString()},
-                                {u"state"_s, e[4].toString()},
-                                {u"job_id"_s, e[5].toLongLong()},
-                                {u"hash"_s, hex(e[6])}});
-    }
-    return rows;
-}
+// The columns of JournalEvents' rows, by position, as the server's names them.
+const QStringList ReceiptColumns{u"number"_s,     u"day"_s,          u"time"_s,      u"queue"_s,
+                                 u"operator"_s,   u"merchant"_s,     u"total"_s,     u"total_fen"_s,
+                                 u"line_count"_s, u"printed_text"_s, u"job_title"_s, u"state"_s,
+                                 u"job_id"_s};
+const QStringList GoodsLineColumns{u"receipt"_s,    u"position"_s, u"product"_s,
+                                   u"unit_price"_s, u"quantity"_s, u"amount"_s};
+const QStringList ReprintColumns{u"id"_s,    u"receipt"_s,   u"day"_s,   u"time"_s,
+                                 u"queue"_s, u"job_title"_s, u"state"_s, u"job_id"_s};
+const QStringList EventColumns{u"seq"_s,   u"kind"_s,   u"record"_s, u"event"_s,
+                               u"state"_s, u"job_id"_s, u"hash"_s};
 
 // Each table's rows of a batch in one statement: a round trip per row would make a day's
 // backlog take minutes over a shop's network.
@@ -392,21 +346,21 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
             FROM json_to_recordset(?::json) AS r(number bigint, day text, "time" text,
                 queue text, "operator" text, merchant text, total text, total_fen bigint,
                 line_count bigint, printed_text text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(receiptRows(events))});
+        Run(insert, {till, jsonOf(events.receipts, ReceiptColumns)});
     }
     if (!events.goodsLines.isEmpty()) {
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO goods_lines SELECT ?, g.receipt,
             g.position, g.product, g.unit_price, g.quantity, g.amount
             FROM json_to_recordset(?::json) AS g(receipt bigint, position bigint, product text,
                 unit_price text, quantity text, amount text))"_s);
-        Run(insert, {till, jsonOf(goodsLineRows(events))});
+        Run(insert, {till, jsonOf(events.goodsLines, GoodsLineColumns)});
     }
     if (!events.reprints.isEmpty()) {
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO reprints SELECT ?, p.id, p.receipt,
             p.day::date, p."time", p.queue, p.job_title, p.state, p.job_id
             FROM json_to_recordset(?::json) AS p(id bigint, receipt bigint, day text,
                 "time" text, queue text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(reprintRows(events))});
+        Run(insert, {till, jsonOf(events.reprints, ReprintColumns)});
     }
     // In the till's order: the trigger checks each event against the one before.
     QSqlQuery insert = Prepare(db, uR"(INSERT INTO chain (till, seq, kind, record, event, state,
@@ -415,7 +369,7 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
         FROM json_to_recordset(?::json) AS e(seq bigint, kind text, record bigint, event text,
             state text, job_id bigint, hash text)
         ORDER BY e.seq)"_s);
-    Run(insert, {till, jsonOf(eventRows(events))});
+    Run(insert, {till, jsonOf(events.events, EventColumns)});
 }
 
 void rollback(const QSqlDatabase &db)

@@ -24,6 +24,8 @@
 #include <QTableView>
 
 using namespace Qt::StringLiterals;
+using JournalFixtures::Record;
+using JournalFixtures::RecordReprint;
 using JournalFixtures::ShopReceipt;
 
 namespace {
@@ -33,19 +35,6 @@ const QDate Day(2024, 5, 17);
 QDateTime at(QDate day, int hour, int minute)
 {
     return QDateTime(day, QTime(hour, minute));
-}
-
-qint64 record(Journal &journal, const ReceiptRecord &receipt)
-{
-    PendingRecord pending = journal.beginReceipt(receipt);
-    pending.commit();
-    return pending.number();
-}
-
-void recordReprint(Journal &journal, qint64 number, const QDateTime &when)
-{
-    PendingRecord pending = journal.beginReprint(number, when, u"PDF"_s);
-    pending.commit();
 }
 
 // One row of the table as shown.
@@ -102,12 +91,12 @@ public:
     JournalWindowFixture()
         : journal(dir.filePath(u"receipts.db"_s))
     {
-        record(journal, ShopReceipt(at(Day.addDays(-1), 18, 0), u"王五"_s, 1));
-        record(journal, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
-        record(journal, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
-        record(journal, ShopReceipt(at(Day, 14, 0), u"张三"_s, 1));
-        record(journal, ShopReceipt(at(Day.addDays(1), 8, 0), u"李四"_s, 4));
-        recordReprint(journal, 3, at(Day, 15, 0));
+        Record(journal, ShopReceipt(at(Day.addDays(-1), 18, 0), u"王五"_s, 1));
+        Record(journal, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
+        Record(journal, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
+        Record(journal, ShopReceipt(at(Day, 14, 0), u"张三"_s, 1));
+        Record(journal, ShopReceipt(at(Day.addDays(1), 8, 0), u"李四"_s, 4));
+        RecordReprint(journal, 3, at(Day, 15, 0));
     }
 
     JournalWindow &open(QDate day = Day)
@@ -118,7 +107,7 @@ public:
             reprinted.append(number);
             if (reprintError)
                 throw XpError(*reprintError);
-            recordReprint(journal, number, at(Day, 16, 45));
+            RecordReprint(journal, number, at(Day, 16, 45));
         };
         actions.printSummary = [this](QDate d) { summariesPrinted.append(d); };
         actions.merchantName = [] { return u"星光咖啡馆"_s; };
@@ -300,7 +289,7 @@ private slots:
         receipt.printedText = PictureLine({PictureRole::Logo, stored.hash}) + u"星光咖啡馆\n"_s
                               + PictureLine({PictureRole::Code, missing}) + u"谢谢\n"_s;
         receipt.pictures = {JournalPicture{stored.hash, stored.png}};
-        const qint64 number = record(f->journal, receipt);
+        const qint64 number = Record(f->journal, receipt);
         f->open();
         f->clickRow(int(f->numbersShown().indexOf(number)));
         QCOMPARE(f->selected(), number);
@@ -499,7 +488,7 @@ private slots:
         QCOMPARE(f->desktop.warnings, QStringList());
         QCOMPARE(f->window->findChild<QProgressDialog *>(), nullptr);
         // The window's journal records on after the check.
-        recordReprint(f->journal, 2, at(Day, 17, 0));
+        RecordReprint(f->journal, 2, at(Day, 17, 0));
         QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
         QCOMPARE(f->desktop.infos.last(), u"All 7 records are intact."_s);
     }

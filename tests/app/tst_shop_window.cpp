@@ -53,18 +53,16 @@ private slots:
         SetUpApplication();
         if (const QString reason = CupsJobs::unavailableReason(); !reason.isEmpty())
             QSKIP(qPrintable(reason));
-        const QString missing = ShopServerFixture::Missing();
-        if (!missing.isEmpty())
+        if (const QString missing = ShopServerFixture::Ready(); !missing.isEmpty())
             QFAIL(qPrintable(missing));
-        ShopServerFixture::UsePasswordFile();
     }
 
     void init()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        m_server = std::make_unique<ShopServerFixture::Connection>();
-        QVERIFY2(m_server->error().isEmpty(), qPrintable(m_server->error()));
-        QVERIFY2(m_server->reset(), qPrintable(m_server->error()));
+        QString error;
+        m_server = ShopServerFixture::Emptied(&error);
+        QVERIFY2(m_server, qPrintable(error));
     }
 
     void cleanup() { m_server.reset(); }

@@ -22,6 +22,7 @@
 #include <map>
 
 using namespace Qt::StringLiterals;
+using JournalFixtures::Record;
 using JournalFixtures::ShopReceipt;
 using Keywords = QMap<QString, QString>;
 
@@ -32,13 +33,6 @@ const QDate Day(2024, 5, 17);
 QDateTime at(QDate day, int hour, int minute)
 {
     return QDateTime(day, QTime(hour, minute));
-}
-
-qint64 record(Journal &journal, const ReceiptRecord &receipt)
-{
-    PendingRecord pending = journal.beginReceipt(receipt);
-    pending.commit();
-    return pending.number();
 }
 
 // The visible cells of every row, each row's joined with "|".
@@ -78,17 +72,17 @@ public:
     ShopWindowFixture()
     {
         Journal &one = journal(1);
-        record(one, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
-        const qint64 unprinted = record(one, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
+        Record(one, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
+        const qint64 unprinted = Record(one, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
         one.settle({RecordKey::Kind::Receipt, unprinted}, RecordState::Unprinted);
-        record(one, ShopReceipt(at(Day, 14, 0), u"李四"_s, 1));
+        Record(one, ShopReceipt(at(Day, 14, 0), u"李四"_s, 1));
         PendingRecord reprint = one.beginReprint(1, at(Day, 15, 0), u"PDF"_s);
         reprint.commit();
 
         Journal &two = journal(2);
-        record(two, ShopReceipt(at(Day, 8, 0), u"李四"_s, 1));
-        record(two, ShopReceipt(at(Day, 9, 0), u"赵六"_s, 2));
-        record(two, ShopReceipt(at(Day.addDays(1), 8, 0), u"赵六"_s, 4));
+        Record(two, ShopReceipt(at(Day, 8, 0), u"李四"_s, 1));
+        Record(two, ShopReceipt(at(Day, 9, 0), u"赵六"_s, 2));
+        Record(two, ShopReceipt(at(Day.addDays(1), 8, 0), u"赵六"_s, 4));
 
         for (auto &[till, journal] : journals) {
             ShopDatabase database(ShopServerFixture::Keywords(), till);
@@ -162,16 +156,15 @@ private:
 private slots:
     void initTestCase()
     {
-        if (const QString missing = ShopServerFixture::Missing(); !missing.isEmpty())
+        if (const QString missing = ShopServerFixture::Ready(); !missing.isEmpty())
             QFAIL(qPrintable(missing));
-        ShopServerFixture::UsePasswordFile();
     }
 
     void init()
     {
-        server = std::make_unique<ShopServerFixture::Connection>();
-        QVERIFY2(server->error().isEmpty(), qPrintable(server->error()));
-        QVERIFY2(server->reset(), qPrintable(server->error()));
+        QString error;
+        server = ShopServerFixture::Emptied(&error);
+        QVERIFY2(server, qPrintable(error));
         f = std::make_unique<ShopWindowFixture>();
         QVERIFY(f->dir.isValid());
     }
@@ -368,7 +361,7 @@ private slots:
     void syncStateFollowsTheSync()
     {
         // A receipt the server does not have yet.
-        record(f->journal(1), ShopReceipt(at(Day, 16, 0), u"张三"_s, 1));
+        Record(f->journal(1), ShopReceipt(at(Day, 16, 0), u"张三"_s, 1));
         ShopSync sync(f->journal(1).path(), ShopServerFixture::Keywords(), 1);
         f->openOnShop(&sync);
         QVERIFY(f->syncState()->isVisible());

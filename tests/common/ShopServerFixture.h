@@ -18,6 +18,7 @@
 #include <QtGlobal>
 
 #include <initializer_list>
+#include <memory>
 
 namespace ShopServerFixture {
 
@@ -48,6 +49,16 @@ inline QMap<QString, QString> Keywords()
 inline void UsePasswordFile()
 {
     qputenv("PGPASSFILE", qgetenv("XP_PG_PASSFILE"));
+}
+
+// For a test's initTestCase: what is missing for the run's server (empty when nothing is), and
+// the password file put to use.
+inline QString Ready()
+{
+    const QString missing = Missing();
+    if (missing.isEmpty())
+        UsePasswordFile();
+    return missing;
 }
 
 // A connection of the test's own, as the tills' role, to look at the server or change it.
@@ -145,6 +156,17 @@ private:
     QString m_name;
     QString m_error;
 };
+
+// For a test's init: a connection of its own to the run's server, emptied; nullptr, with the
+// reason in `error`, when that fails.
+inline std::unique_ptr<Connection> Emptied(QString *error)
+{
+    auto connection = std::make_unique<Connection>();
+    if (connection->error().isEmpty() && connection->reset())
+        return connection;
+    *error = connection->error();
+    return nullptr;
+}
 
 // pg_ctl on the run's server, as the user it runs as; `mode` for stop: "fast" ends the
 // connections cleanly, "immediate" kills the server as a power cut would.

@@ -16,6 +16,8 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using JournalFixtures::Record;
+using JournalFixtures::RecordReprint;
 using JournalFixtures::ShopReceipt;
 
 Q_DECLARE_METATYPE(ShopDaySummary)
@@ -27,19 +29,6 @@ const QDate Day(2024, 5, 17);
 QDateTime at(QDate day, int hour, int minute)
 {
     return QDateTime(day, QTime(hour, minute));
-}
-
-qint64 record(Journal &journal, const ReceiptRecord &receipt)
-{
-    PendingRecord pending = journal.beginReceipt(receipt);
-    pending.commit();
-    return pending.number();
-}
-
-void recordReprint(Journal &journal, qint64 number, const QDateTime &when)
-{
-    PendingRecord pending = journal.beginReprint(number, when, u"PDF"_s);
-    pending.commit();
 }
 
 // Sends the whole journal as the sync does.
@@ -121,26 +110,26 @@ public:
     ShopFixture()
     {
         Journal &one = journal(1);
-        record(one, ShopReceipt(at(Day.addDays(-1), 18, 0), u"王五"_s, 1));
-        record(one, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
-        record(one, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
-        const qint64 unprinted = record(one, ShopReceipt(at(Day, 12, 0), u"李四"_s, 5));
+        Record(one, ShopReceipt(at(Day.addDays(-1), 18, 0), u"王五"_s, 1));
+        Record(one, ShopReceipt(at(Day, 9, 5), u"张三"_s, 3));
+        Record(one, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
+        const qint64 unprinted = Record(one, ShopReceipt(at(Day, 12, 0), u"李四"_s, 5));
         one.settle({RecordKey::Kind::Receipt, unprinted}, RecordState::Unprinted);
-        const qint64 unconfirmed = record(one, ShopReceipt(at(Day, 14, 0), u"张三"_s, 1));
+        const qint64 unconfirmed = Record(one, ShopReceipt(at(Day, 14, 0), u"张三"_s, 1));
         one.settle({RecordKey::Kind::Receipt, unconfirmed}, RecordState::Unconfirmed);
-        recordReprint(one, 1, at(Day, 15, 0));
-        recordReprint(one, 2, at(Day, 16, 0));
-        recordReprint(one, 3, at(Day.addDays(2), 9, 0));
+        RecordReprint(one, 1, at(Day, 15, 0));
+        RecordReprint(one, 2, at(Day, 16, 0));
+        RecordReprint(one, 3, at(Day.addDays(2), 9, 0));
 
         Journal &two = journal(2);
-        record(two, ShopReceipt(at(Day, 8, 0), u"李四"_s, 1));
-        record(two, ShopReceipt(at(Day, 9, 0), u"赵六"_s, 2));
-        record(two, ShopReceipt(at(Day, 11, 0), u"张三"_s, 4));
-        record(two, ShopReceipt(at(Day.addDays(1), 8, 0), u"赵六"_s, 1));
+        Record(two, ShopReceipt(at(Day, 8, 0), u"李四"_s, 1));
+        Record(two, ShopReceipt(at(Day, 9, 0), u"赵六"_s, 2));
+        Record(two, ShopReceipt(at(Day, 11, 0), u"张三"_s, 4));
+        Record(two, ShopReceipt(at(Day.addDays(1), 8, 0), u"赵六"_s, 1));
 
         Journal &seven = journal(7);
-        record(seven, ShopReceipt(at(Day.addDays(1), 9, 30), u"王五"_s, 2));
-        recordReprint(seven, 1, at(Day.addDays(1), 10, 0));
+        Record(seven, ShopReceipt(at(Day.addDays(1), 9, 30), u"王五"_s, 2));
+        RecordReprint(seven, 1, at(Day.addDays(1), 10, 0));
     }
 
     Journal &journal(int till)
@@ -173,16 +162,15 @@ private:
 private slots:
     void initTestCase()
     {
-        if (const QString missing = ShopServerFixture::Missing(); !missing.isEmpty())
+        if (const QString missing = ShopServerFixture::Ready(); !missing.isEmpty())
             QFAIL(qPrintable(missing));
-        ShopServerFixture::UsePasswordFile();
     }
 
     void init()
     {
-        server = std::make_unique<ShopServerFixture::Connection>();
-        QVERIFY2(server->error().isEmpty(), qPrintable(server->error()));
-        QVERIFY2(server->reset(), qPrintable(server->error()));
+        QString error;
+        server = ShopServerFixture::Emptied(&error);
+        QVERIFY2(server, qPrintable(error));
         shop = std::make_unique<ShopFixture>();
         QVERIFY(shop->dir.isValid());
         shop->pushAll();
@@ -363,9 +351,9 @@ private slots:
         r.queue = u"@queue"_s;
         r.merchantName = u"+店"_s;
         r.lines[0].cells[0] = u"-5元, 特价"_s;
-        record(journal, r);
+        Record(journal, r);
         ReceiptRecord bare = ShopReceipt(at(Day, 9, 6), u"张三"_s, 0);
-        record(journal, bare);
+        Record(journal, bare);
         push(journal, 12);
 
         const QString first = QString::fromLatin1(journal.eventHash(1)->toHex());
@@ -406,7 +394,7 @@ private slots:
         QVERIFY(server->reset());
         QTemporaryDir dir;
         Journal journal(dir.filePath(u"receipts.db"_s));
-        const qint64 number = record(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s, 2));
+        const qint64 number = Record(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s, 2));
         journal.settle({RecordKey::Kind::Receipt, number}, RecordState::Unprinted);
         push(journal, 3);
         try {

@@ -29,14 +29,6 @@ QDateTime at(int hour, int minute, int second = 0)
     return QDateTime(Day, QTime(hour, minute, second));
 }
 
-qint64 record(Journal &journal, const ReceiptRecord &r)
-{
-    PendingRecord pending = journal.beginReceipt(r);
-    const qint64 number = pending.number();
-    pending.commit();
-    return number;
-}
-
 // A till: its journal in a folder of its own, as on its own machine.
 struct Till
 {
@@ -120,17 +112,15 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString missing = ShopServerFixture::Missing();
-        if (!missing.isEmpty())
+        if (const QString missing = ShopServerFixture::Ready(); !missing.isEmpty())
             QFAIL(qPrintable(missing));
-        ShopServerFixture::UsePasswordFile();
     }
 
     void init()
     {
-        m_server = std::make_unique<ShopServerFixture::Connection>();
-        QVERIFY2(m_server->error().isEmpty(), qPrintable(m_server->error()));
-        QVERIFY2(m_server->reset(), qPrintable(m_server->error()));
+        QString error;
+        m_server = ShopServerFixture::Emptied(&error);
+        QVERIFY2(m_server, qPrintable(error));
     }
 
     void cleanup() { m_server.reset(); }
@@ -141,7 +131,7 @@ private slots:
     {
         Till till(3);
         for (int i = 0; i < 3; ++i)
-            record(*till.journal, ShopReceipt(at(9, i), i == 1 ? u"李四"_s : u"张三"_s, i + 1));
+            Record(*till.journal, ShopReceipt(at(9, i), i == 1 ? u"李四"_s : u"张三"_s, i + 1));
         PendingRecord reprint
             = till.journal->beginReprint(2, at(10, 0), u"PDF"_s, RecordState::Sending);
         const RecordKey reprintKey = reprint.key();
@@ -177,9 +167,9 @@ private slots:
     void keepsTheTillsOrderWhenItsClockGoesBack()
     {
         Till till(2);
-        record(*till.journal, ShopReceipt(at(10, 0), u"张三"_s));
-        record(*till.journal, ShopReceipt(at(9, 0), u"李四"_s)); // the clock set back an hour
-        record(*till.journal, ShopReceipt(at(9, 5), u"王五"_s));
+        Record(*till.journal, ShopReceipt(at(10, 0), u"张三"_s));
+        Record(*till.journal, ShopReceipt(at(9, 0), u"李四"_s)); // the clock set back an hour
+        Record(*till.journal, ShopReceipt(at(9, 5), u"王五"_s));
         auto shop = openShop(till);
         pushAll(*shop, *till.journal);
         QCOMPARE(
@@ -201,9 +191,9 @@ private slots:
         syncOne.start();
         syncTwo.start();
         for (int i = 0; i < Receipts; ++i) {
-            record(*one.journal, ShopReceipt(at(9, 0, i), u"张三"_s, 1 + i % 5));
+            Record(*one.journal, ShopReceipt(at(9, 0, i), u"张三"_s, 1 + i % 5));
             syncOne.nudge();
-            record(*two.journal, ShopReceipt(at(9, 0, i), u"李四"_s, 1 + i % 3));
+            Record(*two.journal, ShopReceipt(at(9, 0, i), u"李四"_s, 1 + i % 3));
             syncTwo.nudge();
         }
         QTRY_COMPARE_WITH_TIMEOUT(syncOne.state().waiting, 0, 30'000);
@@ -233,7 +223,7 @@ private slots:
     {
         QFETCH(QString, mode);
         Till till(4);
-        record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
         {
             auto shop = openShop(till);
             // Down with the batch's rows written, before COMMIT.
@@ -247,7 +237,7 @@ private slots:
         ShopSync sync(till.path(), ShopServerFixture::Keywords(), till.number);
         sync.start();
         for (int i = 1; i < 5; ++i) {
-            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
             sync.nudge();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!sync.state().lastError.isEmpty(), 10'000);
@@ -267,13 +257,13 @@ private slots:
     {
         Till till(5);
         for (int i = 0; i < 3; ++i)
-            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
         {
             auto shop = openShop(till);
             QCOMPARE(shop->push(*till.journal, 100).sent, 3);
         } // never marked
         QCOMPARE(till.journal->unsentEvents(), 3);
-        record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
+        Record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
 
         auto shop = openShop(till);
         pushAll(*shop, *till.journal);
@@ -321,7 +311,7 @@ private slots:
         QFETCH(QString, problem);
         Till till(6);
         for (int i = 0; i < 3; ++i)
-            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
         till.journal->beginReprint(2, at(10, 0), u"PDF"_s).commit();
         till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed);
         auto shop = openShop(till);
@@ -339,12 +329,12 @@ private slots:
     void refusesATakenTillNumber()
     {
         Till first(7);
-        record(*first.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        Record(*first.journal, ShopReceipt(at(9, 0), u"张三"_s));
         auto shop = openShop(first);
         pushAll(*shop, *first.journal);
 
         Till second(7);
-        record(*second.journal, ShopReceipt(at(9, 30), u"李四"_s));
+        Record(*second.journal, ShopReceipt(at(9, 30), u"李四"_s));
         ShopDatabase other(ShopServerFixture::Keywords(), 7);
         other.prepareSchema();
         const QString taken = u"Till number 7 is taken on the shop server by another till. "
@@ -390,10 +380,10 @@ private slots:
         QFETCH(QString, sql);
         Till till(8);
         for (int i = 0; i < 2; ++i)
-            record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
         auto shop = openShop(till);
         pushAll(*shop, *till.journal);
-        record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
+        Record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
         if (onServer)
             QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
         else
