@@ -18,7 +18,6 @@
 #include "journal/ShopSync.h"
 #include "settings/ShopServer.h"
 
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -329,7 +328,6 @@ void BM_ShopDaySummary(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShopDaySummary)->Unit(benchmark::kMillisecond);
-
 
 // Runs `sql` through the administrator's connection (XP_PG_ADMIN).
 bool administer(const QString &sql)
