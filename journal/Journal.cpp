@@ -732,22 +732,12 @@ QList<ReprintRecord> Journal::reprints(qint64 number) const
 void Journal::loadDay(QSqlQueryModel &model, QDate day) const
 {
     guardedRead([&](const QSqlDatabase &db) {
-        try {
-            model.setQuery(Select(db, uR"(SELECT number, time, operator, line_count, total, state
-                                          FROM receipts WHERE day = ? AND state <> 'unprinted'
-                                          ORDER BY number)"_s,
-                                  {dayText(day)}, /*forwardOnly*/ false));
-            // A query left part-read would keep its snapshot of the file open, and the next
-            // record written through this connection would fail once another program has
-            // written.
-            while (model.canFetchMore())
-                model.fetchMore();
-            if (model.lastError().isValid())
-                throw SqlFailure{model.lastError()};
-        } catch (...) {
-            model.clear();
-            throw;
-        }
+        FillModel(model, [&] {
+            return Select(db, uR"(SELECT number, time, operator, line_count, total, state
+                                        FROM receipts WHERE day = ? AND state <> 'unprinted'
+                                        ORDER BY number)"_s,
+                          {dayText(day)}, /*forwardOnly*/ false);
+        });
     });
 }
 

@@ -44,22 +44,15 @@ struct FirstReceipt
 void LoadShopDay(const ShopDatabase &database, QSqlQueryModel &model, QDate day)
 {
     guardedRead(database, [&](const QSqlDatabase &db) {
-        try {
-            // lpad cuts a longer text down to the width: a number of more digits keeps them.
-            model.setQuery(Select(db, uR"(SELECT till || '-' || lpad(number::text,
-                    greatest(?, length(number::text)), '0'),
-                "time", "operator", line_count, total, state, till, number
-                FROM receipts WHERE day = ? AND state <> 'unprinted'
-                ORDER BY till, number)"_s,
-                                  {NumberDigits, day}, /*forwardOnly*/ false));
-            while (model.canFetchMore())
-                model.fetchMore();
-            if (model.lastError().isValid())
-                throw SqlFailure{model.lastError()};
-        } catch (...) {
-            model.clear();
-            throw;
-        }
+        // lpad cuts a longer text down to the width: a number of more digits keeps them.
+        FillModel(model, [&] {
+            return Select(db, uR"(SELECT till || '-' || lpad(number::text,
+                greatest(?, length(number::text)), '0'),
+            "time", "operator", line_count, total, state, till, number
+            FROM receipts WHERE day = ? AND state <> 'unprinted'
+            ORDER BY till, number)"_s,
+                          {NumberDigits, day}, /*forwardOnly*/ false);
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QString>
 #include <QVariant>
 
@@ -71,6 +72,25 @@ inline QVariant SingleValue(const QSqlDatabase &db, const QString &sql,
 {
     QSqlQuery query = Select(db, sql, values);
     return NextRow(query) ? query.value(0) : QVariant();
+}
+
+// Gives `model` the rows of the query `select` returns (run, not forward only), every one
+// fetched: a query left part-read keeps its read open, and on SQLite its snapshot of the file,
+// so that the next record written through the connection fails once another program has
+// written. The model is left empty when the query or a read fails.
+template<typename Select>
+void FillModel(QSqlQueryModel &model, Select &&select)
+{
+    try {
+        model.setQuery(select());
+        while (model.canFetchMore())
+            model.fetchMore();
+        if (model.lastError().isValid())
+            throw SqlFailure{model.lastError()};
+    } catch (...) {
+        model.clear();
+        throw;
+    }
 }
 
 // Text bound for a NOT NULL column: Qt binds a null QString as NULL.
