@@ -90,6 +90,17 @@ void BM_CupsRawConfirmed(benchmark::State &state)
 }
 BENCHMARK(BM_CupsRawConfirmed)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The emulated printer as this till's receipt printer, asked for its state before each print.
+ReceiptPrinterSetup TwoWaySetup(const TwoWayPrinter &printer)
+{
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Network;
+    setup.host = u"127.0.0.1"_s;
+    setup.port = printer.port();
+    setup.askStatus = true;
+    return setup;
+}
+
 // The whole print command to a receipt printer, from the boxes to the printer's confirmation:
 // the pictures read and drawn (a 384x120 logo file and a QR code of a web address), the record
 // written, the bytes encoded and sent. Arg 0: the plain receipt; 1: with the logo and the code.
@@ -107,12 +118,7 @@ void BM_PrintReceiptConfirmed(benchmark::State &state)
 
     TwoWayPrinter printer;
     Printing printing(folder.filePath(u"receipts.db"_s));
-    ReceiptPrinterSetup setup;
-    setup.connection = ReceiptPrinterSetup::Connection::Network;
-    setup.host = u"127.0.0.1"_s;
-    setup.port = printer.port();
-    setup.askStatus = true;
-    printing.setReceiptPrinter(setup);
+    printing.setReceiptPrinter(TwoWaySetup(printer));
     if (state.range(0) == 1) {
         ReceiptContent content;
         content.logo = logoPath;
@@ -142,12 +148,7 @@ void BM_PrintReceiptShop(benchmark::State &state)
     TwoWayPrinter printer;
     ClosedPort closed;
     Printing printing(folder.filePath(u"receipts.db"_s));
-    ReceiptPrinterSetup setup;
-    setup.connection = ReceiptPrinterSetup::Connection::Network;
-    setup.host = u"127.0.0.1"_s;
-    setup.port = printer.port();
-    setup.askStatus = true;
-    printing.setReceiptPrinter(setup);
+    printing.setReceiptPrinter(TwoWaySetup(printer));
     if (state.range(0) == 1) {
         printing.setShopServer(
             {u"host=127.0.0.1 port=%1 dbname=shop user=till"_s.arg(closed.port()), 1});
