@@ -1,11 +1,11 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
 #include "platform/KeyboardHabits.h"
-#include "printing/FontMapping.h"
+#include "settings/FontMapping.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
 #include "settings/ReceiptContent.h"

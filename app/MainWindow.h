@@ -15,7 +15,7 @@
 // carrying the user's message; every handler runs inside one guard that shows them in the standard
 // error box.
 
-#include "app/PrintCommands.h"
+#include "app/PrintCommandsLoader.h"
 #include "entry/ProductCatalogue.h"
 #include "settings/FontString.h"
 #include "settings/Settings.h"

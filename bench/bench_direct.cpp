@@ -14,7 +14,7 @@
 #include "printing/CupsQueue.h"
 #include "printing/DirectPrint.h"
 #include "printing/PrinterLink.h"
-#include "journal/ShopSync.h"
+#include "shop/ShopSync.h"
 #include "printing/Printing.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
@@ -149,11 +149,16 @@ void BM_PrintReceiptShop(benchmark::State &state)
     ClosedPort closed;
     Printing printing(folder.filePath(u"receipts.db"_s));
     printing.setReceiptPrinter(TwoWaySetup(printer));
+    // Put together as the print commands module does.
+    std::unique_ptr<ShopSync> sync;
     if (state.range(0) == 1) {
-        printing.setShopServer(
-            {u"host=127.0.0.1 port=%1 dbname=shop user=till"_s.arg(closed.port()), 1});
-        if (!printing.shopSync())
-            return state.SkipWithError("no sync thread");
+        const QMap<QString, QString> server{{u"host"_s, u"127.0.0.1"_s},
+                                            {u"port"_s, QString::number(closed.port())},
+                                            {u"dbname"_s, u"shop"_s},
+                                            {u"user"_s, u"till"_s}};
+        sync = std::make_unique<ShopSync>(printing.journalPath(), server, 1);
+        sync->start();
+        printing.setAfterRecord([&sync] { sync->nudge(); });
     }
     const ReceiptInput input = BenchData::FullReceipt();
     for (auto _ : state)

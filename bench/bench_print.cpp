@@ -16,10 +16,10 @@
 #include "tests/common/ReceiptPrinter.h"
 
 #include "app/Application.h"
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "app/MainWindow.h"
 #include "printing/CupsQueue.h"
-#include "printing/FontMapping.h"
+#include "settings/FontMapping.h"
 #include "printing/Printer.h"
 #include "printing/Printing.h"
 #include "receipt/EscPos.h"

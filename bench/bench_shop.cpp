@@ -13,10 +13,10 @@
 
 #include "base/Error.h"
 #include "journal/Journal.h"
-#include "journal/ShopDatabase.h"
-#include "journal/ShopReports.h"
-#include "journal/ShopSync.h"
-#include "settings/ShopServer.h"
+#include "shop/ShopDatabase.h"
+#include "shop/ShopReports.h"
+#include "shop/ShopSync.h"
+#include "shop/ConnectionString.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "Printer.h"
 
-#include "FontMapping.h"
+#include "settings/FontMapping.h"
 
 #include "base/Error.h"
 

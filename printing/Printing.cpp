@@ -4,7 +4,6 @@
 #include "base/Error.h"
 #include "journal/JournalErrors.h"
 #include "journal/JournalFile.h"
-#include "journal/ShopSync.h"
 #include "printing/CupsQueue.h"
 #include "printing/DirectPrint.h"
 #include "printing/Printer.h"
@@ -47,9 +46,6 @@ constexpr const char *BrokenOffMessage
                                     "if it is missing.");
 constexpr const char *NearEndMessage
     = QT_TRANSLATE_NOOP("Printing", "The paper of the receipt printer %1 is nearly used up.");
-constexpr const char *ShopServerUnreadableMessage = QT_TRANSLATE_NOOP(
-    "Printing", "The shop server in the settings, %1, is no connection string PostgreSQL reads: "
-                "the receipt journal is not copied to it.");
 constexpr const char *QueueUnconfirmedMessage
     = QT_TRANSLATE_NOOP("Printing", "%1. The receipt is kept in the receipt journal as "
                                     "unconfirmed: check that it came out, and reprint it from "
@@ -142,36 +138,10 @@ Printing::Printing(QString journalPath, AskSetAside askSetAside, Tell tell)
 
 Printing::~Printing() = default;
 
-void Printing::setShopServer(const ShopServerSetup &setup)
+void Printing::afterRecord()
 {
-    if (setup == m_shop)
-        return;
-    m_shop = setup;
-    m_shopSync.reset();
-    m_shopKeywords.clear();
-    if (!setup.enabled())
-        return;
-    const auto keywords = ParseConnectionString(setup.server);
-    if (!keywords) {
-        tell(translated(ShopServerUnreadableMessage).arg(setup.server));
-        return;
-    }
-    m_shopKeywords = WithoutPassword(*keywords);
-    m_shopSync = std::make_unique<ShopSync>(m_journalPath, m_shopKeywords, setup.till);
-    QObject::connect(m_shopSync.get(), &ShopSync::refused, m_shopSync.get(),
-                     [this](const QString &message) {
-                         if (m_shopRefusalSaid)
-                             return;
-                         m_shopRefusalSaid = true;
-                         tell(message);
-                     });
-    m_shopSync->start();
-}
-
-void Printing::nudgeShopSync()
-{
-    if (m_shopSync)
-        m_shopSync->nudge();
+    if (m_afterRecord)
+        m_afterRecord();
 }
 
 Journal &Printing::journal()
@@ -209,7 +179,7 @@ void Printing::settle(const RecordKey &key, RecordState state, int jobId)
     } catch (const XpError &e) {
         throw XpError(translated(NotRecordedMessage).arg(e.message()));
     }
-    nudgeShopSync();
+    afterRecord();
     step(Step::Settled);
 }
 
@@ -502,5 +472,5 @@ void Printing::settleUnfinished()
     }
     if (!unconfirmed.isEmpty())
         tell(translated(SettledUnconfirmedMessage).arg(unconfirmed.first()));
-    nudgeShopSync();
+    afterRecord();
 }

@@ -7,7 +7,6 @@
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
-#include "settings/ShopServer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,7 +15,6 @@
 #include <memory>
 
 struct CupsQueueFacts;
-class ShopSync;
 
 // A receipt ready to print: every box converted, every picture read.
 struct PreparedReceipt
@@ -82,16 +80,12 @@ public:
     void setReceiptContent(const ReceiptContent &content) { m_content = content; }
     const ReceiptContent &receiptContent() const { return m_content; }
 
-    // The shop's server the journal is copied to from now on, by a thread of its own that
-    // printing never waits for; none when `setup` is not enabled. A connection string libpq
-    // would refuse copies nothing and is said once. The first refusal of the till by the
-    // server (a login refused, its number taken) is said once per run, through Tell.
-    void setShopServer(const ShopServerSetup &setup);
-    // The copy to the shop's server, or nullptr when there is none.
-    ShopSync *shopSync() const { return m_shopSync.get(); }
-    // libpq's keywords of the shop's server, without a password; empty when there is none.
-    const QMap<QString, QString> &shopServerKeywords() const { return m_shopKeywords; }
-    int shopTill() const { return m_shop.till; }
+    // Runs after every record the journal writes or settles, e.g. to copy it elsewhere soon.
+    // It must not wait for anything.
+    void setAfterRecord(std::function<void()> afterRecord)
+    {
+        m_afterRecord = std::move(afterRecord);
+    }
 
     // Composes, records and prints a receipt. Every box is converted and every picture read
     // first: a bad box, a picture that cannot be used, a journal that cannot be written, a
@@ -138,7 +132,7 @@ private:
                     const ReceiptPictures &pictures, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending);
     void settle(const RecordKey &key, RecordState state, int jobId = 0);
-    void nudgeShopSync();
+    void afterRecord();
     static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);
     void tell(const QString &text) const;
@@ -152,10 +146,7 @@ private:
     ReceiptContent m_content;
     std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
-    ShopServerSetup m_shop;
-    QMap<QString, QString> m_shopKeywords;
-    std::unique_ptr<ShopSync> m_shopSync;
-    bool m_shopRefusalSaid = false;
+    std::function<void()> m_afterRecord;
     bool m_busy = false;
     bool m_nearEndSaid = false;
 };

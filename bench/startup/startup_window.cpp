@@ -9,7 +9,7 @@
 #include "FirstPaint.h"
 
 #include "app/Application.h"
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // on a settings file in a temporary folder, its controls reached by their code names.
 
 #include "app/Application.h"
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "app/MainWindow.h"
 
 #include "WindowControls.h"

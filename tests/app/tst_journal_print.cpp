@@ -9,7 +9,7 @@
 
 #include "WindowFixture.h"
 
-#include "app/JournalWindow.h"
+#include "commands/JournalWindow.h"
 
 #include "base/CodePage.h"
 #include "journal/Journal.h"

@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 
-#include "app/PrintFontDialog.h"
-#include "printing/FontMapping.h"
+#include "platform/PrintFontDialog.h"
+#include "settings/FontMapping.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>

@@ -8,7 +8,7 @@
 #include "WindowFixture.h"
 
 #include "journal/Journal.h"
-#include "journal/ShopDatabase.h"
+#include "shop/ShopDatabase.h"
 
 #include <QTemporaryDir>
 

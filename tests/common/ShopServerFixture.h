@@ -4,7 +4,7 @@
 // connection from the environment, a clean schema for each test, and stopping and starting it
 // again as a shop's server goes down.
 
-#include "settings/ShopServer.h"
+#include "shop/ConnectionString.h"
 
 #include <QMap>
 #include <QProcess>

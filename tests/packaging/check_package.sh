@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# check_package.sh BUILD_DIR SOURCE_DIR APP_ID MODULE: runs CPack in a scratch folder, checks the
-# .deb's control fields, unpacks it into a temporary root and checks the installed files there,
-# then checks that `cmake --install` lays out the same files. MODULE is the print commands
-# module's path under the prefix.
+# check_package.sh BUILD_DIR SOURCE_DIR APP_ID MODULE CORE: checks that no object of the build
+# is linked into two of the program, its print commands module and the core library they share;
+# runs CPack in a scratch folder, checks the .deb's control fields, unpacks it into a temporary
+# root and checks the installed files there, then checks that `cmake --install` lays out the
+# same files. MODULE and CORE are the module's and the core library's paths under the prefix.
 set -euo pipefail
-build=$1 source=$2 id=$3 module=$4
+build=$1 source=$2 id=$3 module=$4 core=$5
 scratch=$(mktemp -d /tmp/xiaopiao-package.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # What an installation holds, relative to its prefix, and where each file comes from.
 expected_files() {
-    printf '%s\n' bin/xiaopiao "$module" \
+    printf '%s\n' bin/xiaopiao "$module" "$core" \
         "share/applications/$id.desktop" \
         "share/icons/hicolor/256x256/apps/$id.png" \
         "share/icons/hicolor/48x48/apps/$id.png" \
@@ -48,7 +49,7 @@ check_tree() {
         return
     fi
     [ -x "$root/bin/xiaopiao" ] || fail "$label: bin/xiaopiao is not executable"
-    for f in bin/xiaopiao "$module"; do
+    for f in bin/xiaopiao "$module" "$core"; do
         if ldd "$root/$f" | grep -q 'not found'; then
             fail "$label: unresolved libraries of $f: $(ldd "$root/$f" | grep 'not found')"
         fi
@@ -73,6 +74,28 @@ check_tree() {
     grep -qx "Icon=$id" "$entry" || fail "$label: the entry's icon is not $id"
     grep -qx 'Name\[zh_CN\]=墨梭通用小票打印软件' "$entry" || fail "$label: Chinese name missing"
 }
+
+# --- One copy of each object ---
+# The strong symbols an object file defines (functions, data, a class's meta-object and
+# typeinfo) would stand in two binaries if that object were linked into both. Weak ones
+# (inline functions, templates) may; the C run-time's and the linker's own are in every program.
+strong_symbols() {
+    nm --defined-only "$1" | awk '$2 ~ /^[TDBR]$/ { print $3 }' |
+        grep -vxE '_init|_fini|_edata|_end|_start|__bss_start|__dso_handle|_IO_stdin_used|__data_start|data_start|__TMC_END__' |
+        LC_ALL=C sort -u
+}
+program_built=$build/xiaopiao
+module_built=$build/commands/$(basename "$module")
+core_built=$build/$(basename "$core")
+for pair in "$program_built $module_built" "$program_built $core_built" \
+    "$module_built $core_built"; do
+    read -r a b <<<"$pair"
+    twice=$(LC_ALL=C comm -12 <(strong_symbols "$a") <(strong_symbols "$b"))
+    if [ -n "$twice" ]; then
+        fail "$(basename "$a") and $(basename "$b") both define $(wc -l <<<"$twice") symbols, e.g.: $(head -n 5 <<<"$twice" | tr '\n' ' ')"
+    fi
+done
+[ -n "$(strong_symbols "$core_built")" ] || fail "no symbols read from $core_built"
 
 # --- The .deb ---
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
@@ -126,6 +149,8 @@ dpkg-deb -x "$deb" "$root"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 needed() { objdump -p "$1" | awk '$1 == "NEEDED" { print $2 }'; }
 for soname in $(needed "$root/usr/bin/xiaopiao") $(needed "$root/usr/$module"); do
+    # The core library comes with the program.
+    [ "$soname" = "$(basename "$core")" ] && continue
     owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | awk -F': ' -v so="/$multiarch/$soname" \
         'substr($2, length($2) - length(so) + 1) == so { sub(/:.*/, "", $1); print $1 }' | head -n1 || true)
     if [ -z "$owner" ]; then

@@ -1,6 +1,6 @@
 #include "common/ZbarRead.h"
 #include "base/Error.h"
-#include "printing/FontMapping.h"
+#include "settings/FontMapping.h"
 #include "printing/Printer.h"
 #include "receipt/QrCode.h"
 

@@ -1,7 +1,7 @@
 #include "ShopDatabase.h"
 
-#include "Journal.h"
-#include "SqlSupport.h"
+#include "journal/Journal.h"
+#include "journal/SqlSupport.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 // printed text, its reprint through the main window's action, the day's summary, the CSV
 // export, the check of the journal, and the keys a person uses in it.
 
-#include "WindowFixture.h"
+#include "app/WindowFixture.h"
 
-#include "app/JournalWindow.h"
+#include "commands/JournalWindow.h"
 #include "base/Error.h"
 #include "common/ReadOnlyFolder.h"
 #include "journal/JournalFixtures.h"

@@ -1,6 +1,6 @@
 #include "ShopSync.h"
 
-#include "Journal.h"
+#include "journal/Journal.h"
 #include "ShopDatabase.h"
 
 #include <QMetaObject>

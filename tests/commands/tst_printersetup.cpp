@@ -5,12 +5,12 @@
 // keeps its lpoptions in a folder of its own (HOME and CUPS_SERVERROOT, see main), so no other
 // program's default printer changes.
 
-#include "WindowFixture.h"
+#include "app/WindowFixture.h"
 
 #include "common/ReadOnlyFolder.h"
 #include "common/ReceiptPrinter.h"
 #include "common/TwoWayPrinter.h"
-#include "app/PrinterSetupDialog.h"
+#include "commands/PrinterSetupDialog.h"
 #include "printing/CupsQueue.h"
 #include "printing/PrinterDiscovery.h"
 #include "receipt/TestSlip.h"

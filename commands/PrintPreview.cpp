@@ -1,8 +1,8 @@
 #include "PrintPreview.h"
 
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "base/CodePage.h"
-#include "printing/FontMapping.h"
+#include "settings/FontMapping.h"
 #include "printing/Printer.h"
 #include "platform/ReceiptView.h"
 

@@ -1,8 +1,8 @@
 #include "ReceiptContentDialog.h"
 
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "base/Error.h"
-#include "app/PrintPreview.h"
+#include "commands/PrintPreview.h"
 #include "platform/ReceiptView.h"
 #include "printing/Printing.h"
 

@@ -1,4 +1,4 @@
-#include "app/PrintPreview.h"
+#include "commands/PrintPreview.h"
 #include "base/Error.h"
 #include "platform/ReceiptView.h"
 

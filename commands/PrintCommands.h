@@ -2,15 +2,12 @@
 
 // The main window's commands that need the printers (Qt Print Support, libcups) or the receipt
 // journal (Qt SQL): print, reprint, the day summary, the preview, the journal window and the
-// printer set-up. They
-// live in a module (app/PrintCommandsModule.cpp) that the window loads at the first of them,
-// so that start-up maps none of those libraries and their dependencies. The module takes the
-// desktop seam (app/Desktop.h) from the program that loads it, which therefore exports its
-// symbols.
+// printer set-up. They live in the module printcommands.so (commands/), which the window loads
+// at the first of them (app/PrintCommandsLoader.h), so that start-up maps none of those
+// libraries. This header is all the program sees of the module: plain types, and the interface
+// the module implements. Both link the core library (libxpcore.so) for what they share.
 
-#include "app/JournalWindow.h"
-#include "app/PrinterSetupDialog.h"
-#include "app/ReceiptContentDialog.h"
+#include "base/ReceiptPaper.h"
 #include "receipt/DaySummary.h"
 #include "receipt/EscPos.h"
 #include "settings/FontString.h"
@@ -21,11 +18,33 @@
 #include <QDate>
 #include <QString>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 class QWidget;
 struct ReceiptInput;
+
+// What the journal window asks of the main window.
+struct JournalActions
+{
+    std::function<void(qint64 number)> reprint;  // the main window prints and records it
+    std::function<void(QDate day)> printSummary; // the main window prints the day summary
+    std::function<QString()> merchantName;       // for the summary shown in the window
+};
+
+// The till's receipt printer as the set-up shows and chooses it.
+struct ChosenReceiptPrinter
+{
+    ReceiptPrinterSetup setup;
+    int columns = DefaultPaperColumns; // 32 on 58 mm paper, 48 on 80 mm
+    bool drawer = false;               // open the cash drawer after each receipt
+};
+
+// Keeps the printer the user chose in the set-up; throws XpError when it cannot be saved.
+using ChooseReceiptPrinter = std::function<void(const ChosenReceiptPrinter &)>;
+// Keeps what the user chose a receipt to carry; throws XpError when it cannot be saved (the
+// dialog stays).
+using KeepReceiptContent = std::function<void(const ReceiptContent &)>;
 
 class PrintCommands
 {
@@ -67,16 +86,15 @@ public:
     // Shows the printer set-up (PrinterSetupDialog) until it is closed; `choose` keeps the
     // printer the user makes this till's receipt printer.
     virtual void setUpPrinter(const ChosenReceiptPrinter &current,
-                              const PrinterSetupDialog::Choose &choose, QWidget *parent)
+                              const ChooseReceiptPrinter &choose, QWidget *parent)
         = 0;
     // Shows what receipts carry besides the boxes (ReceiptContentDialog) until it is closed,
     // previewed on the receipt of `sample`; `keep` keeps what the user chose.
     virtual void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,
                                     const FontRecord &font, const EscPosOptions &escpos,
-                                    const ReceiptContentDialog::Keep &keep, QWidget *parent)
+                                    const KeepReceiptContent &keep, QWidget *parent)
         = 0;
 };
 
-// The commands on the journal at `journalPath`, from the module, which the first call loads.
-// Throws XpError when the module cannot be loaded.
-std::unique_ptr<PrintCommands> LoadPrintCommands(const QString &journalPath);
+// The module's one entry point: the commands on the journal at `journalPath`.
+extern "C" PrintCommands *xpCreatePrintCommands(const QString &journalPath);

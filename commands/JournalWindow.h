@@ -9,9 +9,10 @@
 // through JournalActions, which records what it prints. Errors are XpError exceptions, shown
 // in the standard error box by the guard every handler runs in.
 
+#include "commands/PrintCommands.h"
 #include "journal/Journal.h"
-#include "journal/ShopReports.h"
-#include "journal/ShopSync.h"
+#include "shop/ShopReports.h"
+#include "shop/ShopSync.h"
 #include "receipt/DaySummary.h"
 
 #include <QDate>
@@ -32,13 +33,6 @@ class QSqlQueryModel;
 class QTableView;
 class ReceiptView;
 class ShopDatabase;
-
-struct JournalActions
-{
-    std::function<void(qint64 number)> reprint;  // the main window prints and records it
-    std::function<void(QDate day)> printSummary; // the main window prints the day summary
-    std::function<QString()> merchantName;       // for the summary shown in the window
-};
 
 // The shop's server, for the window's view of every till; without it the window shows this
 // till's journal alone.

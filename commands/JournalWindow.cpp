@@ -1,8 +1,8 @@
 #include "JournalWindow.h"
 
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "base/Error.h"
-#include "journal/ShopDatabase.h"
+#include "shop/ShopDatabase.h"
 #include "platform/DatePicker.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/ReceiptView.h"

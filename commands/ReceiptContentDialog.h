@@ -6,11 +6,11 @@
 // now, with the window's boxes, and follows every change. The choice goes back to the main
 // window, which keeps it in its settings and saves the settings file.
 
+#include "commands/PrintCommands.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
-#include "settings/ReceiptContent.h"
-
 #include "settings/FontString.h"
+#include "settings/ReceiptContent.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -31,8 +31,7 @@ class ReceiptContentDialog : public QDialog
     Q_PROPERTY(QString previewProblem READ previewProblem)
 
 public:
-    // Keeps what the user chose; throws XpError when it cannot be saved (the dialog stays).
-    using Keep = std::function<void(const ReceiptContent &)>;
+    using Keep = KeepReceiptContent;
 
     // Shows `current`, previewed on the receipt of `sample` (the window's boxes) on a roll of
     // `escpos` in `font`'s bold and underline.

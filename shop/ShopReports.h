@@ -5,7 +5,7 @@
 // the day's index; every failure throws XpError with ShopErrors::Unreachable, an export of days
 // without receipts JournalErrors::NoReceiptsToExport.
 
-#include "Journal.h"
+#include "journal/Journal.h"
 
 #include <QByteArray>
 #include <QDate>

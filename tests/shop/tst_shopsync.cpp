@@ -1,12 +1,12 @@
 // The till's journal copied to the shop's PostgreSQL server: every event once, whatever fails
 // on the way, and the server refusing what it must not mix.
 
-#include "JournalFixtures.h"
+#include "journal/JournalFixtures.h"
 #include "common/ShopServerFixture.h"
 
 #include "journal/Journal.h"
-#include "journal/ShopDatabase.h"
-#include "journal/ShopSync.h"
+#include "shop/ShopDatabase.h"
+#include "shop/ShopSync.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>

@@ -2,13 +2,13 @@
 // PostgreSQL server, the window on one of them switched to 全店; its table, text, summary,
 // export and check read from the server, and the sync's state shown beside them.
 
-#include "WindowFixture.h"
+#include "app/WindowFixture.h"
 
-#include "app/JournalWindow.h"
+#include "commands/JournalWindow.h"
 #include "common/ClosedPort.h"
 #include "common/ShopServerFixture.h"
 #include "journal/JournalFixtures.h"
-#include "journal/ShopDatabase.h"
+#include "shop/ShopDatabase.h"
 #include "receipt/DaySummary.h"
 
 #include <QDateEdit>

@@ -10,7 +10,7 @@
 // error box by the guard every handler runs in; what a probe or a test slip found is shown in
 // the dialog.
 
-#include "base/ReceiptPaper.h"
+#include "commands/PrintCommands.h"
 #include "printing/DirectPrint.h"
 #include "printing/PrinterDiscovery.h"
 #include "settings/ReceiptPrinterSetup.h"
@@ -29,14 +29,6 @@ class QRadioButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The till's receipt printer as the set-up shows and chooses it.
-struct ChosenReceiptPrinter
-{
-    ReceiptPrinterSetup setup;
-    int columns = DefaultPaperColumns; // 32 on 58 mm paper, 48 on 80 mm
-    bool drawer = false;               // open the cash drawer after each receipt
-};
-
 // Where the set-up looks for printers and how long it waits; tests point it at fixtures.
 struct PrinterSetupSources
 {
@@ -51,8 +43,7 @@ class PrinterSetupDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Keeps the printer the user chose; throws XpError when it cannot be saved.
-    using Choose = std::function<void(const ChosenReceiptPrinter &)>;
+    using Choose = ChooseReceiptPrinter;
 
     // Shows `current` as chosen, and looks for printers once the dialog is shown.
     PrinterSetupDialog(const ChosenReceiptPrinter &current, Choose choose,

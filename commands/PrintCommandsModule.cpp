@@ -1,24 +1,39 @@
-// The print commands as the module the main window loads at their first use (PrintCommands.h).
+// The print commands as the module the main window loads at their first use (PrintCommands.h),
+// and where their parts are put together: the print path, the journal and the copy to the shop
+// server.
 
-#include "app/Desktop.h"
-#include "app/JournalWindow.h"
-#include "app/PrintCommands.h"
-#include "app/PrintPreview.h"
-#include "app/PrinterSetupDialog.h"
-#include "app/ReceiptContentDialog.h"
+#include "commands/JournalWindow.h"
+#include "commands/PrintCommands.h"
+#include "commands/PrintPreview.h"
+#include "commands/PrinterSetupDialog.h"
+#include "commands/ReceiptContentDialog.h"
+#include "platform/Desktop.h"
 #include "printing/CupsQueue.h"
 #include "printing/Printing.h"
+#include "shop/ConnectionString.h"
+#include "shop/ShopSync.h"
+
+#include <QCoreApplication>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr const char *ShopServerUnreadableMessage = QT_TRANSLATE_NOOP(
+    "Printing", "The shop server in the settings, %1, is no connection string PostgreSQL reads: "
+                "the receipt journal is not copied to it.");
 
 class ModulePrintCommands final : public PrintCommands
 {
 public:
     explicit ModulePrintCommands(const QString &journalPath)
         : m_printing(journalPath, AskSetAsideJournal, ShowInfo)
-    {}
+    {
+        m_printing.setAfterRecord([this] {
+            if (m_shopSync)
+                m_shopSync->nudge();
+        });
+    }
 
     void printReceipt(const ReceiptInput &input, const FontRecord &font,
                       const EscPosOptions &escpos) override
@@ -43,7 +58,36 @@ public:
     {
         m_printing.setReceiptContent(content);
     }
-    void setShopServer(const ShopServerSetup &setup) override { m_printing.setShopServer(setup); }
+    // The copy of the journal to the shop's server, by a thread of its own that printing never
+    // waits for; none when `setup` is not enabled. A connection string libpq would refuse
+    // copies nothing and is said once. The first refusal of the till by the server (a login
+    // refused, its number taken) is said once per run.
+    void setShopServer(const ShopServerSetup &setup) override
+    {
+        if (setup == m_shop)
+            return;
+        m_shop = setup;
+        m_shopSync.reset();
+        m_shopKeywords.clear();
+        if (!setup.enabled())
+            return;
+        const auto keywords = ParseConnectionString(setup.server);
+        if (!keywords) {
+            ShowInfo(QCoreApplication::translate("Printing", ShopServerUnreadableMessage)
+                         .arg(setup.server));
+            return;
+        }
+        m_shopKeywords = WithoutPassword(*keywords);
+        m_shopSync
+            = std::make_unique<ShopSync>(m_printing.journalPath(), m_shopKeywords, setup.till);
+        QObject::connect(m_shopSync.get(), &ShopSync::refused, m_shopSync.get(),
+                         [this](const QString &message) {
+                             if (std::exchange(m_shopRefusalSaid, true))
+                                 return;
+                             ShowInfo(message);
+                         });
+        m_shopSync->start();
+    }
     void settleUnfinished() override { m_printing.settleUnfinished(); }
 
     std::optional<qint64> lastReceiptNumber() override
@@ -76,8 +120,7 @@ public:
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override
     {
-        const ShopAccess shop{m_printing.shopServerKeywords(), m_printing.shopTill(),
-                              m_printing.shopSync()};
+        const ShopAccess shop{m_shopKeywords, m_shop.till, m_shopSync.get()};
         JournalWindow window(m_printing.journal(), actions, parent, shop);
         window.exec();
     }
@@ -108,11 +151,15 @@ private:
     }
 
     Printing m_printing;
+    ShopServerSetup m_shop;
+    QMap<QString, QString> m_shopKeywords;
+    std::unique_ptr<ShopSync> m_shopSync;
+    bool m_shopRefusalSaid = false;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT PrintCommands *xpCreatePrintCommands(const QString &journalPath)
+PrintCommands *xpCreatePrintCommands(const QString &journalPath)
 {
     return new ModulePrintCommands(journalPath);
 }

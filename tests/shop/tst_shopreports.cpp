@@ -1,12 +1,12 @@
 // The shop server's reports on real till journals pushed through the real sync path: the day's
 // receipts of every till, the day's summary per till and for the shop, and the CSV export.
 
-#include "JournalFixtures.h"
+#include "journal/JournalFixtures.h"
 
 #include "common/ShopServerFixture.h"
 #include "journal/JournalErrors.h"
-#include "journal/ShopDatabase.h"
-#include "journal/ShopReports.h"
+#include "shop/ShopDatabase.h"
+#include "shop/ShopReports.h"
 
 #include <QSqlQueryModel>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "ShopReports.h"
 
-#include "Csv.h"
-#include "JournalErrors.h"
+#include "journal/Csv.h"
+#include "journal/JournalErrors.h"
 #include "ShopDatabase.h"
-#include "SqlSupport.h"
+#include "journal/SqlSupport.h"
 
 #include <QHash>
 #include <QSqlQueryModel>

@@ -1,4 +1,4 @@
-#include "printing/FontMapping.h"
+#include "settings/FontMapping.h"
 #include "settings/FontString.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "Desktop.h"
 
-#include "app/PrintFontDialog.h"
+#include "platform/PrintFontDialog.h"
 #include "base/Error.h"
 
 #include <QApplication>

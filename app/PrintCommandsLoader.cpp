@@ -1,4 +1,4 @@
-#include "PrintCommands.h"
+#include "PrintCommandsLoader.h"
 
 #include "base/Error.h"
 
@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-
-#include <dlfcn.h>
 
 namespace {
 
@@ -31,10 +29,6 @@ QString ModulePath()
 
 CreateFunction LoadCreateFunction()
 {
-    // A program built with the commands inside (the window tests) takes them from itself.
-    if (const auto own
-        = reinterpret_cast<CreateFunction>(::dlsym(RTLD_DEFAULT, "xpCreatePrintCommands")))
-        return own;
     QLibrary module(ModulePath());
     // Every symbol now, so that a program without the module's needs fails here, not mid-print.
     module.setLoadHints(QLibrary::ResolveAllSymbolsHint);

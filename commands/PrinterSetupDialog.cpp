@@ -1,6 +1,6 @@
 #include "PrinterSetupDialog.h"
 
-#include "app/Desktop.h"
+#include "platform/Desktop.h"
 #include "base/Error.h"
 #include "platform/KeyboardHabits.h"
 #include "printing/PrinterTrial.h"
