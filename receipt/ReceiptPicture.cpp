@@ -20,9 +20,11 @@ constexpr QStringView LogoWord = u"logo";
 constexpr QStringView CodeWord = u"code";
 constexpr qsizetype HashDigits = 64; // SHA-256 in hex
 
-// A finder pattern is 7 modules across; 2 dots per module is the least a scanner reads.
+// A finder pattern is 7 modules across; 2 dots per module is the least a scanner reads. The
+// smallest QR code (version 1) is 21 modules across.
 constexpr int FinderModules = 7;
 constexpr int MinDotsPerModule = 2;
+constexpr int SmallestCodeModules = 21;
 
 bool isLowerHex(QChar c)
 {
@@ -130,7 +132,19 @@ QImage PrintedPicture(const QImage &picture, PictureRole role, int paperDots)
     if (role == PictureRole::Logo)
         return Dither(FitToDots(picture, paperDots));
 
-    const QImage printed = Dither(FitToDots(picture, std::max(CodeDots(paperDots), 1), true));
+    // On paper too narrow for the smallest code at its least readable size no code can print:
+    // refused like a code too fine, never printed narrower than its share.
+    const int codeDots = CodeDots(paperDots);
+    if (codeDots < SmallestCodeModules * MinDotsPerModule) {
+        throw XpError(QCoreApplication::translate(
+                          "ReceiptPicture",
+                          "The paper is too narrow for a QR code: %1 dots across, of which a code "
+                          "may take %2; the smallest code needs %3.")
+                          .arg(paperDots)
+                          .arg(codeDots)
+                          .arg(SmallestCodeModules * MinDotsPerModule));
+    }
+    const QImage printed = Dither(FitToDots(picture, codeDots, true));
     // Measured on the picture, where a module's edges are still sharp, then scaled as printed.
     const double dotsPerModule
         = double(finderEdge(picture)) / FinderModules * printed.width() / picture.width();

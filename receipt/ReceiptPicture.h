@@ -73,6 +73,8 @@ int CodeDots(int paperDots);
 // when its modules would print fewer than 2 dots wide, which cheap scanners miss: a module is
 // measured on the picture as a seventh of the top edge of the code's top-left finder pattern,
 // the first run of at least 7 dark pixels from the top (a speck above the code is passed over),
-// then scaled as the code is printed. A code picture without such a run is not judged.
+// then scaled as the code is printed. A code picture without such a run is not judged. Every
+// code is refused on paper whose CodeDots cannot hold the smallest QR code (21 modules) at 2
+// dots a module.
 // A null picture or paperDots < 1 gives a null image.
 QImage PrintedPicture(const QImage &picture, PictureRole role, int paperDots);

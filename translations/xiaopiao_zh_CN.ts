@@ -1108,6 +1108,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>The QR code is too fine for this paper: its modules would print %1 dots wide, at least %2 are needed. Use a shorter text or a picture of the code with larger modules.</source>
         <translation>二维码对这种纸太细：其模块只能打印 %1 点宽，至少需要 %2 点。请使用更短的文字，或模块更大的二维码图片。</translation>
     </message>
+    <message>
+        <source>The paper is too narrow for a QR code: %1 dots across, of which a code may take %2; the smallest code needs %3.</source>
+        <translation>纸太窄，无法打印二维码：纸宽 %1 点，二维码最多可占 %2 点，最小的二维码也需要 %3 点。</translation>
+    </message>
 </context>
 <context>
     <name>ShopServer</name>

@@ -292,6 +292,38 @@ private slots:
         QVERIFY(!PrintedPicture(picture, PictureRole::Logo, paperDots).isNull());
     }
 
+    // On paper narrower than any receipt printer's no code prints at 2 dots a module, whatever
+    // the picture (one without a finder pattern too); it is refused, never printed wider than
+    // its share. A logo still prints there.
+    void codeOnPaperTooNarrow_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("paperDots");
+        QTest::addColumn<bool>("refused");
+        const QImage v1 = QrCodeImage(u"Hello"_s); // 29 with the quiet zone
+        const QImage blank = filled(QSize(4, 6), qRgb(255, 255, 255));
+        QTest::addRow("one dot, no finder") << blank << 1 << true;
+        QTest::addRow("one dot, a code") << v1 << 1 << true;
+        QTest::addRow("55 dots: a share of 41") << v1 << 55 << true;
+        QTest::addRow("80 dots: a share of 60, 2 dots a module") << v1 << 80 << false;
+    }
+    void codeOnPaperTooNarrow()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, paperDots);
+        QFETCH(bool, refused);
+        try {
+            const QImage out = PrintedPicture(picture, PictureRole::Code, paperDots);
+            QVERIFY(!refused);
+            QVERIFY(!out.isNull() && out.width() <= CodeDots(paperDots));
+        } catch (const XpError &e) {
+            QVERIFY2(refused, qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(u"The paper is too narrow for a QR code"_s),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!PrintedPicture(picture, PictureRole::Logo, paperDots).isNull());
+    }
+
     void qrCodeReadsBack_data()
     {
         QTest::addColumn<QString>("text");
