@@ -258,9 +258,8 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
              // What went, with the number the journal gives it, so that a reprint gives the
              // same paper.
              const auto numbered = [&](qint64 number) { return textFor(roll, number); };
-             PendingRecord pending = j.beginReceipt(record, numbered);
-             pending.commit();
-             return Recorded{pending.key(), numbered(pending.number())};
+             const RecordKey key = j.beginReceipt(record, numbered);
+             return Recorded{key, numbered(key.id)};
          });
 }
 
@@ -293,10 +292,8 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
         throw XpError(translated(MissingPictureMessage).arg(number).arg(j.path()));
     send([&](bool, qint64) { return again; }, pictures, font, escpos,
          [&](const QString &printer, const QString &title, bool) {
-             PendingRecord pending
-                 = j.beginReprint(number, now, printer, RecordState::Sending, title);
-             pending.commit();
-             return Recorded{pending.key(), again};
+             return Recorded{j.beginReprint(number, now, printer, RecordState::Sending, title),
+                             again};
          });
 }
 
