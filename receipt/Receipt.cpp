@@ -169,14 +169,30 @@ QString centred(const QString &text, int width)
     return Concat({QString(std::max(room / 2, 0), u' '), text, LineBreak});
 }
 
+// The boxes a receipt converts, in the order its lines need them.
+struct ConvertedBoxes
+{
+    MarginCounts margins;
+    QString capitals;
+};
+
+ConvertedBoxes convertBoxes(const ReceiptInput &input)
+{
+    ConvertedBoxes boxes;
+    boxes.margins = ConvertMargins(input.margins, [&] {
+        boxes.capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
+    });
+    return boxes;
+}
+
 // The receipt with its table fitted to `columns` (NoRoll: as composed).
 QString composeReceipt(const ReceiptInput &input, int columns)
 {
-    // Every box is converted before anything is written, in the order the lines need them,
-    // so a bad box stops the receipt before a print job exists.
-    QString capitals;
-    const MarginCounts margins = ConvertMargins(
-        input.margins, [&] { capitals = AmountInCapitals(Conversions::StrToFloat(input.total)); });
+    // Every box is converted before anything is written, so a bad box stops the receipt before
+    // a print job exists.
+    const ConvertedBoxes boxes = convertBoxes(input);
+    const MarginCounts &margins = boxes.margins;
+    const QString &capitals = boxes.capitals;
 
     const QString prefix = Prefix(margins.leadingSpaces);
     const Table table(prefix, columns);
@@ -231,6 +247,11 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
                          + QString::number(date.month()).rightJustified(2, u'0') + sep
                          + QString::number(date.day()).rightJustified(2, u'0');
     return ReplaceText(text, u"-"_s, u"/"_s, ReplaceFlag::ReplaceAll | ReplaceFlag::IgnoreCase);
+}
+
+void CheckReceiptBoxes(const ReceiptInput &input)
+{
+    convertBoxes(input);
 }
 
 QString ComposeReceipt(const ReceiptInput &input)
