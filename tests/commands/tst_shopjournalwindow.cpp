@@ -9,6 +9,7 @@
 #include "common/ShopServerFixture.h"
 #include "journal/JournalFixtures.h"
 #include "shop/ShopDatabase.h"
+#include "shop/ShopReports.h"
 #include "receipt/DaySummary.h"
 
 #include <QDateEdit>

@@ -22,7 +22,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -410,17 +409,17 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
     return rows;
 }
 
-// The model's rows as "number|time|operator|lines|total".
-QStringList rowsOf(const QSqlQueryModel &model)
+// A day's rows as "number|time|operator|lines|total|state".
+QStringList rowsOf(const QList<DayRow> &rows)
 {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells.append(model.data(model.index(row, column)).toString());
-        rows.append(cells.join(u'|'));
+    QStringList texts;
+    for (const DayRow &row : rows) {
+        texts.append(QStringList{QString::number(row.number), row.time, row.operatorName,
+                                 QString::number(row.lineCount), row.total,
+                                 RecordStateWord(row.state)}
+                         .join(u'|'));
     }
-    return rows;
+    return texts;
 }
 
 struct Helper
@@ -1053,18 +1052,13 @@ private slots:
         QCOMPARE(other.lastReceiptNumber(), std::optional<qint64>(4));
         QCOMPARE(other.summary(Day).receipts, 3);
 
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
         QStringList numbersAndStates;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            numbersAndStates.append(model.index(row, Journal::NumberColumn).data().toString() + u' '
-                                    + model.index(row, Journal::StateColumn).data().toString());
-        }
+        for (const DayRow &row : journal.dayRows(Day))
+            numbersAndStates.append(row.numberText() + u' ' + RecordStateWord(row.state));
         QCOMPARE(numbersAndStates,
                  (QStringList{u"1 printed"_s, u"3 unconfirmed"_s, u"4 printed"_s}));
         const QByteArray csv = journal.exportCsv(Day, Day);
         QCOMPARE(csv.count("\r\n"), 1 + 3); // the header and one goods line each
-        model.clear();
 
         // A receipt that never printed cannot be printed again; a reprint is settled too.
         QVERIFY_THROWS_EXCEPTION(XpError, journal.beginReprint(2, at(Day, 10, 0), u"PDF"_s));
@@ -1090,24 +1084,20 @@ private slots:
         recordOrFail(journal, ShopReceipt(at(Day, 8, 30), u"王五"_s, 0));
         reprint(journal, 1, at(Day, 10, 0));
 
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
-        QCOMPARE(rowsOf(model), (QStringList{u"2|09:00:05|李四|1|7.00|printed"_s,
-                                             u"4|08:30:00|王五|0|0.00|printed"_s}));
-        QStringList headers;
-        for (int column = 0; column < model.columnCount(); ++column)
-            headers.append(model.headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s,
-                                       u"total"_s, u"state"_s}));
-        QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
+        const QList<DayRow> rows = journal.dayRows(Day);
+        QCOMPARE(rowsOf(rows), (QStringList{u"2|09:00:05|李四|1|7.00|printed"_s,
+                                            u"4|08:30:00|王五|0|0.00|printed"_s}));
+        // Every field by its name: the till's own receipts name no till.
+        QCOMPARE(rows.first(),
+                 (DayRow{0, 2, u"09:00:05"_s, u"李四"_s, 1, u"7.00"_s, RecordState::Printed}));
+        QCOMPARE(rows.first().ref(), (ReceiptRef{0, 2}));
+        QCOMPARE(rows.first().numberText(), u"2"_s);
 
-        journal.loadDay(model, Day.addDays(5));
-        QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(journal.dayRows(Day.addDays(5)), QList<DayRow>());
     }
 
-    // A day of more rows than a model fetches at once: all are loaded and no read is left
-    // open, so this connection records after another has written meanwhile.
+    // A day of more rows than a view's model would fetch at once: all are read and no read is
+    // left open, so this connection records after another has written meanwhile.
     void dayViewLeavesNoReadOpen()
     {
         const int count = 300;
@@ -1115,17 +1105,13 @@ private slots:
         for (int i = 0; i < count; ++i)
             recordOrFail(journal,
                          ShopReceipt(QDateTime(Day, QTime(8, 0).addSecs(i)), u"张三"_s, 1));
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
-        QCOMPARE(model.rowCount(), count);
-        QCOMPARE(model.canFetchMore(), false);
+        QCOMPARE(journal.dayRows(Day).size(), count);
 
         Journal other(m_path);
         QCOMPARE(recordOrFail(other, ShopReceipt(at(Day, 12, 0), u"李四"_s)), count + 1);
         qint64 number = 0;
         QCOMPARE(recordError(journal, ShopReceipt(at(Day, 12, 1), u"张三"_s), &number), QString());
         QCOMPARE(number, count + 2);
-        model.clear();
     }
 
     // The export parses back, as a spreadsheet reads it, into the records of the days asked
