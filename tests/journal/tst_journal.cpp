@@ -10,6 +10,7 @@
 #include "journal/Journal.h"
 #include "journal/JournalErrors.h"
 #include "journal/JournalFile.h"
+#include "journal/TillBook.h"
 #include "base/Error.h"
 
 #include <QCryptographicHash>
@@ -1526,6 +1527,130 @@ private slots:
             QVERIFY(raw.exec(u"UPDATE goods_lines SET product = '茶' WHERE receipt = 2"_s));
         }
         QCOMPARE(journal.verifyChain().problem, u"Receipt 2 was changed after it was recorded."_s);
+    }
+
+    // What the shop server gets: the events after a point, a batch at a time, with the rows
+    // their 'record' events wrote as they were then (a later settlement is an event of its
+    // own), and nothing of the events outside the batch.
+    void eventsForTheShop_data()
+    {
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<qint64>>("seqs");
+        QTest::addColumn<QStringList>("receipts"); // "number state job"
+        QTest::addColumn<QStringList>("lines");    // "receipt/position"
+        QTest::addColumn<QStringList>("reprints"); // "id of receipt state job"
+        QTest::addRow("all") << qint64(0) << 100 << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
+                             << QStringList{u"1 printed 0"_s, u"2 sending 0"_s, u"3 printed 0"_s,
+                                            u"4 sending 0"_s, u"5 sending 0"_s}
+                             << QStringList{u"1/0"_s, u"1/1"_s, u"1/2"_s, u"2/0"_s,
+                                            u"2/1"_s, u"3/0"_s, u"3/1"_s, u"3/2"_s,
+                                            u"3/3"_s, u"4/0"_s, u"5/0"_s}
+                             << QStringList{u"1 of 1 sending 0"_s, u"2 of 3 printed 0"_s};
+        QTest::addRow("the first batch")
+            << qint64(0) << 3 << QList<qint64>{1, 2, 3}
+            << QStringList{u"1 printed 0"_s, u"2 sending 0"_s}
+            << QStringList{u"1/0"_s, u"1/1"_s, u"1/2"_s, u"2/0"_s, u"2/1"_s} << QStringList{};
+        QTest::addRow("a batch of settlements and a reprint")
+            << qint64(4) << 3 << QList<qint64>{5, 6, 7} << QStringList{u"4 sending 0"_s}
+            << QStringList{u"4/0"_s} << QStringList{u"1 of 1 sending 0"_s};
+        QTest::addRow("nothing after the last") << qint64(11) << 100 << QList<qint64>{}
+                                                << QStringList{} << QStringList{} << QStringList{};
+    }
+    void eventsForTheShop()
+    {
+        QFETCH(qint64, after);
+        QFETCH(int, limit);
+        QFETCH(QList<qint64>, seqs);
+        QFETCH(QStringList, receipts);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, reprints);
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const JournalEvents batch = journal.eventsAfter(after, limit);
+
+        QList<qint64> shownSeqs;
+        for (const SyncEvent &e : batch.events) {
+            shownSeqs.append(e.seq);
+            QCOMPARE(e.hash, journal.eventHash(e.seq).value_or(QByteArray()));
+        }
+        QCOMPARE(shownSeqs, seqs);
+        QStringList shownReceipts;
+        for (const SyncReceipt &r : batch.receipts)
+            shownReceipts.append(u"%1 %2 %3"_s.arg(r.number).arg(r.state).arg(r.jobId));
+        QCOMPARE(shownReceipts, receipts);
+        QStringList shownLines;
+        for (const SyncGoodsLine &g : batch.goodsLines)
+            shownLines.append(u"%1/%2"_s.arg(g.receipt).arg(g.position));
+        QCOMPARE(shownLines, lines);
+        QStringList shownReprints;
+        for (const SyncReprint &p : batch.reprints) {
+            shownReprints.append(
+                u"%1 of %2 %3 %4"_s.arg(p.id).arg(p.receipt).arg(p.state).arg(p.jobId));
+        }
+        QCOMPARE(shownReprints, reprints);
+    }
+
+    // Every field of the rows by its name, as the journal holds it.
+    void eventRowsCarryEveryField()
+    {
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const JournalEvents batch = journal.eventsAfter(1, 4);
+        QCOMPARE(batch.events.first(), (SyncEvent{2, u"receipt"_s, 2, u"record"_s, u"sending"_s, 0,
+                                                  *journal.eventHash(2)}));
+        QCOMPARE(batch.events.at(1), (SyncEvent{3, u"receipt"_s, 2, u"settle"_s, u"printed"_s, 41,
+                                                *journal.eventHash(3)}));
+        const ReceiptRecord second = journal.receipt(2)->record;
+        QCOMPARE(batch.receipts.first(),
+                 (SyncReceipt{2, u"2024-05-17"_s, u"09:05:00"_s, u"PDF"_s, u"李四"_s,
+                              u"星光咖啡馆"_s, u"31.00"_s, 3100, 2, second.printedText,
+                              u"xiaopiao-5"_s, u"sending"_s, 0}));
+        QCOMPARE(batch.goodsLines.first(),
+                 (SyncGoodsLine{2, 0, second.lines[0].cells[GoodsLine::Name],
+                                second.lines[0].cells[GoodsLine::UnitPrice],
+                                second.lines[0].cells[GoodsLine::Quantity],
+                                second.lines[0].cells[GoodsLine::Amount]}));
+        QCOMPARE(batch.reprints.first(), (SyncReprint{1, 1, u"2024-05-17"_s, u"10:00:00"_s,
+                                                      u"PDF"_s, u"again"_s, u"sending"_s, 0}));
+    }
+
+    // The till's book is its journal read through the window's interface, and its opener a
+    // connection of its own to the same file.
+    void tillBookReadsTheJournal()
+    {
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const TillBook book(journal);
+        QCOMPARE(book.dayRows(Day), journal.dayRows(Day));
+        QCOMPARE(book.dayRows(Day).size(), 4); // receipt 5 unprinted
+        const std::optional<ShownReceipt> first = book.receipt({0, 1});
+        QVERIFY(first);
+        QCOMPARE(first->printedText, journal.receipt(1)->record.printedText);
+        QCOMPARE(first->reprints, journal.reprints(1));
+        QCOMPARE(first->reprints.size(), 1);
+        QCOMPARE(book.receipt({0, 99}), std::nullopt);
+        QCOMPARE(book.picture(Logo.hash), std::optional<QByteArray>(Logo.png));
+        QCOMPARE(book.summary(Day), (BookDaySummary{{}, journal.summary(Day)}));
+        QCOMPARE(book.exportCsv(Day, Day), journal.exportCsv(Day, Day));
+
+        const BookCheck intact = book.verify();
+        QVERIFY(intact.intact());
+        QCOMPARE(intact.records, std::optional<qint64>(7));
+        const BookCheck stopped = book.verify([](qint64, qint64) { return false; });
+        QVERIFY(stopped.stopped);
+        QCOMPARE(stopped.problems, QStringList());
+
+        const std::unique_ptr<ReceiptBook> other = book.opener()();
+        QCOMPARE(other->dayRows(Day), journal.dayRows(Day));
+        {
+            RawFile raw(m_path);
+            QVERIFY(raw.exec(u"UPDATE receipts SET total = '0.01' WHERE number = 3"_s));
+        }
+        const BookCheck altered = other->verify();
+        QVERIFY(!altered.intact());
+        QVERIFY(!altered.stopped);
+        QCOMPARE(altered.problems, QStringList{u"Receipt 3 was changed after it was recorded."_s});
     }
 
     // Progress comes every few thousand events up to the total, the chain's length; returning
