@@ -95,25 +95,6 @@ QPushButton *button(const QString &text, QWidget *parent, const char *name)
     return b;
 }
 
-QString translated(const char *text, int n = -1)
-{
-    return QCoreApplication::translate("JournalWindow", text, nullptr, n);
-}
-
-// This till's day as the summary receipt prints it.
-QString tillSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName);
-
-QString tillIntactText(const BookCheck &check)
-{
-    return translated(IntactNote, int(std::min<qint64>(check.records.value_or(0),
-                                                       std::numeric_limits<int>::max())));
-}
-
-QString shopIntactText(const BookCheck &)
-{
-    return translated(ShopIntactNote);
-}
-
 } // namespace
 
 DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName)
@@ -147,15 +128,6 @@ QString ShopSummaryText(const BookDaySummary &summary, QDate day, const QString 
     return blocks.join(u'\n');
 }
 
-namespace {
-
-QString tillSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName)
-{
-    return ComposeDaySummary(DaySummaryFor(summary.whole, day, merchantName)).remove(u'\r');
-}
-
-} // namespace
-
 QString SyncStateText(const ShopSyncState &state)
 {
     const auto tr
@@ -176,6 +148,30 @@ QString SyncStateText(const ShopSyncState &state)
         parts.append(tr(LastErrorNote).arg(state.lastError));
     return parts.join(u"  "_s);
 }
+
+namespace {
+
+// The words that differ between this till's book and the shop's (JournalWindow::Shown).
+
+// This till's day as the summary receipt prints it.
+QString tillSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName)
+{
+    return ComposeDaySummary(DaySummaryFor(summary.whole, day, merchantName)).remove(u'\r');
+}
+
+QString tillIntactText(const BookCheck &check)
+{
+    const qint64 records
+        = std::min<qint64>(check.records.value_or(0), std::numeric_limits<int>::max());
+    return QCoreApplication::translate("JournalWindow", IntactNote, nullptr, int(records));
+}
+
+QString shopIntactText(const BookCheck &)
+{
+    return QCoreApplication::translate("JournalWindow", ShopIntactNote);
+}
+
+} // namespace
 
 JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent,
                              ShopAccess shop)
