@@ -130,10 +130,12 @@ private:
 
 } // namespace
 
-Printing::Printing(QString journalPath, AskSetAside askSetAside, Tell tell)
+Printing::Printing(QString journalPath, const SettingsStore &settings, AskSetAside askSetAside,
+                   Tell tell)
     : m_journalPath(std::move(journalPath))
     , m_askSetAside(std::move(askSetAside))
     , m_tell(std::move(tell))
+    , m_settings(settings)
 {}
 
 Printing::~Printing() = default;
@@ -232,7 +234,7 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const PreparedReceipt prepared = PrepareReceipt(input, m_content, PaperDots(escpos));
+    const PreparedReceipt prepared = PrepareReceipt(input, receiptContent(), PaperDots(escpos));
     ReceiptRecord record;
     record.operatorName = input.operatorName;
     record.merchantName = input.merchantName;
@@ -310,7 +312,7 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
 void Printing::send(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
                     const EscPosOptions &escpos, const RecordSending &recordSending)
 {
-    if (m_printer.direct()) {
+    if (receiptPrinter().direct()) {
         sendDirect(textFor, pictures, font, escpos, recordSending);
         return;
     }
@@ -327,14 +329,14 @@ void Printing::sendDirect(const TextFor &textFor, const ReceiptPictures &picture
     options.underline = font.underline;
     // Encoded before the printer is asked anything: what cannot be encoded prints nothing.
     const QByteArray bytes = EncodeEscPos(textFor(true, 0), options, pictures);
-    std::unique_ptr<PrinterLink> link = linkTo(m_printer);
+    std::unique_ptr<PrinterLink> link = linkTo(receiptPrinter());
     const QString printer = link->name();
 
     std::optional<RecordKey> key;
     DirectPrintResult result;
     try {
         result = PrintDirect(
-            *link, bytes, m_printer.askStatus, DirectTimeouts{},
+            *link, bytes, receiptPrinter().askStatus, DirectTimeouts{},
             [&](QByteArray &receipt) {
                 if (!recordSending)
                     return;
@@ -393,7 +395,7 @@ void Printing::sendToCups(const CupsQueueFacts &queue, const TextFor &textFor,
     // The window repaints while CUPS sends the job; a job that cannot reach its printer is
     // cancelled there, so that it never comes out later as a surprise duplicate.
     FollowLimits limits;
-    limits.undelivered = m_printer.cupsUndelivered;
+    limits.undelivered = receiptPrinter().cupsUndelivered;
     const JobOutcome outcome = CupsQueue::FollowJob(queue.name, job.jobId, limits,
                                                     [this](const QString &text) { tell(text); });
     step(Step::Finished);
