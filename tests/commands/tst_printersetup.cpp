@@ -287,11 +287,12 @@ private slots:
     }
 
     // The print commands, loaded for the set-up, print the next receipt on the printer chosen
-    // in it, on its paper: no restart, no reload of the settings.
+    // in it, on its paper: no restart, no reload of the settings. What the set-up does not
+    // choose stays as the file had it.
     void chosenPrinterTakesTheNextReceipt()
     {
         TwoWayPrinter printer;
-        WindowFixture f("[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n"_ba);
+        WindowFixture f("[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n[cups]\nundelivered=30\n"_ba);
         f.open();
         addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         QVERIFY(withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
@@ -313,6 +314,7 @@ private slots:
         const QString rule = u"  "_s + QString(30, u'*') + u'\n';
         QVERIFY2(stored->record.printedText.contains(u'\n' + rule),
                  qPrintable(stored->record.printedText));
+        QVERIFY2(f.iniBytes().contains("[cups]\nundelivered=30\n"), f.iniBytes().constData());
     }
 
     // A settings file that cannot be written: the window's error box says so, and the next
