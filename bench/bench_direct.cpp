@@ -12,10 +12,9 @@
 #include "tests/common/TwoWayPrinter.h"
 
 #include "printing/CupsQueue.h"
-#include "printing/DirectPrint.h"
-#include "printing/PrinterLink.h"
-#include "shop/ShopSync.h"
 #include "printing/Printing.h"
+#include "printing/ReceiptTarget.h"
+#include "shop/ShopSync.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsStore.h"
@@ -36,6 +35,25 @@ QByteArray ReceiptBytes()
     return EncodeEscPos(ComposeRollReceipt(BenchData::FullReceipt(), DefaultPaperColumns));
 }
 
+// The receipt printer at `port` as the print command reaches it, asked before and after the
+// receipt when `askStatus`.
+std::unique_ptr<ReceiptTarget> DirectTarget(quint16 port, bool askStatus)
+{
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Network;
+    setup.host = u"127.0.0.1"_s;
+    setup.port = port;
+    setup.askStatus = askStatus;
+    return ReceiptTarget::For(setup, FontRecord{}, EscPosOptions{});
+}
+
+// Connected (and asked), sent, and followed to the printer's answer when asked.
+PrintVerdict PrintBytes(ReceiptTarget &target, const QByteArray &bytes)
+{
+    target.checkReady();
+    return target.follow(target.send({bytes, true, {}}, QString()));
+}
+
 EmulatedReceiptPrinter *RawPrinter = nullptr;
 QString RawQueue;
 
@@ -45,8 +63,7 @@ void BM_DirectUntilHeld(benchmark::State &state)
     TwoWayPrinter printer;
     qsizetype held = 0;
     for (auto _ : state) {
-        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, printer.port());
-        PrintDirect(*link, bytes, false);
+        PrintBytes(*DirectTarget(printer.port(), false), bytes);
         held += bytes.size();
         if (!printer.waitForPrintedSize(held, 10s))
             state.SkipWithError("the printer did not get the receipt");
@@ -59,8 +76,8 @@ void BM_DirectConfirmed(benchmark::State &state)
     const QByteArray bytes = ReceiptBytes();
     TwoWayPrinter printer;
     for (auto _ : state) {
-        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, printer.port());
-        if (PrintDirect(*link, bytes, true).confirmation != Confirmation::Confirmed)
+        if (PrintBytes(*DirectTarget(printer.port(), true), bytes).confirmation
+            != Confirmation::Confirmed)
             state.SkipWithError("the printer did not confirm");
     }
 }

@@ -22,6 +22,7 @@
 #include "settings/FontMapping.h"
 #include "printing/Printer.h"
 #include "printing/Printing.h"
+#include "printing/ReceiptTarget.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 #include "settings/SettingsStore.h"
@@ -184,8 +185,10 @@ void BM_FollowDrawnJob(benchmark::State &state)
     const FollowLimits limits = pollingEvery(state.range(0));
     waitForEmptyQueue(state);
     for (auto _ : state) {
-        const PrintedJob job = PrintReceiptText(text, font, EscPosOptions{});
-        const JobOutcome outcome = CupsQueue::FollowJob(job.queue, job.jobId, limits);
+        const auto target = ReceiptTarget::For(ReceiptPrinterSetup{}, font, EscPosOptions{});
+        target->checkReady();
+        const SentJob job = target->send(target->render(text, {}), QString());
+        const JobOutcome outcome = CupsQueue::FollowJob(target->name(), job.jobId, limits);
         if (outcome.result != JobOutcome::Printed)
             state.SkipWithError(qPrintable(outcome.reason));
     }
@@ -229,8 +232,11 @@ void BM_PrintUnrecorded(benchmark::State &state)
     waitForEmptyQueue(state);
     const ReceiptInput input = BenchData::FullReceipt();
     const FontRecord font = PrintFont();
-    for (auto _ : state)
-        PrintReceiptText(ComposeReceipt(input), font, EscPosOptions{});
+    for (auto _ : state) {
+        const auto target = ReceiptTarget::For(ReceiptPrinterSetup{}, font, EscPosOptions{});
+        target->checkReady();
+        target->send(target->render(ComposeReceipt(input), {}), QString());
+    }
 }
 BENCHMARK(BM_PrintUnrecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9);
 

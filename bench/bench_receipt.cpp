@@ -97,9 +97,9 @@ void BM_PadToWidth(benchmark::State &state)
 {
     const QString text = state.range(0) ? u"农夫山泉矿泉水"_s : u"12.80"_s;
     const int width = state.range(0) ? 20 : 7;
-    const bool right = state.range(0) != 0;
+    const TextAlign align = state.range(0) ? TextAlign::Left : TextAlign::Right;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PadToWidth(text, width, u' ', right));
+        benchmark::DoNotOptimize(PadToWidth(text, width, u' ', align));
 }
 BENCHMARK(BM_PadToWidth)->ArgName("chinese")->Arg(0)->Arg(1);
 

@@ -165,8 +165,7 @@ void BM_SyncOneReceipt(benchmark::State &state)
         for (auto _ : state) {
             state.PauseTiming();
             record.printedAt = QDateTime::currentDateTime();
-            PendingRecord pending = journal.beginReceipt(record);
-            pending.commit();
+            journal.beginReceipt(record);
             state.ResumeTiming();
             sent += syncAll(*database, journal);
         }

@@ -8,8 +8,8 @@
 #include "commands/PrinterSetupDialog.h"
 #include "commands/ReceiptContentDialog.h"
 #include "platform/Desktop.h"
-#include "printing/CupsQueue.h"
 #include "printing/Printing.h"
+#include "printing/ReceiptTarget.h"
 #include "shop/ConnectionString.h"
 #include "shop/ShopSync.h"
 
@@ -104,17 +104,12 @@ public:
         const PreparedReceipt prepared
             = PrepareReceipt(input, m_printing.receiptContent(), PaperDots(escpos));
         const qint64 number = prepared.input.number ? nextReceiptNumber() : 0;
-        const QString roll = prepared.text(escpos.columns, number);
-        // A receipt printer the program reaches itself prints the roll, as a raw queue does.
-        const ReceiptPrinterSetup &printer = m_printing.receiptPrinter();
-        if (printer.direct()) {
-            PrintPreview preview(printer.printerName(), true, roll, font, escpos, prepared.pictures,
-                                 parent);
-            return preview.exec() == QDialog::Accepted;
-        }
-        const CupsQueueFacts queue = CupsQueue::DefaultQueue();
-        PrintPreview preview(queue.name, queue.raw, queue.raw ? roll : prepared.text(0, number),
-                             font, escpos, prepared.pictures, parent);
+        // The printer the print would go to, laid out as it would print there.
+        const std::unique_ptr<ReceiptTarget> target
+            = ReceiptTarget::For(m_printing.receiptPrinter(), font, escpos);
+        PrintPreview preview(target->name(), target->roll(),
+                             prepared.text(target->columns(), number), target->font(),
+                             target->escpos(), prepared.pictures, parent);
         return preview.exec() == QDialog::Accepted;
     }
     void showJournal(const JournalActions &actions, QWidget *parent) override

@@ -438,7 +438,9 @@ void PrinterSetupDialog::probe()
     // that could not be reached said nothing either way.
     if (printer.kind != FoundPrinter::Kind::CupsQueue && result.reached)
         m_askStatus->setChecked(result.answers);
-    showResult(result.text);
+    // A state the printer reports ("is out of paper") reads as a sentence here, as in the
+    // error box.
+    showResult(StandardErrorText(result.text));
 }
 
 void PrinterSetupDialog::printTestSlip()

@@ -4,7 +4,7 @@
 #include "base/Error.h"
 #include "commands/PrintPreview.h"
 #include "platform/ReceiptView.h"
-#include "printing/Printing.h"
+#include "printing/PreparedReceipt.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

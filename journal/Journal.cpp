@@ -329,40 +329,6 @@ ChainCheck checkChain(const QSqlDatabase &db,
 
 } // namespace
 
-// ---- PendingRecord
-
-PendingRecord::PendingRecord(Journal *journal, RecordKey key, qint64 number)
-    : m_journal(journal)
-    , m_key(key)
-    , m_number(number)
-{}
-
-PendingRecord::PendingRecord(PendingRecord &&other) noexcept
-    : m_journal(std::exchange(other.m_journal, nullptr))
-    , m_key(other.m_key)
-    , m_number(other.m_number)
-{}
-
-PendingRecord::~PendingRecord()
-{
-    if (!m_journal)
-        return;
-    try {
-        m_journal->endWrite(false);
-    } catch (const XpError &e) {
-        // A destructor cannot throw; SQLite rolls a failed transaction back by itself.
-        qWarning("%s", e.what());
-    }
-}
-
-void PendingRecord::commit()
-{
-    if (!m_journal)
-        throw std::logic_error("the record was committed already");
-    Journal *journal = std::exchange(m_journal, nullptr);
-    journal->endWrite(true);
-}
-
 // ---- Journal
 
 Journal::Journal(const QString &path)
@@ -487,22 +453,17 @@ void Journal::abandonWrite() noexcept
     rollback.exec(u"ROLLBACK"_s);
 }
 
-// Takes the write lock, runs `insert`, which returns the number of the record it wrote, and
-// hands the open transaction to a PendingRecord; any failure rolls it back.
-PendingRecord Journal::beginRecord(const QDateTime &printedAt,
-                                   const std::function<RecordKey(const QSqlDatabase &)> &insert)
+// Takes the write lock, runs `insert`, which returns the key of the record it wrote, and
+// commits; any failure rolls it back.
+RecordKey Journal::beginRecord(const QDateTime &printedAt,
+                               const std::function<RecordKey(const QSqlDatabase &)> &insert)
 {
     checkTime(printedAt);
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     beginUserWrite();
+    RecordKey key;
     try {
-        const RecordKey key = insert(db);
-        const qint64 number
-            = key.kind == RecordKey::Kind::Receipt
-                  ? key.id
-                  : SingleValue(db, u"SELECT receipt FROM reprints WHERE id = ?"_s, {key.id})
-                        .toLongLong();
-        return PendingRecord(this, key, number);
+        key = insert(db);
     } catch (const SqlFailure &failure) {
         abandonWrite();
         throw XpError(errorText(m_path, failure.error, Access::Write));
@@ -510,10 +471,12 @@ PendingRecord Journal::beginRecord(const QDateTime &printedAt,
         abandonWrite();
         throw;
     }
+    endWrite(true);
+    return key;
 }
 
-PendingRecord Journal::beginReceipt(const ReceiptRecord &record,
-                                    const std::function<QString(qint64 number)> &textForNumber)
+RecordKey Journal::beginReceipt(const ReceiptRecord &record,
+                                const std::function<QString(qint64 number)> &textForNumber)
 {
     return beginRecord(record.printedAt, [&](const QSqlDatabase &db) {
         const qint64 number
@@ -550,8 +513,8 @@ PendingRecord Journal::beginReceipt(const ReceiptRecord &record,
     });
 }
 
-PendingRecord Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
-                                    RecordState state, const QString &jobTitle)
+RecordKey Journal::beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
+                                RecordState state, const QString &jobTitle)
 {
     return beginRecord(printedAt, [&](const QSqlDatabase &db) {
         // A receipt that never printed has nothing to print again.

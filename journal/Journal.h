@@ -136,36 +136,6 @@ struct JournalEvents
     QList<QVariantList> reprints;
 };
 
-// A record written but not yet committed. The journal's write lock is held while it lives:
-// commit once the print job has been handed over; destroying it uncommitted rolls the record
-// back, so a receipt that failed to print leaves nothing behind and its number is used again.
-// It must not outlive its Journal.
-class PendingRecord
-{
-public:
-    PendingRecord(PendingRecord &&other) noexcept;
-    PendingRecord &operator=(PendingRecord &&) = delete;
-    PendingRecord(const PendingRecord &) = delete;
-    PendingRecord &operator=(const PendingRecord &) = delete;
-    ~PendingRecord();
-
-    // The receipt's number; for a reprint, the number of the receipt printed again.
-    qint64 number() const { return m_number; }
-    // The record itself, to settle once its job is known.
-    RecordKey key() const { return m_key; }
-
-    // Throws XpError when the record cannot be written; it is rolled back then.
-    void commit();
-
-private:
-    friend class Journal;
-    PendingRecord(Journal *journal, RecordKey key, qint64 number);
-
-    Journal *m_journal;
-    RecordKey m_key;
-    qint64 m_number;
-};
-
 // Opening a file that is no journal this program can use: damaged, or a database of another
 // kind. It is left as it was; the message says which (JournalErrors::Damaged, NotAJournal).
 class UnusableJournal : public XpError
@@ -205,17 +175,18 @@ public:
     // The absolute path of the file.
     const QString &path() const { return m_path; }
 
-    // Takes the write lock and writes the receipt under the next number, with its pictures.
-    // The printed text is textForNumber(number) when given (the number chosen under the lock),
-    // record.printedText otherwise. One pending record at a time per Journal. The time must be
-    // valid, with a four-digit year (std::invalid_argument otherwise).
-    PendingRecord beginReceipt(const ReceiptRecord &record,
-                               const std::function<QString(qint64 number)> &textForNumber = {});
-    // Takes the write lock and writes a reprint of receipt `number`, which must exist and not
-    // be unprinted.
-    PendingRecord beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
-                               RecordState state = RecordState::Printed,
-                               const QString &jobTitle = QString());
+    // Writes and commits the receipt under the next number, with its pictures, in the state
+    // the record gives (Sending before its job goes; settle says how it ended). The printed
+    // text is textForNumber(number) when given (called once, the number chosen under the write
+    // lock), record.printedText otherwise. A write that fails, textForNumber's exception
+    // included, leaves nothing and uses no number. The time must be valid, with a four-digit
+    // year (std::invalid_argument otherwise). Returns the record; its id is the number.
+    RecordKey beginReceipt(const ReceiptRecord &record,
+                           const std::function<QString(qint64 number)> &textForNumber = {});
+    // Writes and commits a reprint of receipt `number`, which must exist and not be unprinted.
+    RecordKey beginReprint(qint64 number, const QDateTime &printedAt, const QString &queue,
+                           RecordState state = RecordState::Printed,
+                           const QString &jobTitle = QString());
 
     // Records how a record's job ended (and CUPS's job id, when not 0), in a transaction of
     // its own.
@@ -272,8 +243,6 @@ public:
     JournalEvents eventsAfter(qint64 seq, int limit) const;
 
 private:
-    friend class PendingRecord;
-
     int usableVersion(const QSqlDatabase &db) const;
     // Runs `read` on this journal's connection and returns what it returns; a failure of Qt
     // SQL in it throws XpError with the text for a read that failed. Journal.cpp only.
@@ -282,8 +251,8 @@ private:
     // guardedRead in a read transaction of its own, unless a record is pending.
     template<typename Read>
     auto snapshotRead(Read &&read) const;
-    PendingRecord beginRecord(const QDateTime &printedAt,
-                              const std::function<RecordKey(const QSqlDatabase &)> &insert);
+    RecordKey beginRecord(const QDateTime &printedAt,
+                          const std::function<RecordKey(const QSqlDatabase &)> &insert);
     void beginWrite();
     void beginUserWrite();
     void endWrite(bool commit);

@@ -71,36 +71,11 @@ PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeou
     return ReadState(answers[0], answers[1], answers[2]);
 }
 
-DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
-                              const DirectTimeouts &timeouts,
-                              const std::function<void(QByteArray &receipt)> &beforeSending,
-                              const std::function<void()> &afterSending)
+std::optional<PaperAfterJob> AskPaperAfterReceipt(PrinterLink &link, const DirectTimeouts &timeouts)
 {
-    link.open(timeouts.connect);
-    DirectPrintResult result;
-    askStatus = askStatus && link.canRead();
-    if (askStatus) {
-        const PrinterState before = AskPrinterState(link, timeouts.answer);
-        if (const QString blocked = BlockingStateText(link.name(), before); !blocked.isEmpty())
-            throw XpError(blocked);
-        result.paperNearEnd = before.paperNearEnd;
-    }
-    QByteArray bytes = receipt;
-    if (beforeSending)
-        beforeSending(bytes);
-    link.write(bytes, timeouts.write);
-    if (afterSending)
-        afterSending();
-    if (!askStatus)
-        return result;
-    const std::optional<quint8> after
+    const std::optional<quint8> answer
         = ask(link, AskPaperAfterJob, Answer::PaperAfterJob, timeouts.confirm, timeouts.write);
-    if (!after) {
-        result.confirmation = Confirmation::NoAnswer;
-        return result;
-    }
-    const PaperAfterJob paper = ReadPaperAfterJob(*after);
-    result.paperNearEnd = result.paperNearEnd || paper.nearEnd;
-    result.confirmation = paper.paperEnd ? Confirmation::PaperRanOut : Confirmation::Confirmed;
-    return result;
+    if (!answer)
+        return std::nullopt;
+    return ReadPaperAfterJob(*answer);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// A receipt sent straight to a receipt printer over a PrinterLink, with the printer asked
-// before (is it ready?) and after (did the receipt come out?).
+// What the program asks a receipt printer it reaches itself over a PrinterLink: is it ready
+// before a receipt, and did the receipt come out after it (ReceiptTarget puts them together).
 
 #include "receipt/EscPosStatus.h"
 
@@ -9,7 +9,7 @@
 #include <QString>
 
 #include <chrono>
-#include <functional>
+#include <optional>
 
 class PrinterLink;
 
@@ -29,12 +29,6 @@ enum class Confirmation {
     NotAsked,    // status requests are off: the bytes were handed over, no more is known
 };
 
-struct DirectPrintResult
-{
-    Confirmation confirmation = Confirmation::NotAsked;
-    bool paperNearEnd = false; // before or after: worth a word to the cashier
-};
-
 // The message for a state that stops printing: paper end first, then the cover, an error,
 // offline. Empty when the state lets a receipt print.
 QString BlockingStateText(const QString &printer, const EscPosStatus::PrinterState &state);
@@ -43,14 +37,8 @@ QString BlockingStateText(const QString &printer, const EscPosStatus::PrinterSta
 // answer does not come in time.
 EscPosStatus::PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeout);
 
-// Opens the link, and when `askStatus`: checks the printer (a state that stops printing
-// throws its message and sends no receipt byte), sends the receipt, asks GS r 1 and waits
-// for the answer. Throws XpError when the printer cannot be reached or stops taking data.
-// `beforeSending`, when given, runs once the printer is known ready, just before the first
-// receipt byte goes (the journal records the receipt there, and may give the receipt the
-// number it was recorded under, in `receipt`); what it throws stops the print. `afterSending`
-// runs once the printer holds every byte, before the confirmation is asked.
-DirectPrintResult PrintDirect(PrinterLink &link, const QByteArray &receipt, bool askStatus,
-                              const DirectTimeouts &timeouts = {},
-                              const std::function<void(QByteArray &receipt)> &beforeSending = {},
-                              const std::function<void()> &afterSending = {});
+// Asks GS r 1 once every byte is with the printer, and waits up to `timeouts.confirm` for the
+// answer, which comes when the printer has processed what came before it: nullopt when none
+// came in time. Throws XpError when the connection breaks.
+std::optional<EscPosStatus::PaperAfterJob> AskPaperAfterReceipt(PrinterLink &link,
+                                                                const DirectTimeouts &timeouts);

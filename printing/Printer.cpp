@@ -1,5 +1,6 @@
 #include "Printer.h"
 
+#include "printing/CupsQueue.h"
 #include "settings/FontMapping.h"
 
 #include "base/Error.h"
@@ -132,17 +133,6 @@ void useDefaultPaper(QPrinter &printer, const QPrinterInfo &target)
         printer.setPageSize(paper);
 }
 
-// The PDF goes to CUPS as the raw job does, so that CUPS's answer names the job (Qt's own print
-// path hands CUPS a file and drops the answer). Of the options Qt would send, only the paper
-// matters for a one-page receipt; the PDF's page carries it as well.
-int submitDrawn(const QString &queue, const DrawnJob &job, const QString &title)
-{
-    QList<CupsQueue::JobOption> options;
-    if (!job.media.isEmpty())
-        options.append({"media", job.media});
-    return CupsQueue::SubmitJob(queue, job.pdf, CupsQueue::PdfFormat, title, options);
-}
-
 } // namespace
 
 void DrawText(QPagedPaintDevice &device, const QString &text, const FontRecord &font,
@@ -202,6 +192,17 @@ DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &fo
     return job;
 }
 
+// The PDF goes to CUPS as the raw job does, so that CUPS's answer names the job (Qt's own print
+// path hands CUPS a file and drops the answer). Of the options Qt would send, only the paper
+// matters for a one-page receipt; the PDF's page carries it as well.
+int SubmitDrawnJob(const QString &queue, const DrawnJob &job, const QString &title)
+{
+    QList<CupsQueue::JobOption> options;
+    if (!job.media.isEmpty())
+        options.append({"media", job.media});
+    return CupsQueue::SubmitJob(queue, job.pdf, CupsQueue::PdfFormat, title, options);
+}
+
 int PrintText(const QString &text, const FontRecord &font, const QString &title,
               const ReceiptPictures &pictures, const EscPosOptions &roll)
 {
@@ -209,29 +210,5 @@ int PrintText(const QString &text, const FontRecord &font, const QString &title,
     if (target.isNull())
         throw XpError(NoDefaultPrinterMessage());
     const QString queue = target.printerName();
-    return submitDrawn(queue, DrawJob(queue, text, font, pictures, roll), title);
-}
-
-PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos, const QString &title,
-                        const ReceiptPictures &pictures)
-{
-    PrintedJob job{queue.name, 0, queue.raw};
-    if (queue.raw) {
-        EscPosOptions options = escpos;
-        options.bold = font.bold;
-        options.underline = font.underline;
-        job.jobId = CupsQueue::SubmitJob(queue.name, EncodeEscPos(text, options, pictures),
-                                         CupsQueue::RawFormat, title);
-        return job;
-    }
-    job.jobId = submitDrawn(queue.name, DrawJob(queue.name, text, font, pictures, escpos), title);
-    return job;
-}
-
-PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos, const QString &title,
-                            const ReceiptPictures &pictures)
-{
-    return PrintOnQueue(CupsQueue::ReadyDefaultQueue(), text, font, escpos, title, pictures);
+    return SubmitDrawnJob(queue, DrawJob(queue, text, font, pictures, roll), title);
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "printing/CupsQueue.h"
 #include "receipt/EscPos.h"
-#include "receipt/RasterImage.h"
 #include "receipt/ReceiptPicture.h"
 #include "settings/FontString.h"
 
@@ -13,14 +11,6 @@
 
 class QPagedPaintDevice;
 class QPrinter;
-
-// What a print handed to CUPS.
-struct PrintedJob
-{
-    QString queue;
-    int jobId = 0;
-    bool raw = false; // ESC/POS bytes to a queue without a driver
-};
 
 // Draws `text` on `device` in `font` at its point size, through the text channel (line feeds,
 // carriage returns, page breaks, wrapping at the printable width): a QPrinter for the print
@@ -58,26 +48,12 @@ struct DrawnJob
 DrawnJob DrawJob(const QString &queue, const QString &text, const FontRecord &font,
                  const ReceiptPictures &pictures = {}, const EscPosOptions &roll = {});
 
+// Submits a drawn job to `queue` as one job named `title` (empty: untitled), with its paper as
+// the job's media, and returns the id of the job CUPS holds; throws as CupsQueue::SubmitJob.
+int SubmitDrawnJob(const QString &queue, const DrawnJob &job, const QString &title);
+
 // Prints `text` drawn as one job on the default printer, whatever its kind, and returns the job
 // id. No dialog; `title` names the job (empty: untitled). Throws XpError before any job exists
 // when there is no default printer or the job cannot be started, and when CUPS refuses it.
 int PrintText(const QString &text, const FontRecord &font, const QString &title = QString(),
               const ReceiptPictures &pictures = {}, const EscPosOptions &roll = {});
-
-// How the print command prints a composed receipt: on the default CUPS queue, after checking
-// that it is ready. A queue without a driver gets the ESC/POS bytes of the receipt as one raw
-// job (columns, cut and drawer from `escpos`, bold and underline from the font); any other
-// queue gets the receipt drawn as a PDF (DrawJob). `title` names the job, so that it can be
-// found again (CupsQueue::FindJob); empty leaves it untitled. Returns the id of the job CUPS
-// now holds: the print is not yet followed to its end (CupsQueue::FollowJob). Otherwise throws
-// XpError: no default printer, "is not ready: ...", or "did not accept the job: ...".
-// The pictures the text names come from `pictures`; the drawn page sizes them for the paper
-// of `escpos` (its dots, or its columns').
-PrintedJob PrintReceiptText(const QString &text, const FontRecord &font,
-                            const EscPosOptions &escpos, const QString &title = QString(),
-                            const ReceiptPictures &pictures = {});
-
-// The same on a queue looked up before (the readiness check is the caller's).
-PrintedJob PrintOnQueue(const CupsQueueFacts &queue, const QString &text, const FontRecord &font,
-                        const EscPosOptions &escpos, const QString &title = QString(),
-                        const ReceiptPictures &pictures = {});

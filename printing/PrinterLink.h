@@ -39,6 +39,9 @@ public:
     // Whether the printer can answer at all (a USB device opened write-only cannot).
     bool canRead() const { return m_readable; }
 
+    // Ends the connection, so that the printer can serve another till; open() connects again.
+    void close();
+
     // Called between slices of every wait, so the window repaints; the default processes
     // pending events except user input. Tests may set another, or none.
     static void setWaitHook(std::function<void()> hook);
@@ -47,7 +50,6 @@ protected:
     explicit PrinterLink(QString name);
     void setDescriptor(int fd, bool readable);
     int descriptor() const { return m_fd; }
-    void close();
     // Sends what the link takes now; as write(2).
     virtual ssize_t transmit(const char *data, size_t size);
     [[noreturn]] void fail(const QString &reason) const;

@@ -1,7 +1,6 @@
 #include "PrinterTrial.h"
 
-#include "printing/CupsQueue.h"
-#include "printing/PrinterLink.h"
+#include "printing/ReceiptTarget.h"
 
 #include "base/Error.h"
 #include "receipt/TestSlip.h"
@@ -47,68 +46,61 @@ QString translated(const char *source)
     return QCoreApplication::translate("PrinterTrial", source);
 }
 
-ProbeResult probeQueue(const FoundPrinter &printer)
+// The target a receipt to `printer` would go to; a receipt printer asked for its state when
+// `askStatus`.
+std::unique_ptr<ReceiptTarget> targetFor(const FoundPrinter &printer, bool askStatus,
+                                         const DirectTimeouts &timeouts)
 {
-    ProbeResult result;
-    result.reached = true;
-    try {
-        CupsQueue::CheckReady(printer.queue);
-        result.ready = true;
-        result.text = translated(printer.queue.raw ? RawQueueReady : DrawnQueueReady)
-                          .arg(printer.queue.name);
-    } catch (const XpError &e) {
-        result.text = e.message();
-    }
-    return result;
+    if (printer.kind == FoundPrinter::Kind::CupsQueue)
+        return ReceiptTarget::ForQueue(printer.queue, FontRecord{}, EscPosOptions{});
+    return ReceiptTarget::For(ReceiptPrinterSetupFor(printer, askStatus), FontRecord{},
+                              EscPosOptions{}, timeouts);
 }
 
-QString slipOnQueue(const FoundPrinter &printer, const QByteArray &slip)
+// What a receipt printer said after the test page.
+QString slipVerdictText(const ReceiptTarget &target, const PrintVerdict &verdict)
 {
-    if (!printer.queue.raw)
-        return translated(DrawnQueueSlip).arg(printer.queue.name);
-    CupsQueue::CheckReady(printer.queue);
-    const int job = CupsQueue::SubmitJob(printer.queue.name, slip, CupsQueue::RawFormat,
-                                         translated(SlipTitle));
-    return translated(SlipQueued).arg(printer.queue.name).arg(job);
+    const char *said = SlipSent;
+    switch (verdict.confirmation) {
+    case Confirmation::Confirmed:
+        said = SlipPrinted;
+        break;
+    case Confirmation::PaperRanOut:
+        said = SlipPaperOut;
+        break;
+    case Confirmation::NoAnswer:
+        said = SlipUnconfirmed;
+        break;
+    case Confirmation::NotAsked:
+        break;
+    }
+    QString text = translated(said).arg(target.name());
+    if (verdict.paperNearEnd.value_or(false) && verdict.confirmation != Confirmation::PaperRanOut)
+        text += u' ' + translated(PaperNearEnd);
+    return text;
 }
 
 } // namespace
 
-std::unique_ptr<PrinterLink> LinkTo(const FoundPrinter &printer)
-{
-    switch (printer.kind) {
-    case FoundPrinter::Kind::Usb:
-        return DevicePrinterLink(printer.device);
-    case FoundPrinter::Kind::Network:
-        return NetworkPrinterLink(printer.host, printer.port);
-    case FoundPrinter::Kind::CupsQueue:
-        break;
-    }
-    return nullptr;
-}
-
 ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &timeouts)
 {
-    const std::unique_ptr<PrinterLink> link = LinkTo(printer);
-    if (!link)
-        return probeQueue(printer);
+    const std::unique_ptr<ReceiptTarget> target = targetFor(printer, true, timeouts);
+    const Readiness readiness = target->readiness();
     ProbeResult result;
-    try {
-        link->open(timeouts.connect);
-        result.reached = true;
-        if (!link->canRead()) {
-            result.text = translated(OneWayText).arg(link->name());
-            return result;
-        }
-        const EscPosStatus::PrinterState state = AskPrinterState(*link, timeouts.answer);
-        result.answers = true;
-        result.text = BlockingStateText(link->name(), state);
-        result.ready = result.text.isEmpty();
-        if (result.ready)
-            result.text
-                = translated(state.paperNearEnd ? NearEndText : ReadyText).arg(link->name());
-    } catch (const XpError &e) {
-        result.text = e.message();
+    result.reached = readiness.reached;
+    result.answers = readiness.answers;
+    if (!readiness.ready) {
+        result.text = readiness.problem;
+    } else if (printer.kind == FoundPrinter::Kind::CupsQueue) {
+        result.ready = true;
+        result.text
+            = translated(printer.queue.raw ? RawQueueReady : DrawnQueueReady).arg(target->name());
+    } else if (!readiness.answers) {
+        result.text = translated(OneWayText).arg(target->name());
+    } else {
+        result.ready = true;
+        result.text
+            = translated(readiness.paperNearEnd ? NearEndText : ReadyText).arg(target->name());
     }
     return result;
 }
@@ -116,30 +108,16 @@ ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &time
 QString PrintTestSlip(const FoundPrinter &printer, int columns, bool drawer, bool askStatus,
                       const DirectTimeouts &timeouts)
 {
-    const QByteArray slip = EncodeTestSlip(columns, drawer);
-    const std::unique_ptr<PrinterLink> link = LinkTo(printer);
-    if (!link)
-        return slipOnQueue(printer, slip);
-    const DirectPrintResult result = PrintDirect(*link, slip, askStatus, timeouts);
-    QString text;
-    switch (result.confirmation) {
-    case Confirmation::Confirmed:
-        text = translated(SlipPrinted);
-        break;
-    case Confirmation::PaperRanOut:
-        text = translated(SlipPaperOut);
-        break;
-    case Confirmation::NoAnswer:
-        text = translated(SlipUnconfirmed);
-        break;
-    case Confirmation::NotAsked:
-        text = translated(SlipSent);
-        break;
-    }
-    text = text.arg(link->name());
-    if (result.paperNearEnd && result.confirmation != Confirmation::PaperRanOut)
-        text += u' ' + translated(PaperNearEnd);
-    return text;
+    const std::unique_ptr<ReceiptTarget> target = targetFor(printer, askStatus, timeouts);
+    if (!target->roll())
+        return translated(DrawnQueueSlip).arg(target->name());
+    target->checkReady();
+    const PrinterDocument slip{EncodeTestSlip(columns, drawer), true, {}};
+    const SentJob sent = target->send(slip, translated(SlipTitle));
+    // CUPS's taking the job is news enough: the page shows what came out.
+    if (target->kind() == ReceiptTarget::Kind::RawQueue)
+        return translated(SlipQueued).arg(target->name()).arg(sent.jobId);
+    return slipVerdictText(*target, target->follow(sent));
 }
 
 ReceiptPrinterSetup ReceiptPrinterSetupFor(const FoundPrinter &printer, bool askStatus)

@@ -1,17 +1,14 @@
 #pragma once
 
 // Trying a printer the set-up found before it becomes the till's receipt printer: asking it
-// for its state, printing the test slip, and what the print command needs to reach it.
+// for its state, printing the test slip, and what the print command needs to reach it. Each
+// goes through the printer's ReceiptTarget, as a receipt would.
 
 #include "printing/DirectPrint.h"
 #include "printing/PrinterDiscovery.h"
 #include "settings/ReceiptPrinterSetup.h"
 
 #include <QString>
-
-#include <memory>
-
-class PrinterLink;
 
 struct ProbeResult
 {
@@ -20,9 +17,6 @@ struct ProbeResult
     bool ready = false;   // a receipt sent now would print
     QString text;         // what the set-up tells the user
 };
-
-// The connection the program prints on for a USB or network printer; nullptr for a CUPS queue.
-std::unique_ptr<PrinterLink> LinkTo(const FoundPrinter &printer);
 
 // Asks a USB or network printer for its state (DLE EOT 1, 2, 4), and CUPS for a queue's. Every
 // outcome, "cannot be reached" and "does not answer" included, is a result, never an exception.

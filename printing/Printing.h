@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/Journal.h"
+#include "printing/PreparedReceipt.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
@@ -14,38 +15,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
-struct CupsQueueFacts;
+class ReceiptTarget;
+struct PrintVerdict;
 
-// A receipt ready to print: every box converted, every picture read.
-struct PreparedReceipt
-{
-    ReceiptInput input; // the boxes, with the pictures and the number line the receipt carries
-    ReceiptPictures pictures;
-    QList<StoredPicture> stored; // the same pictures as the journal keeps them
-
-    // The text for a receipt printer's roll of `columns`, or for a drawn page (columns 0), with
-    // `number` on its number line.
-    QString text(int columns, qint64 number = 0) const;
-};
-
-// The pictures a stored receipt's text names, decoded from the journal. Those the journal lacks
-// or cannot decode are left out and their hashes put in `missing`.
-ReceiptPictures StoredPictures(const Journal &journal, const QString &text,
-                               QStringList *missing = nullptr);
-
-// The receipt of `input` with what `content` adds: the pictures read from their files (at most
-// as wide as the widest paper) or drawn from the QR code's text. Throws XpError for a bad box,
-// or for a picture that cannot be used (a code too fine to scan on paper `paperDots` across
-// among them), saying that nothing was printed.
-PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &content,
-                               int paperDots);
-
-// What the window's print commands do with the printers and the receipt journal. No receipt
-// that came out is missing from the journal, even after a crash: the record is written first,
-// as sending, then the job goes, and the record is settled by what the printer system or the
-// printer says: printed, unconfirmed (the cashier checks the paper), or unprinted (shown
-// nowhere). A record a crash left sending is settled at the next start (settleUnfinished).
+// The window's print commands, on the printers and the receipt journal. No receipt that came
+// out is missing from the journal, even after a crash. Every print reads the same way down:
+// prepare (boxes, pictures, the journal), check that the printer (its ReceiptTarget) is ready,
+// record the paper as sending, send it and follow it to a verdict, settle the record by it:
+// printed, unconfirmed (the cashier checks the paper) or unprinted (shown nowhere; its number
+// stays used). A record a crash left sending is settled at the next start (settleUnfinished).
 // The journal (receipts.db) is opened at its first use and kept open.
 class Printing
 {
@@ -103,38 +83,31 @@ public:
     // Prints a text that is no sale (the day summary): nothing is recorded.
     void printUnrecorded(const QString &text, const FontRecord &font, const EscPosOptions &escpos);
 
-    // Settles the records a previous run left sending: a CUPS job is looked up by its title
-    // (completed: printed; never created, cancelled or aborted: unprinted; waiting: cancelled
-    // and unprinted; being printed: unconfirmed); a receipt sent to a receipt printer directly
-    // is unconfirmed, and the cashier is told once. Does nothing without a journal file.
+    // Settles the records a previous run left sending (SettleUnfinished). Does nothing without
+    // a journal file, or with one that cannot be opened now: the print that needs it says so.
     void settleUnfinished();
 
     // Tests only: runs at each step of the sequence.
     void setStepHook(std::function<void(Step)> hook) { m_stepHook = std::move(hook); }
 
 private:
-    // The text to print: laid out for a receipt printer's roll, or for a drawn page, with the
-    // receipt's number (0 until it is recorded).
-    using TextFor = std::function<QString(bool roll, qint64 number)>;
-    // What was recorded: the record, and the text with the number it was recorded under.
-    struct Recorded
+    // A paper on its way to the printer.
+    struct Sending
     {
-        RecordKey key;
-        QString text;
+        std::optional<RecordKey> key; // its record; none for the day summary
+        QString text;                 // as it prints, with the number it was recorded under
+        ReceiptPictures pictures;     // those the text names
+        QString title;                // the job's, kept in the record
     };
-    // Writes the record of the text for a roll or a page as sending.
-    using RecordSending
-        = std::function<Recorded(const QString &printer, const QString &title, bool roll)>;
-    void send(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
-              const EscPosOptions &escpos, const RecordSending &recordSending);
-    void sendDirect(const TextFor &textFor, const ReceiptPictures &pictures, const FontRecord &font,
-                    const EscPosOptions &escpos, const RecordSending &recordSending);
-    void sendToCups(const CupsQueueFacts &queue, const TextFor &textFor,
-                    const ReceiptPictures &pictures, const FontRecord &font,
-                    const EscPosOptions &escpos, const RecordSending &recordSending);
-    void settle(const RecordKey &key, RecordState state, int jobId = 0);
+
+    Sending recordReceipt(Journal &journal, const PreparedReceipt &prepared,
+                          const ReceiptTarget &target);
+    Sending recordReprint(Journal &journal, qint64 number, const QDateTime &at,
+                          const PreparedReprint &prepared, const ReceiptTarget &target);
+    PrintVerdict send(ReceiptTarget &target, const Sending &sending);
+    void settle(const ReceiptTarget &target, const Sending &sending, const PrintVerdict &verdict);
+    void settleRecord(const RecordKey &key, RecordState state, int jobId = 0);
     void afterRecord();
-    static RecordState settledCupsState(const UnsettledRecord &record);
     void step(Step s);
     void tell(const QString &text) const;
     // The paper's near end is said once, until the printer has paper again.

@@ -31,7 +31,7 @@ static_assert(RuleStars.size() == RuleWidth);
 // figure never runs into the next.
 QString column(const QString &figure, int width)
 {
-    return PadToWidth(u" "_s + figure, width, u' ', false);
+    return PadToWidth(u" "_s + figure, width, u' ', TextAlign::Right);
 }
 
 // Yuan and fen apart: the yuan stay exact in the double, and the fen are the nearest cents.
@@ -63,7 +63,7 @@ QString ComposeDaySummary(const DaySummaryInput &input)
     out += Concat({prefix, TotalLabel, Conversions::FormatFen(input.totalFen), LineBreak});
     for (const DaySummaryInput::Operator &op : input.operators) {
         const QString name = op.name.isEmpty() ? UnnamedOperator.toString() : op.name;
-        out += Concat({prefix, PadToWidth(name, NameWidth, u' ', true),
+        out += Concat({prefix, PadToWidth(name, NameWidth, u' ', TextAlign::Left),
                        column(QString::number(op.receipts), CountWidth),
                        column(Conversions::FormatFen(op.totalFen), SumWidth), LineBreak});
     }

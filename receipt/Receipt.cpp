@@ -58,9 +58,10 @@ QChar localeDateSeparator(const QLocale &locale)
 // Unit price, quantity and amount, each right-aligned in its column.
 QString figuresOf(const GoodsLine &line)
 {
-    return Concat({PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', false),
-                   PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', false),
-                   PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', false)});
+    return Concat(
+        {PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', TextAlign::Right),
+         PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', TextAlign::Right),
+         PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', TextAlign::Right)});
 }
 
 // The receipt's table: its rules, the column headings and the goods lines. On a roll, a line
@@ -92,14 +93,16 @@ public:
     QString headings() const
     {
         const QString composed = Concat(
-            {m_prefix, PadToWidth(NameHeading.toString(), NameWidth, u' ', true), FigureHeadings});
+            {m_prefix, PadToWidth(NameHeading.toString(), NameWidth, u' ', TextAlign::Left),
+             FigureHeadings});
         if (fits(composed))
             return Concat({composed, LineBreak});
         // Over the figures, wherever the goods lines put them.
         const int nameWidth
             = m_sideBySide ? NameWidth : m_columns - int(m_rollPrefix.size()) - FiguresWidth;
         if (CodePage::AnsiLength(NameHeading.toString()) <= nameWidth) {
-            return Concat({m_rollPrefix, PadToWidth(NameHeading.toString(), nameWidth, u' ', true),
+            return Concat({m_rollPrefix,
+                           PadToWidth(NameHeading.toString(), nameWidth, u' ', TextAlign::Left),
                            FigureHeadings, LineBreak});
         }
         return Concat({m_rollPrefix, NameHeading, LineBreak})
@@ -113,7 +116,7 @@ public:
         const QString &name = line.cells[GoodsLine::Name];
         const QString figures = figuresOf(line);
         const QString composed
-            = Concat({m_prefix, PadToWidth(name, NameWidth, u' ', true), figures});
+            = Concat({m_prefix, PadToWidth(name, NameWidth, u' ', TextAlign::Left), figures});
         if (fits(composed))
             return Concat({composed, LineBreak});
 
@@ -121,8 +124,9 @@ public:
         if (m_sideBySide
             && m_rollPrefix.size() + NameWidth + CodePage::AnsiLength(figures) <= m_columns) {
             const QStringList pieces = SplitToWidth(name, NameWidth);
-            out += Concat({m_rollPrefix, PadToWidth(pieces.value(0), NameWidth, u' ', true),
-                           figures, LineBreak});
+            out += Concat({m_rollPrefix,
+                           PadToWidth(pieces.value(0), NameWidth, u' ', TextAlign::Left), figures,
+                           LineBreak});
             for (qsizetype i = 1; i < pieces.size(); ++i)
                 out += Concat({m_rollPrefix, pieces[i], LineBreak});
             return out;
@@ -144,11 +148,12 @@ private:
     {
         const int width = int(CodePage::AnsiLength(text));
         if (m_rollPrefix.size() + width <= m_columns) {
-            return Concat({m_rollPrefix,
-                           PadToWidth(text, m_columns - int(m_rollPrefix.size()), u' ', false),
-                           LineBreak});
+            return Concat(
+                {m_rollPrefix,
+                 PadToWidth(text, m_columns - int(m_rollPrefix.size()), u' ', TextAlign::Right),
+                 LineBreak});
         }
-        return Concat({PadToWidth(text, m_columns, u' ', false), LineBreak});
+        return Concat({PadToWidth(text, m_columns, u' ', TextAlign::Right), LineBreak});
     }
 
     QString m_prefix;     // the margin's spaces as composed
@@ -164,14 +169,30 @@ QString centred(const QString &text, int width)
     return Concat({QString(std::max(room / 2, 0), u' '), text, LineBreak});
 }
 
+// The boxes a receipt converts, in the order its lines need them.
+struct ConvertedBoxes
+{
+    MarginCounts margins;
+    QString capitals;
+};
+
+ConvertedBoxes convertBoxes(const ReceiptInput &input)
+{
+    ConvertedBoxes boxes;
+    boxes.margins = ConvertMargins(input.margins, [&] {
+        boxes.capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
+    });
+    return boxes;
+}
+
 // The receipt with its table fitted to `columns` (NoRoll: as composed).
 QString composeReceipt(const ReceiptInput &input, int columns)
 {
-    // Every box is converted before anything is written, in the order the lines need them,
-    // so a bad box stops the receipt before a print job exists.
-    QString capitals;
-    const MarginCounts margins = ConvertMargins(
-        input.margins, [&] { capitals = AmountInCapitals(Conversions::StrToFloat(input.total)); });
+    // Every box is converted before anything is written, so a bad box stops the receipt before
+    // a print job exists.
+    const ConvertedBoxes boxes = convertBoxes(input);
+    const MarginCounts &margins = boxes.margins;
+    const QString &capitals = boxes.capitals;
 
     const QString prefix = Prefix(margins.leadingSpaces);
     const Table table(prefix, columns);
@@ -226,6 +247,11 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale)
                          + QString::number(date.month()).rightJustified(2, u'0') + sep
                          + QString::number(date.day()).rightJustified(2, u'0');
     return ReplaceText(text, u"-"_s, u"/"_s, ReplaceFlag::ReplaceAll | ReplaceFlag::IgnoreCase);
+}
+
+void CheckReceiptBoxes(const ReceiptInput &input)
+{
+    convertBoxes(input);
 }
 
 QString ComposeReceipt(const ReceiptInput &input)

@@ -44,6 +44,10 @@ QString FormatInvoiceDate(const QDate &date, const QLocale &locale = QLocale());
 // a bad box throws XpError and nothing is printed.
 QString ComposeReceipt(const ReceiptInput &input);
 
+// Converts every box ComposeReceipt converts, in the same order and with the same errors,
+// without composing: what a print checks before it reads a picture or asks a printer.
+void CheckReceiptBoxes(const ReceiptInput &input);
+
 // The receipt as a receipt printer's roll `columns` bytes wide takes it (EscPosOptions::columns),
 // so that the printer's wrap never cuts a figure in two. Each line of ComposeReceipt that fits
 // the roll is kept as it is: where every line fits, this is ComposeReceipt exactly. Of the

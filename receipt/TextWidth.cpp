@@ -2,16 +2,16 @@
 
 #include "base/CodePage.h"
 
-QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight)
+QString PadToWidth(const QString &text, int width, QChar fill, TextAlign align)
 {
-    QByteArray bytes = CodePage::ToAnsi(Text);
-    const qsizetype missing = qsizetype(Width) - bytes.size();
+    QByteArray bytes = CodePage::ToAnsi(text);
+    const qsizetype missing = qsizetype(width) - bytes.size();
     if (missing > 0) {
-        const QByteArray fill = CodePage::ToAnsi(QString(missing, Fill));
-        if (PadRight)
-            bytes.append(fill);
+        const QByteArray filling = CodePage::ToAnsi(QString(missing, fill));
+        if (align == TextAlign::Left)
+            bytes.append(filling);
         else
-            bytes.prepend(fill);
+            bytes.prepend(filling);
     }
     return CodePage::FromAnsi(bytes);
 }

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// Pads Text with Fill to Width bytes of the GBK code page; Text is never cut. PadRight puts
-// the fill after the text. Characters GBK lacks come back as "?".
-QString PadToWidth(const QString &Text, int Width, QChar Fill, bool PadRight);
+// Where a padded text stands in its width: a name on the left (the fill after it), a figure on
+// the right (the fill before it).
+enum class TextAlign { Left, Right };
+
+// Pads `text` with `fill` to `width` bytes of the GBK code page; the text is never cut.
+// Characters GBK lacks come back as "?".
+QString PadToWidth(const QString &text, int width, QChar fill, TextAlign align);
 
 // Text cut into pieces of at most `width` GBK bytes, left to right, each as long as it can be
 // without cutting a double-byte character; a character wider than `width` is a piece alone.

@@ -233,8 +233,7 @@ private slots:
             record.printedText = u"咖啡\n"_s;
             record.state = RecordState::Sending;
             record.jobTitle = u"direct-1"_s;
-            PendingRecord pending = journal.beginReceipt(record);
-            pending.commit();
+            journal.beginReceipt(record);
         }
         f.open();
         QTRY_COMPARE(f.desktop.infos.size(), 1);

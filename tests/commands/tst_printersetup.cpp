@@ -165,8 +165,8 @@ private slots:
             QVERIFY2(ini.split('\n').contains(line), line.constData());
     }
 
-    // A printer that takes the connection but never answers: the probe says so, and the
-    // status question is switched off for it.
+    // A printer that takes the connection but never answers: the probe says so in a sentence,
+    // and the status question is switched off for it.
     void silentPrinter()
     {
         TwoWayPrinter printer(PrinterScript::Silent());
@@ -183,6 +183,7 @@ private slots:
         QVERIFY(c.askStatus()->isChecked());
         c.click("probeButton");
         QVERIFY2(c.result().contains(u"does not answer"_s), qPrintable(c.result()));
+        QVERIFY2(c.result().endsWith(u'.'), qPrintable(c.result()));
         QVERIFY(!c.askStatus()->isChecked());
         c.click("chooseButton");
         QVERIFY(kept);

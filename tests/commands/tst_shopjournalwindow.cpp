@@ -76,8 +76,7 @@ public:
         const qint64 unprinted = Record(one, ShopReceipt(at(Day, 10, 30), u"李四"_s, 2));
         one.settle({RecordKey::Kind::Receipt, unprinted}, RecordState::Unprinted);
         Record(one, ShopReceipt(at(Day, 14, 0), u"李四"_s, 1));
-        PendingRecord reprint = one.beginReprint(1, at(Day, 15, 0), u"PDF"_s);
-        reprint.commit();
+        one.beginReprint(1, at(Day, 15, 0), u"PDF"_s);
 
         Journal &two = journal(2);
         Record(two, ShopReceipt(at(Day, 8, 0), u"李四"_s, 1));

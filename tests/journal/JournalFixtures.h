@@ -54,18 +54,16 @@ inline ReceiptRecord ShopReceipt(const QDateTime &at, const QString &operatorNam
     return r;
 }
 
-// Writes `r` and commits it at once, as a print that went; its number.
+// Writes `r`, as a print that went; its number.
 inline qint64 Record(Journal &journal, const ReceiptRecord &r)
 {
-    PendingRecord pending = journal.beginReceipt(r);
-    pending.commit();
-    return pending.number();
+    return journal.beginReceipt(r).id;
 }
 
-// Writes a reprint of receipt `number` at `when` and commits it.
+// Writes a reprint of receipt `number` at `when`.
 inline void RecordReprint(Journal &journal, qint64 number, const QDateTime &when)
 {
-    journal.beginReprint(number, when, QStringLiteral("PDF")).commit();
+    journal.beginReprint(number, when, QStringLiteral("PDF"));
 }
 
 // Every field on a line of its own, so a comparison that fails shows which one differs.

@@ -47,14 +47,13 @@ QDateTime at(QDate day, int hour, int minute, int second = 0)
     return QDateTime(day, QTime(hour, minute, second));
 }
 
-// Begins and commits; the error's text, or nothing.
+// Records; the error's text, or nothing.
 QString recordError(Journal &journal, const ReceiptRecord &record, qint64 *number = nullptr)
 {
     try {
-        PendingRecord pending = journal.beginReceipt(record);
-        pending.commit();
+        const RecordKey key = journal.beginReceipt(record);
         if (number)
-            *number = pending.number();
+            *number = key.id;
     } catch (const XpError &e) {
         return e.message();
     }
@@ -63,15 +62,23 @@ QString recordError(Journal &journal, const ReceiptRecord &record, qint64 *numbe
 
 qint64 recordOrFail(Journal &journal, const ReceiptRecord &record)
 {
-    PendingRecord pending = journal.beginReceipt(record);
-    pending.commit();
-    return pending.number();
+    return journal.beginReceipt(record).id;
 }
 
 void reprint(Journal &journal, qint64 number, const QDateTime &when)
 {
-    PendingRecord pending = journal.beginReprint(number, when, u"PDF"_s);
-    pending.commit();
+    journal.beginReprint(number, when, u"PDF"_s);
+}
+
+// A receipt whose text cannot be made once its number is chosen: the write fails under the
+// write lock, after the number was read. `asked` gets the number.
+void failWriting(Journal &journal, const ReceiptRecord &record, qint64 *asked = nullptr)
+{
+    QVERIFY_THROWS_EXCEPTION(XpError, journal.beginReceipt(record, [&](qint64 number) -> QString {
+        if (asked)
+            *asked = number;
+        throw XpError(u"no text"_s);
+    }));
 }
 
 // What opening the journal at `path` and recording one receipt says.
@@ -256,15 +263,13 @@ const JournalPicture Stamp = pictureOf(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR
 //   4 receipt 3 (4 goods lines)                  10   settled unprinted
 //   5 reprint 1 of receipt 1, sending            11 reprint 2 of receipt 3
 //   6   settled printed, job 7
-// and a receipt with a picture of its own dropped before its commit.
+// and a receipt with a picture of its own whose writing failed.
 void recordEveryKind(Journal &journal)
 {
     const auto sending = [&](ReceiptRecord record) {
         record.state = RecordState::Sending;
         record.jobTitle = u"xiaopiao-%1"_s.arg(record.printedAt.time().minute());
-        PendingRecord pending = journal.beginReceipt(record);
-        pending.commit();
-        return pending.key();
+        return journal.beginReceipt(record);
     };
     ReceiptRecord first = ShopReceipt(at(Day, 9, 0), u"张三"_s, 3);
     first.pictures = {Logo};
@@ -273,16 +278,15 @@ void recordEveryKind(Journal &journal)
     second.pictures = {Logo, Stamp};
     journal.settle(sending(second), RecordState::Printed, 41);
     recordOrFail(journal, ShopReceipt(at(Day, 9, 10), u"张三"_s, 4));
-    PendingRecord again
+    const RecordKey again
         = journal.beginReprint(1, at(Day, 10, 0), u"PDF"_s, RecordState::Sending, u"again"_s);
-    again.commit();
-    journal.settle(again.key(), RecordState::Printed, 7);
+    journal.settle(again, RecordState::Printed, 7);
     journal.settle(sending(ShopReceipt(at(Day, 10, 20), u"王五"_s, 1)), RecordState::Unconfirmed);
     journal.settle(sending(ShopReceipt(at(Day, 10, 30), u"王五"_s, 1)), RecordState::Unprinted);
     reprint(journal, 3, at(Day, 11, 0));
     ReceiptRecord dropped = ShopReceipt(at(Day, 11, 30), u"赵六"_s, 1);
     dropped.pictures = {pictureOf("dropped")};
-    PendingRecord pending = journal.beginReceipt(dropped);
+    failWriting(journal, dropped);
 }
 
 // Each event of the chain as "kind record event state job".
@@ -506,24 +510,18 @@ private slots:
         QCOMPARE(reopened.receipt(0), std::nullopt);
     }
 
-    // Numbers run 1, 2, 3; a record dropped before its commit leaves nothing, and its number
-    // goes to the next receipt. Moving a pending record does not end it.
-    void uncommittedRecordLeavesNothing()
+    // Numbers run 1, 2, 3; a record whose writing fails under the write lock leaves nothing,
+    // and its number goes to the next receipt.
+    void failedWriteLeavesNothing()
     {
         Journal journal(m_path);
         QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s)), 1);
         QCOMPARE(recordOrFail(journal, ShopReceipt(at(Day, 9, 1), u"张三"_s)), 2);
-        {
-            PendingRecord pending = journal.beginReceipt(ShopReceipt(at(Day, 9, 2), u"李四"_s));
-            QCOMPARE(pending.number(), 3);
-            PendingRecord moved(std::move(pending));
-            QCOMPARE(moved.number(), 3);
-            // Written but not committed: the same connection sees it, the file does not yet.
-            QVERIFY(journal.receipt(3));
-            Journal other(m_path);
-            QCOMPARE(other.receipt(3), std::nullopt);
-        }
+        qint64 asked = 0;
+        failWriting(journal, ShopReceipt(at(Day, 9, 2), u"李四"_s), &asked);
+        QCOMPARE(asked, 3);
         QCOMPARE(journal.receipt(3), std::nullopt);
+        QCOMPARE(Journal(m_path).receipt(3), std::nullopt);
         QCOMPARE(journal.lastReceiptNumber(), std::optional<qint64>(2));
         const ReceiptRecord third = ShopReceipt(at(Day, 9, 3), u"王五"_s, 1);
         QCOMPARE(recordOrFail(journal, third), 3);
@@ -534,21 +532,20 @@ private slots:
                  QStringList{u"1"_s});
     }
 
-    // A reprint is kept with its time and queue; an uncommitted one leaves nothing; one of a
-    // receipt that does not exist is refused and the write lock is given back.
+    // A reprint is kept with its time and queue; one that did not print is shown nowhere; one
+    // of a receipt that does not exist is refused and the write lock is given back.
     void reprints()
     {
         Journal journal(m_path);
         recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s));
         recordOrFail(journal, ShopReceipt(at(Day, 9, 5), u"张三"_s));
-        {
-            PendingRecord pending = journal.beginReprint(1, at(Day, 10, 0), u"Kitchen"_s);
-            QCOMPARE(pending.number(), 1);
-            pending.commit();
-        }
-        {
-            PendingRecord dropped = journal.beginReprint(1, at(Day, 10, 30), u"PDF"_s);
-        }
+        const RecordKey kept = journal.beginReprint(1, at(Day, 10, 0), u"Kitchen"_s);
+        QCOMPARE(kept.kind, RecordKey::Kind::Reprint);
+        QVERIFY(journal.unsettled().isEmpty());
+        const RecordKey failed
+            = journal.beginReprint(1, at(Day, 10, 30), u"PDF"_s, RecordState::Sending, u"t"_s);
+        QCOMPARE(journal.unsettled().value(0).receipt, 1);
+        journal.settle(failed, RecordState::Unprinted);
         reprint(journal, 1, at(Day.addDays(1), 8, 0));
         QCOMPARE(journal.reprints(1), (QList<ReprintRecord>{{at(Day, 10, 0), u"Kitchen"_s},
                                                             {at(Day.addDays(1), 8, 0), u"PDF"_s}}));
@@ -662,7 +659,10 @@ private slots:
                 recordOrFail(journal, ShopReceipt(at(Day, 9, i), u"张三"_s));
         }
         Helper helper;
-        helper.start({u"hold"_s, m_path, u"-1"_s, QString::number(textChars)});
+        if (textChars > 0)
+            helper.start({u"spill"_s, m_path, QString::number(textChars)});
+        else
+            helper.start({u"hold"_s, m_path, u"-1"_s});
         QCOMPARE(helper.line(), u"begun %1"_s.arg(receiptsBefore + 1));
         helper.process->kill(); // SIGKILL
         QVERIFY(helper.process->waitForFinished(10000));
@@ -973,7 +973,7 @@ private slots:
     }
 
     // A day's figures: each receipt printed that day once, reprints adding nothing to them,
-    // other days and uncommitted records left out; operators in the order of their first
+    // other days and unprinted records left out; operators in the order of their first
     // receipt of the day.
     void daySummary()
     {
@@ -986,9 +986,9 @@ private slots:
         recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"李四"_s, 3));        // 43.80
         recordOrFail(journal, ShopReceipt(at(Day, 23, 59, 59), u"王五"_s, 0));  // 0.00
         recordOrFail(journal, ShopReceipt(at(Day.addDays(1), 0, 0, 0), u"张三"_s, 4));
-        {
-            PendingRecord dropped = journal.beginReceipt(ShopReceipt(at(Day, 12, 0), u"赵六"_s));
-        }
+        ReceiptRecord unprinted = ShopReceipt(at(Day, 12, 0), u"赵六"_s);
+        unprinted.state = RecordState::Sending;
+        journal.settle(journal.beginReceipt(unprinted), RecordState::Unprinted);
         reprint(journal, second, at(Day, 10, 0));
         reprint(journal, second, at(Day, 11, 0));
         reprint(journal, dayBefore, at(Day, 10, 30));
@@ -1026,9 +1026,7 @@ private slots:
             ReceiptRecord record = ShopReceipt(at(Day, 9, minute), u"张三"_s, 1);
             record.state = state;
             record.jobTitle = title;
-            PendingRecord pending = journal.beginReceipt(record);
-            pending.commit();
-            return pending.key();
+            return journal.beginReceipt(record);
         };
         const RecordKey printed = withState(0, RecordState::Sending, u"xiaopiao-a"_s);
         const RecordKey failed = withState(1, RecordState::Sending, u"xiaopiao-b"_s);
@@ -1068,13 +1066,12 @@ private slots:
 
         // A receipt that never printed cannot be printed again; a reprint is settled too.
         QVERIFY_THROWS_EXCEPTION(XpError, journal.beginReprint(2, at(Day, 10, 0), u"PDF"_s));
-        PendingRecord again
+        const RecordKey again
             = journal.beginReprint(1, at(Day, 10, 0), u"PDF"_s, RecordState::Sending, u"t"_s);
-        again.commit();
-        QCOMPARE(again.key().kind, RecordKey::Kind::Reprint);
+        QCOMPARE(again.kind, RecordKey::Kind::Reprint);
         QCOMPARE(journal.unsettled().size(), 1);
         QCOMPARE(journal.unsettled()[0].receipt, 1);
-        journal.settle(again.key(), RecordState::Unprinted);
+        journal.settle(again, RecordState::Unprinted);
         QCOMPARE(journal.reprints(1), QList<ReprintRecord>());
         QCOMPARE(journal.summary(Day).reprints, 0);
     }
@@ -1228,7 +1225,7 @@ private slots:
     }
 
     // A picture is kept once however many receipts print it, read back byte for byte; a
-    // receipt dropped before its commit leaves its pictures out.
+    // receipt whose writing failed leaves its pictures out.
     void picturesAreKeptOnce()
     {
         Journal journal(m_path);
@@ -1239,12 +1236,9 @@ private slots:
         recordOrFail(journal, first);
         recordOrFail(journal, second);
         const JournalPicture dropped = pictureOf("dropped");
-        {
-            ReceiptRecord third = ShopReceipt(at(Day, 9, 2), u"张三"_s);
-            third.pictures = {dropped};
-            PendingRecord pending = journal.beginReceipt(third);
-            QCOMPARE(journal.picture(dropped.hash), dropped.png);
-        }
+        ReceiptRecord third = ShopReceipt(at(Day, 9, 2), u"张三"_s);
+        third.pictures = {dropped};
+        failWriting(journal, third);
         QCOMPARE(journal.picture(Logo.hash), Logo.png);
         QCOMPARE(journal.picture(Stamp.hash), Stamp.png);
         QCOMPARE(journal.picture(dropped.hash), std::nullopt);
@@ -1270,21 +1264,21 @@ private slots:
             asked.append(number);
             return u"  小票号:%1\n"_s.arg(number, 6, 10, QLatin1Char('0'));
         };
-        {
-            PendingRecord dropped
-                = journal.beginReceipt(ShopReceipt(at(Day, 9, 2), u"张三"_s), textFor);
-            QCOMPARE(dropped.number(), 3);
-        }
-        PendingRecord pending
-            = journal.beginReceipt(ShopReceipt(at(Day, 9, 3), u"张三"_s), textFor);
-        pending.commit();
-        QCOMPARE(pending.number(), 3);
+        // A write that fails once the text is made leaves the number to the next one.
+        QVERIFY_THROWS_EXCEPTION(XpError,
+                                 journal.beginReceipt(ShopReceipt(at(Day, 9, 2), u"张三"_s),
+                                                      [&](qint64 number) -> QString {
+                                                          textFor(number);
+                                                          throw XpError(u"no text"_s);
+                                                      }));
+        const RecordKey key = journal.beginReceipt(ShopReceipt(at(Day, 9, 3), u"张三"_s), textFor);
+        QCOMPARE(key.id, 3);
         QCOMPARE(asked, (QList<qint64>{3, 3}));
         QCOMPARE(journal.receipt(3)->record.printedText, u"  小票号:000003\n"_s);
         QVERIFY(journal.verifyChain().intact);
     }
 
-    // Every event is in the chain, in the order written, a dropped record leaving none; such a
+    // Every event is in the chain, in the order written, a failed write leaving none; such a
     // journal verifies intact, through this journal and another program's, and goes on
     // recording after a check.
     void intactJournalVerifies()
@@ -1457,9 +1451,7 @@ private slots:
         ReceiptRecord r = ShopReceipt(at(Day, 9, 30, 15), u"张三"_s, 2);
         r.state = RecordState::Sending;
         r.jobTitle = u"xiaopiao-1"_s;
-        PendingRecord pending = journal.beginReceipt(r);
-        pending.commit();
-        journal.settle(pending.key(), RecordState::Printed, 41);
+        journal.settle(journal.beginReceipt(r), RecordState::Printed, 41);
         reprint(journal, 1, at(Day, 10, 0));
 
         QByteArray receiptForm = eventHead(u"record"_s, u"receipt"_s, 1) + integerField(1);

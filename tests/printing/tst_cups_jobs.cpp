@@ -2,7 +2,7 @@
 #include "common/ReceiptPrinter.h"
 #include "common/TwoWayPrinter.h"
 #include "printing/CupsQueue.h"
-#include "printing/Printer.h"
+#include "printing/ReceiptTarget.h"
 #include "receipt/EscPos.h"
 
 #include <QCoreApplication>
@@ -291,10 +291,11 @@ private slots:
         const QString title = u"小票 %1 #1"_s.arg(QCoreApplication::applicationPid());
         const QSet<int> before = CupsJobs::jobIds(queue.name, u"all"_s);
 
-        const PrintedJob printed = PrintOnQueue(queue, u"咖啡 12.00\n"_s + marker + u"\n"_s,
-                                                FontRecord{}, EscPosOptions{}, title);
-        QCOMPARE(printed.queue, queue.name);
-        QVERIFY(!printed.raw);
+        const auto target = ReceiptTarget::ForQueue(queue, FontRecord{}, EscPosOptions{});
+        const QString text = u"咖啡 12.00\n"_s + marker + u"\n"_s;
+        const SentJob printed = target->send(target->render(text, {}), title);
+        QCOMPARE(target->name(), queue.name);
+        QCOMPARE(target->kind(), ReceiptTarget::Kind::DrawnQueue);
         QCOMPARE(CupsJobs::jobIds(queue.name, u"all"_s) - before, QSet<int>{printed.jobId});
 
         const std::optional<JobFacts> found = CupsQueue::FindJob(queue.name, title);

@@ -1,8 +1,7 @@
 #include "common/ClosedPort.h"
 #include "common/TwoWayPrinter.h"
 #include "base/Error.h"
-#include "printing/DirectPrint.h"
-#include "printing/PrinterLink.h"
+#include "printing/ReceiptTarget.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +13,8 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 // A receipt sent straight to an emulated receipt printer, over TCP on 127.0.0.1 and through a
-// pseudo-terminal standing in for a USB device: asked before, confirmed after, never sent to
-// a printer that would not print it.
+// pseudo-terminal standing in for a USB device, by the receipt printer's ReceiptTarget: asked
+// before, confirmed after, never sent to a printer that would not print it.
 
 Q_DECLARE_METATYPE(PrinterScript)
 Q_DECLARE_METATYPE(Confirmation)
@@ -34,10 +33,36 @@ DirectTimeouts shortTimeouts()
     return t;
 }
 
-std::unique_ptr<PrinterLink> linkTo(const TwoWayPrinter &printer, bool usb)
+std::unique_ptr<ReceiptTarget> networkTarget(quint16 port, bool askStatus)
 {
-    return usb ? DevicePrinterLink(printer.devicePath())
-               : NetworkPrinterLink(u"127.0.0.1"_s, printer.port());
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Network;
+    setup.host = u"127.0.0.1"_s;
+    setup.port = port;
+    setup.askStatus = askStatus;
+    return ReceiptTarget::For(setup, FontRecord{}, EscPosOptions{}, shortTimeouts());
+}
+
+std::unique_ptr<ReceiptTarget> deviceTarget(const QString &path, bool askStatus)
+{
+    ReceiptPrinterSetup setup;
+    setup.connection = ReceiptPrinterSetup::Connection::Usb;
+    setup.device = path;
+    setup.askStatus = askStatus;
+    return ReceiptTarget::For(setup, FontRecord{}, EscPosOptions{}, shortTimeouts());
+}
+
+std::unique_ptr<ReceiptTarget> targetFor(const TwoWayPrinter &printer, bool usb, bool askStatus)
+{
+    return usb ? deviceTarget(printer.devicePath(), askStatus)
+               : networkTarget(printer.port(), askStatus);
+}
+
+// The receipt's bytes as a print sends them: ready, sent, followed to the verdict.
+PrintVerdict printBytes(ReceiptTarget &target, const QByteArray &bytes)
+{
+    target.checkReady();
+    return target.follow(target.send({bytes, true, {}}, QString()));
 }
 
 } // namespace
@@ -95,19 +120,22 @@ private slots:
         TwoWayPrinter printer(script, usb ? TwoWayPrinter::Kind::PseudoTerminal
                                           : TwoWayPrinter::Kind::Network);
         QVERIFY(usb ? !printer.devicePath().isEmpty() : printer.port() != 0);
-        const auto link = linkTo(printer, usb);
+        const auto target = targetFor(printer, usb, true);
         try {
-            const DirectPrintResult result = PrintDirect(*link, Receipt, true, shortTimeouts());
+            const PrintVerdict verdict = printBytes(*target, Receipt);
             QVERIFY2(error.isEmpty(), "printed where it should have stopped");
-            QCOMPARE(result.confirmation, confirmation);
-            QCOMPARE(result.paperNearEnd, nearEnd);
+            QCOMPARE(verdict.confirmation, confirmation);
+            QCOMPARE(verdict.result, confirmation == Confirmation::Confirmed
+                                         ? PrintVerdict::Printed
+                                         : PrintVerdict::Unconfirmed);
+            QCOMPARE(verdict.paperNearEnd, std::optional<bool>(nearEnd));
             QVERIFY(printer.waitForPrinted(Receipt, 2s));
             QCOMPARE(printer.printed(), Receipt);
             QCOMPARE(printer.statusRequests(), 4);
         } catch (const XpError &e) {
             QVERIFY2(!error.isEmpty(), qPrintable(e.message()));
             QVERIFY2(e.message().contains(error), qPrintable(e.message()));
-            QVERIFY(e.message().contains(link->name()));
+            QVERIFY(e.message().contains(target->name()));
             QTest::qWait(100);
             QCOMPARE(printer.printed(), QByteArray()); // not a byte of the receipt
         }
@@ -117,9 +145,10 @@ private slots:
     void withoutStatus()
     {
         TwoWayPrinter printer(PrinterScript::Silent());
-        const auto link = linkTo(printer, false);
-        const DirectPrintResult result = PrintDirect(*link, Receipt, false, shortTimeouts());
-        QCOMPARE(result.confirmation, Confirmation::NotAsked);
+        const auto target = targetFor(printer, false, false);
+        const PrintVerdict verdict = printBytes(*target, Receipt);
+        QCOMPARE(verdict.confirmation, Confirmation::NotAsked);
+        QCOMPARE(verdict.result, PrintVerdict::Printed);
         QVERIFY(printer.waitForPrinted(Receipt, 2s));
         QCOMPARE(printer.statusRequests(), 0);
     }
@@ -127,12 +156,13 @@ private slots:
     void unreachable()
     {
         const ClosedPort closed;
-        const auto link = NetworkPrinterLink(u"127.0.0.1"_s, closed.port());
-        QVERIFY_THROWS_EXCEPTION(XpError, PrintDirect(*link, Receipt, true, shortTimeouts()));
+        const auto network = networkTarget(closed.port(), true);
+        QVERIFY(!network->readiness().reached);
+        QVERIFY_THROWS_EXCEPTION(XpError, printBytes(*network, Receipt));
 
-        const auto device = DevicePrinterLink(u"/nonexistent/usb/lp7"_s);
+        const auto device = deviceTarget(u"/nonexistent/usb/lp7"_s, true);
         try {
-            PrintDirect(*device, Receipt, true, shortTimeouts());
+            printBytes(*device, Receipt);
             QFAIL("printed to a device that does not exist");
         } catch (const XpError &e) {
             QVERIFY2(e.message().contains(u"/nonexistent/usb/lp7 cannot be reached"_s),
@@ -150,9 +180,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("kept");
         file.close();
-        const auto device = DevicePrinterLink(path);
+        const auto device = deviceTarget(path, false);
         try {
-            PrintDirect(*device, Receipt, false, shortTimeouts());
+            printBytes(*device, Receipt);
             QFAIL("printed into a regular file");
         } catch (const XpError &e) {
             QVERIFY2(e.message().contains(u"not a device"_s), qPrintable(e.message()));
@@ -161,16 +191,22 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray("kept"));
     }
 
-    // A printer that closes the connection in the middle of the receipt.
+    // A printer that closes the connection in the middle of the receipt: what it got may
+    // have come out.
     void closedMidJob()
     {
         PrinterScript script;
         script.closeAfter = 3 * 3 + 4; // the three status requests and a few receipt bytes
         TwoWayPrinter printer(script);
-        const auto link = linkTo(printer, false);
+        const auto target = targetFor(printer, false, true);
         QByteArray big = Receipt;
         big.insert(4, QByteArray(4 << 20, 'x')); // more than the socket buffers hold
-        QVERIFY_THROWS_EXCEPTION(XpError, PrintDirect(*link, big, true, shortTimeouts()));
+        try {
+            printBytes(*target, big);
+            QFAIL("sent whole to a printer that went away");
+        } catch (const SendFailure &e) {
+            QVERIFY(e.mayHavePrinted());
+        }
     }
 };
 

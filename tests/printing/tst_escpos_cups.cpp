@@ -2,8 +2,8 @@
 #include "common/CupsJobs.h"
 #include "common/EscPosStream.h"
 #include "common/ReceiptPrinter.h"
+#include "common/SendText.h"
 #include "printing/CupsQueue.h"
-#include "printing/Printer.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
 #include "receipt/EscPos.h"
@@ -37,7 +37,7 @@ ReceiptInput coffeeReceipt()
 int printOnDefaultQueue(const QString &receipt, const FontRecord &font = {},
                         const EscPosOptions &options = {})
 {
-    return PrintReceiptText(receipt, font, options).jobId;
+    return SendText::ToDefaultQueue(receipt, font, options).jobId;
 }
 
 } // namespace
@@ -292,7 +292,7 @@ private slots:
         const int connections = m_printer->connections();
         const QString prefix = u"The printer \"%1\" did not accept the job: "_s.arg(m_queue);
         try {
-            PrintOnQueue(queue, ComposeReceipt(coffeeReceipt()), FontRecord{}, EscPosOptions{});
+            SendText::ToQueue(queue, ComposeReceipt(coffeeReceipt()));
             QFAIL("no error");
         } catch (const XpError &e) {
             QVERIFY2(e.message().startsWith(prefix), qPrintable(e.message()));

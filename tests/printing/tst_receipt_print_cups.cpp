@@ -1,6 +1,7 @@
 #include "common/CupsJobs.h"
 #include "base/CodePage.h"
 #include "base/Error.h"
+#include "common/SendText.h"
 #include "printing/Printer.h"
 #include "receipt/Receipt.h"
 
@@ -206,7 +207,7 @@ private slots:
         QVERIFY(runTool(command, {m_queue}));
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         try {
-            PrintReceiptText(ComposeReceipt(sampleReceipt(u"店"_s)), m_font, EscPosOptions{});
+            SendText::ToDefaultQueue(ComposeReceipt(sampleReceipt(u"店"_s)), m_font);
             QFAIL("no error");
         } catch (const XpError &e) {
             QCOMPARE(e.message(), u"The printer \"%1\" is not ready: %2"_s.arg(m_queue, reasons));
@@ -226,7 +227,7 @@ private slots:
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         const QString prefix = u"The printer \"%1\" did not accept the job: "_s.arg(m_queue);
         try {
-            PrintOnQueue(queue, ComposeReceipt(sampleReceipt(u"店"_s)), m_font, EscPosOptions{});
+            SendText::ToQueue(queue, ComposeReceipt(sampleReceipt(u"店"_s)), m_font);
             QFAIL("no error");
         } catch (const XpError &e) {
             QVERIFY2(e.message().startsWith(prefix) && e.message().size() > prefix.size(),
@@ -251,8 +252,8 @@ private slots:
         const CupsQueueFacts queue{roll, false, false, true, u"none"_s};
         FontRecord font = m_font;
         font.setSize(12);
-        const PrintedJob printed
-            = PrintOnQueue(queue, ComposeReceipt(sampleReceipt(marker)), font, EscPosOptions{});
+        const SentJob printed
+            = SendText::ToQueue(queue, ComposeReceipt(sampleReceipt(marker)), font);
         QTRY_VERIFY_WITH_TIMEOUT(jobIds(roll, u"completed"_s).contains(printed.jobId),
                                  JobTimeoutMs);
         SpooledJob job;

@@ -361,6 +361,13 @@ private slots:
         } catch (const XpError &e) {
             QCOMPARE(e.message(), message);
         }
+        // A print checks the boxes before anything else, with the same words.
+        try {
+            CheckReceiptBoxes(in);
+            QFAIL("the check found no error");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), message);
+        }
     }
 
     void totalBeyondCapitals()

@@ -5,6 +5,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(ReplaceFlags)
+Q_DECLARE_METATYPE(TextAlign)
 
 class TestTextWidth : public QObject
 {
@@ -16,37 +17,40 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
         QTest::addColumn<QChar>("fill");
-        QTest::addColumn<bool>("padRight");
+        QTest::addColumn<TextAlign>("align");
         QTest::addColumn<QString>("result");
         QTest::addRow("two chinese, 16 spaces after")
-            << u"咖啡"_s << 20 << QChar(u' ') << true << u"咖啡"_s + QString(16, u' ');
-        QTest::addRow("20 bytes exactly: no fill")
-            << u"一二三四五六七八九十"_s << 20 << QChar(u' ') << true << u"一二三四五六七八九十"_s;
+            << u"咖啡"_s << 20 << QChar(u' ') << TextAlign::Left << u"咖啡"_s + QString(16, u' ');
+        QTest::addRow("20 bytes exactly: no fill") << u"一二三四五六七八九十"_s << 20 << QChar(u' ')
+                                                   << TextAlign::Left << u"一二三四五六七八九十"_s;
         QTest::addRow("24 bytes: whole, never cut")
-            << u"一二三四五六七八九十一二"_s << 20 << QChar(u' ') << true
+            << u"一二三四五六七八九十一二"_s << 20 << QChar(u' ') << TextAlign::Left
             << u"一二三四五六七八九十一二"_s;
-        QTest::addRow("mixed widths") << u"a咖b"_s << 8 << QChar(u' ') << true << u"a咖b    "_s;
+        QTest::addRow("mixed widths")
+            << u"a咖b"_s << 8 << QChar(u' ') << TextAlign::Left << u"a咖b    "_s;
         QTest::addRow("right aligned price")
-            << u"2.50"_s << 7 << QChar(u' ') << false << u"   2.50"_s;
+            << u"2.50"_s << 7 << QChar(u' ') << TextAlign::Right << u"   2.50"_s;
         QTest::addRow("10-byte figure whole")
-            << u"1234567.00"_s << 7 << QChar(u' ') << false << u"1234567.00"_s;
-        QTest::addRow("empty text") << QString() << 7 << QChar(u' ') << false << u"       "_s;
-        QTest::addRow("zero width") << u"ab"_s << 0 << QChar(u' ') << true << u"ab"_s;
-        QTest::addRow("negative width") << u"ab"_s << -5 << QChar(u' ') << false << u"ab"_s;
-        QTest::addRow("other fill") << u"7"_s << 3 << QChar(u'*') << false << u"**7"_s;
+            << u"1234567.00"_s << 7 << QChar(u' ') << TextAlign::Right << u"1234567.00"_s;
+        QTest::addRow("empty text")
+            << QString() << 7 << QChar(u' ') << TextAlign::Right << u"       "_s;
+        QTest::addRow("zero width") << u"ab"_s << 0 << QChar(u' ') << TextAlign::Left << u"ab"_s;
+        QTest::addRow("negative width")
+            << u"ab"_s << -5 << QChar(u' ') << TextAlign::Right << u"ab"_s;
+        QTest::addRow("other fill") << u"7"_s << 3 << QChar(u'*') << TextAlign::Right << u"**7"_s;
         QTest::addRow("missing character is ? and one byte")
-            << u"한a"_s << 4 << QChar(u' ') << true << u"?a  "_s;
+            << u"한a"_s << 4 << QChar(u' ') << TextAlign::Left << u"?a  "_s;
         QTest::addRow("zero-width character is ? and one byte")
-            << u"a\u200bb"_s << 5 << QChar(u' ') << false << u"  a?b"_s;
+            << u"a\u200bb"_s << 5 << QChar(u' ') << TextAlign::Right << u"  a?b"_s;
     }
     void padToWidth()
     {
         QFETCH(QString, text);
         QFETCH(int, width);
         QFETCH(QChar, fill);
-        QFETCH(bool, padRight);
+        QFETCH(TextAlign, align);
         QFETCH(QString, result);
-        QCOMPARE(PadToWidth(text, width, fill, padRight), result);
+        QCOMPARE(PadToWidth(text, width, fill, align), result);
     }
 
     void splitToWidth_data()

@@ -132,10 +132,8 @@ private slots:
         Till till(3);
         for (int i = 0; i < 3; ++i)
             Record(*till.journal, ShopReceipt(at(9, i), i == 1 ? u"李四"_s : u"张三"_s, i + 1));
-        PendingRecord reprint
+        const RecordKey reprintKey
             = till.journal->beginReprint(2, at(10, 0), u"PDF"_s, RecordState::Sending);
-        const RecordKey reprintKey = reprint.key();
-        reprint.commit();
         till.journal->settle(reprintKey, RecordState::Unconfirmed, 41);
         till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed, 17);
 
@@ -312,7 +310,7 @@ private slots:
         Till till(6);
         for (int i = 0; i < 3; ++i)
             Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
-        till.journal->beginReprint(2, at(10, 0), u"PDF"_s).commit();
+        till.journal->beginReprint(2, at(10, 0), u"PDF"_s);
         till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed);
         auto shop = openShop(till);
         pushAll(*shop, *till.journal);
