@@ -24,7 +24,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 
 #include <cstdio>
 #include <optional>
@@ -40,9 +39,6 @@ constexpr qint64 Receipts = 1'000'000;
 constexpr int Days = 1000;
 constexpr qint64 PerDay = Receipts / Days;
 const QDate FirstDay(2022, 1, 1);
-// Rows a journal window shows without scrolling.
-constexpr int VisibleRows = 30;
-
 ReceiptRecord generatedReceipt(qint64 number)
 {
     return BenchJournal::Receipt(number, FirstDay, PerDay);
@@ -113,23 +109,16 @@ void overDays(benchmark::State &state, Body body)
     }
 }
 
-// The journal window opening a day: the query, every row of the day fetched, and the cells of
-// the rows it shows read.
-void BM_LoadDay(benchmark::State &state)
+// The journal window opening a day: the query, every row of the day read into plain rows.
+void BM_DayRows(benchmark::State &state)
 {
-    QSqlQueryModel model;
-    overDays(state, [&](Journal &journal, QDate day) {
-        journal.loadDay(model, day);
-        for (int row = 0; row < std::min(VisibleRows, model.rowCount()); ++row) {
-            for (int column = 0; column < model.columnCount(); ++column)
-                benchmark::DoNotOptimize(model.data(model.index(row, column)));
-        }
-        const bool whole = model.rowCount() == PerDay;
-        model.clear();
-        return whole;
+    overDays(state, [](Journal &journal, QDate day) {
+        const QList<DayRow> rows = journal.dayRows(day);
+        benchmark::DoNotOptimize(rows);
+        return rows.size() == PerDay;
     });
 }
-BENCHMARK(BM_LoadDay)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DayRows)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DaySummary(benchmark::State &state)
 {

@@ -26,7 +26,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -50,9 +49,6 @@ constexpr int ShopTills = 5;
 constexpr qint64 ShopPerTill = 200'000;
 constexpr int ShopDays = 365;
 const QDate ShopFirstDay(2025, 1, 1);
-
-// Rows a journal window shows without scrolling.
-constexpr int VisibleRows = 30;
 
 QTemporaryDir *Folder = nullptr;
 // What the server holds now, so that a benchmark run after another of its kind reuses it.
@@ -281,25 +277,19 @@ qint64 receiptsOn(QDate day)
     return (firstOf(index + 1) - firstOf(index)) * ShopTills;
 }
 
-// The shop's day view opening a day: the query, every row fetched, the rows it shows read.
+// The shop's day view opening a day: the query, every row read into plain rows.
 void BM_ShopDay(benchmark::State &state)
 {
     if (!fillShop())
         return state.SkipWithError("the server cannot be filled");
     try {
         ShopDatabase database(ShopServerFixture::Keywords(), Till);
-        QSqlQueryModel model;
         qint64 iteration = 0;
         for (auto _ : state) {
             const QDate day = shopDayOf(iteration++);
-            LoadShopDay(database, model, day);
-            for (int row = 0; row < std::min(VisibleRows, model.rowCount()); ++row) {
-                for (int column = 0; column < model.columnCount(); ++column)
-                    benchmark::DoNotOptimize(model.data(model.index(row, column)));
-            }
-            const bool whole = model.rowCount() == receiptsOn(day);
-            model.clear();
-            if (!whole)
+            const QList<DayRow> rows = ShopDayRows(database, day);
+            benchmark::DoNotOptimize(rows);
+            if (rows.size() != receiptsOn(day))
                 return state.SkipWithError("a day without its receipts");
         }
     } catch (const XpError &e) {

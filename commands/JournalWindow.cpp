@@ -1,35 +1,29 @@
 #include "JournalWindow.h"
 
-#include "platform/Desktop.h"
+#include "commands/BookWork.h"
+#include "commands/DayTableModel.h"
 #include "base/Error.h"
-#include "shop/ShopDatabase.h"
 #include "platform/DatePicker.h"
+#include "platform/Desktop.h"
 #include "platform/KeyboardHabits.h"
 #include "platform/ReceiptView.h"
-#include "printing/Printing.h"
-#include "receipt/ReceiptPicture.h"
 #include "receipt/Receipt.h"
+#include "receipt/ReceiptPicture.h"
+#include "shop/ShopBook.h"
 
 #include <QBoxLayout>
-#include <QColor>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSqlQueryModel>
 #include <QTableView>
-#include <QThread>
-#include <QTimer>
 
-#include <atomic>
+#include <algorithm>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -39,7 +33,7 @@ namespace {
 
 // What the window shows and says, through tr().
 constexpr const char *WindowTitle = QT_TRANSLATE_NOOP("JournalWindow", "小票记录");
-constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期:");
+constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期：");
 constexpr const char *ReprintButton = QT_TRANSLATE_NOOP("JournalWindow", "重打");
 constexpr const char *SummaryButton = QT_TRANSLATE_NOOP("JournalWindow", "日结");
 constexpr const char *FromLabel = QT_TRANSLATE_NOOP("JournalWindow", "从");
@@ -82,59 +76,6 @@ constexpr QStringView FileDateFormat = u"yyyyMMdd";
 // Pixels added to a column's contents.
 constexpr int ColumnAir = 16;
 
-// The headings of the day's columns, in the order of Journal::DayColumn.
-constexpr const char *ColumnHeadings[]
-    = {QT_TRANSLATE_NOOP("JournalWindow", "小票号"), QT_TRANSLATE_NOOP("JournalWindow", "时间"),
-       QT_TRANSLATE_NOOP("JournalWindow", "开票员"), QT_TRANSLATE_NOOP("JournalWindow", "行数"),
-       QT_TRANSLATE_NOOP("JournalWindow", "合计"),   QT_TRANSLATE_NOOP("JournalWindow", "状态")};
-static_assert(std::size(ColumnHeadings) == Journal::StateColumn + 1);
-
-// The marks of the state column: a printed receipt needs none.
-constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送中");
-constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
-
-// The day's receipts under the window's headings, figures right-aligned.
-class DayModel final : public QSqlQueryModel
-{
-public:
-    using QSqlQueryModel::QSqlQueryModel;
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-            && section < int(std::size(ColumnHeadings)))
-            return QCoreApplication::translate("JournalWindow", ColumnHeadings[section]);
-        return QSqlQueryModel::headerData(section, orientation, role);
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (role == Qt::TextAlignmentRole) {
-            switch (index.column()) {
-            case Journal::NumberColumn:
-            case ShopTillColumn:
-            case ShopNumberColumn:
-            case Journal::LineCountColumn:
-            case Journal::TotalColumn:
-                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-            default:
-                return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-            }
-        }
-        if (index.column() == Journal::StateColumn
-            && (role == Qt::DisplayRole || role == Qt::ForegroundRole)) {
-            const QString word = QSqlQueryModel::data(index, Qt::DisplayRole).toString();
-            if (word == u"printed")
-                return QVariant();
-            if (role == Qt::ForegroundRole)
-                return QColor(Qt::red);
-            return QCoreApplication::translate("JournalWindow",
-                                               word == u"sending" ? SendingMark : UnconfirmedMark);
-        }
-        return QSqlQueryModel::data(index, role);
-    }
-};
-
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
     auto *box = new DatePicker(parent);
@@ -169,7 +110,7 @@ DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QStrin
     return input;
 }
 
-QString ShopSummaryText(const ShopDaySummary &summary, QDate day, const QString &merchantName)
+QString ShopSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName)
 {
     const auto tr
         = [](const char *text) { return QCoreApplication::translate("JournalWindow", text); };
@@ -183,7 +124,7 @@ QString ShopSummaryText(const ShopDaySummary &summary, QDate day, const QString 
     QStringList blocks;
     for (const TillDaySummary &till : summary.tills)
         blocks.append(block(tr(TillHeading).arg(till.till), till.summary));
-    blocks.append(block(tr(ShopHeading), summary.shop));
+    blocks.append(block(tr(ShopHeading), summary.whole));
     return blocks.join(u'\n');
 }
 
@@ -208,12 +149,37 @@ QString SyncStateText(const ShopSyncState &state)
     return parts.join(u"  "_s);
 }
 
+namespace {
+
+// The words that differ between this till's book and the shop's (JournalWindow::Shown).
+
+// This till's day as the summary receipt prints it.
+QString tillSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName)
+{
+    return ComposeDaySummary(DaySummaryFor(summary.whole, day, merchantName)).remove(u'\r');
+}
+
+QString tillIntactText(const BookCheck &check)
+{
+    const qint64 records
+        = std::min<qint64>(check.records.value_or(0), std::numeric_limits<int>::max());
+    return QCoreApplication::translate("JournalWindow", IntactNote, nullptr, int(records));
+}
+
+QString shopIntactText(const BookCheck &)
+{
+    return QCoreApplication::translate("JournalWindow", ShopIntactNote);
+}
+
+} // namespace
+
 JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent,
                              ShopAccess shop)
     : QDialog(parent)
-    , m_journal(journal)
     , m_actions(std::move(actions))
     , m_shopAccess(std::move(shop))
+    , m_tillBook(journal)
+    , m_shown(tillShown())
 {
     setWindowTitle(tr(WindowTitle));
     createWidgets();
@@ -224,7 +190,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
 
 void JournalWindow::createWidgets()
 {
-    m_model = new DayModel(this);
+    m_model = new DayTableModel(this);
     m_tillButton = new QRadioButton(tr(TillButton), this);
     m_tillButton->setObjectName(u"tillButton"_s);
     m_tillButton->setChecked(true);
@@ -368,11 +334,7 @@ void JournalWindow::loadFirstDay()
     resize(sizeHint().expandedTo(QSize(880, 640)));
 }
 
-JournalWindow::~JournalWindow()
-{
-    // The model holds a query on the journal's connection, or the server's.
-    m_model->clear();
-}
+JournalWindow::~JournalWindow() = default;
 
 QDate JournalWindow::day() const
 {
@@ -386,16 +348,28 @@ void JournalWindow::setDay(QDate day)
 
 void JournalWindow::refresh()
 {
-    loadDay(selectedKey());
+    loadDay(selectedRef());
+}
+
+JournalWindow::Shown JournalWindow::tillShown() const
+{
+    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText};
+}
+
+// The shop's receipts are shown only: reprints and the summary receipt are each till's own.
+JournalWindow::Shown JournalWindow::shopShown() const
+{
+    JournalActions actions;
+    actions.merchantName = m_actions.merchantName;
+    return {m_shopBook.get(), actions, ShopExportFileName, &ShopSummaryText, &shopIntactText};
 }
 
 void JournalWindow::setShopShown(bool shown)
 {
-    if (shown == (m_shop != nullptr))
+    if (shown == (m_shopBook != nullptr))
         return;
-    // The model's query goes with the connection it runs on.
-    m_model->clear();
-    m_shop.reset();
+    m_shown = tillShown();
+    m_shopBook.reset();
     if (!shown) {
         loadDay(std::nullopt);
         return;
@@ -404,34 +378,34 @@ void JournalWindow::setShopShown(bool shown)
         // Opening waits for the server up to its timeout: say so.
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        m_shop = std::make_unique<ShopDatabase>(m_shopAccess.server, m_shopAccess.till);
+        m_shopBook = std::make_unique<ShopBook>(m_shopAccess.server, m_shopAccess.till);
+        m_shown = shopShown();
         loadDay(std::nullopt);
     } catch (...) {
         // Said first, then back to this till's records, which may fail in their turn.
         ShowEscapedError(std::current_exception());
-        m_model->clear();
-        m_shop.reset();
+        m_shown = tillShown();
+        m_shopBook.reset();
         const QSignalBlocker blocker(m_shopButton);
         m_tillButton->setChecked(true);
         loadDay(std::nullopt);
     }
 }
 
-void JournalWindow::loadDay(std::optional<ShopReceiptKey> select)
+void JournalWindow::loadDay(std::optional<ReceiptRef> select)
 {
     try {
-        if (m_shop)
-            LoadShopDay(*m_shop, *m_model, day());
-        else
-            m_journal.loadDay(*m_model, day());
+        m_model->setRows(m_shown.book->dayRows(day()));
     } catch (...) {
+        m_model->setRows({});
         showSelected();
         throw;
     }
-    int row = m_model->rowCount() - 1; // the newest
+    const QList<DayRow> &rows = m_model->rows();
+    int row = int(rows.size()) - 1; // the newest
     if (select) {
-        for (int r = 0; r < m_model->rowCount(); ++r) {
-            if (keyOfRow(r) == *select)
+        for (int r = 0; r < rows.size(); ++r) {
+            if (rows[r].ref() == *select)
                 row = r;
         }
     }
@@ -448,9 +422,7 @@ void JournalWindow::fitColumns()
 {
     QHeaderView *header = m_table->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        // The shop's key columns are for the window, not the eye.
-        m_table->setColumnHidden(column, column > Journal::StateColumn);
-        if (column == Journal::OperatorColumn) {
+        if (column == DayTableModel::OperatorColumn) {
             header->setSectionResizeMode(column, QHeaderView::Stretch);
             continue;
         }
@@ -460,64 +432,50 @@ void JournalWindow::fitColumns()
     }
 }
 
-ShopReceiptKey JournalWindow::keyOfRow(int row) const
-{
-    if (m_shop)
-        return ShopReceiptAt(*m_model, row);
-    return {0, m_model->index(row, Journal::NumberColumn).data().toLongLong()};
-}
-
-std::optional<ShopReceiptKey> JournalWindow::selectedKey() const
+std::optional<ReceiptRef> JournalWindow::selectedRef() const
 {
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return std::nullopt;
-    return keyOfRow(rows.constFirst().row());
+    return m_model->rows().at(rows.constFirst().row()).ref();
 }
 
 void JournalWindow::showSelected()
 {
     updateButtons();
     m_reprintNote->clear();
-    const std::optional<ShopReceiptKey> key = selectedKey();
+    const std::optional<ReceiptRef> ref = selectedRef();
     m_text->setPlaceholderText(m_model->rowCount() == 0 ? tr(NoReceiptsNote)
                                                         : tr(SelectReceiptNote));
-    if (!key) {
+    if (!ref) {
         m_text->clear();
         return;
     }
-    if (m_shop) {
-        // The server keeps no pictures: their lines show in their place.
-        m_text->setReceipt(ShopPrintedText(*m_shop, *key).value_or(QString()), {},
-                           PaperDotsForColumns(m_text->columns()));
-        return;
-    }
-    const qint64 number = key->number;
-    const std::optional<StoredReceipt> stored = m_journal.receipt(number);
-    const QString text = stored ? stored->record.printedText : QString();
+    const std::optional<ShownReceipt> receipt = m_shown.book->receipt(*ref);
+    const QString text = receipt ? receipt->printedText : QString();
     const int dots = PaperDotsForColumns(m_text->columns());
     m_text->setReceipt(text, printedPictures(text, dots), dots);
-    const QList<ReprintRecord> reprints = m_journal.reprints(number);
-    if (!reprints.isEmpty()) {
-        const QDateTime last = reprints.constLast().printedAt;
+    if (receipt && !receipt->reprints.isEmpty()) {
+        const QDateTime last = receipt->reprints.constLast().printedAt;
         m_reprintNote->setText(
             tr(ReprintNote)
-                .arg(reprints.size())
+                .arg(receipt->reprints.size())
                 .arg(FormatInvoiceDate(last.date()), last.time().toString(u"HH:mm"_s)));
     }
 }
 
-// The pictures a stored receipt printed, as a receipt printer prints them on `dots`; one the
-// journal lacks, or a code too fine for this paper, shows as its line.
+// The pictures a receipt printed, as a receipt printer prints them on `dots`; one the book
+// lacks, or a code too fine for this paper, shows as its line.
 QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int dots) const
 {
-    const ReceiptPictures stored = StoredPictures(m_journal, text);
     QHash<QString, QImage> printed;
     for (const PictureRef &ref : PicturesNamed(text)) {
-        if (!stored.contains(ref.hash))
+        const std::optional<QByteArray> png = m_shown.book->picture(ref.hash);
+        QImage picture;
+        if (!png || !picture.loadFromData(*png, "PNG"))
             continue;
         try {
-            printed.insert(ref.hash, PrintedPicture(stored.value(ref.hash), ref.role, dots));
+            printed.insert(ref.hash, PrintedPicture(picture, ref.role, dots));
         } catch (const XpError &) {
             // Left out: its line shows instead.
         }
@@ -527,38 +485,29 @@ QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int d
 
 void JournalWindow::updateButtons()
 {
-    // A reprint is this till's, of its own receipts.
-    m_reprintButton->setEnabled(!m_shop && selectedKey().has_value());
+    m_reprintButton->setEnabled(m_shown.actions.reprint && selectedRef().has_value());
     m_exportButton->setEnabled(m_exportFrom->date() <= m_exportTo->date());
 }
 
 void JournalWindow::reprintClicked()
 {
-    const std::optional<ShopReceiptKey> key = selectedKey();
-    if (m_shop || !key || !m_actions.reprint)
+    const std::optional<ReceiptRef> ref = selectedRef();
+    if (!ref || !m_shown.actions.reprint)
         return;
-    m_actions.reprint(key->number);
-    loadDay(key);
+    m_shown.actions.reprint(ref->number);
+    loadDay(ref);
 }
 
 void JournalWindow::summaryClicked()
 {
     const QDate shown = day();
     const QString merchant = m_actions.merchantName ? m_actions.merchantName() : QString();
-    if (m_shop) {
-        // Shown only: the summary receipt is this till's.
-        const QString text = ShopSummaryText(ShopSummaryOf(*m_shop, shown), shown, merchant);
-        m_table->clearSelection();
-        m_text->setPlainText(text);
-        return;
-    }
-    const QString text
-        = ComposeDaySummary(DaySummaryFor(m_journal.summary(shown), shown, merchant));
+    const QString text = m_shown.summaryText(m_shown.book->summary(shown), shown, merchant);
     // The view shows the summary alone: no receipt stays selected beside it.
     m_table->clearSelection();
-    m_text->setPlainText(QString(text).remove(u'\r'));
-    if (AskYesNo(tr(SummaryQuestion)) && m_actions.printSummary)
-        m_actions.printSummary(shown);
+    m_text->setPlainText(text);
+    if (m_shown.actions.printSummary && AskYesNo(tr(SummaryQuestion)))
+        m_shown.actions.printSummary(shown);
 }
 
 void JournalWindow::exportClicked()
@@ -566,13 +515,12 @@ void JournalWindow::exportClicked()
     const QDate from = m_exportFrom->date();
     const QDate to = m_exportTo->date();
     // Days without receipts say so before a file is chosen.
-    const QByteArray csv
-        = m_shop ? ExportShopCsv(*m_shop, from, to) : m_journal.exportCsv(from, to);
+    const QByteArray csv = m_shown.book->exportCsv(from, to);
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
-    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(
-        (m_shop ? tr(ShopExportFileName) : tr(ExportFileName)).arg(dates));
+    const std::optional<QString> path
+        = CurrentDesktop().chooseSaveFile(tr(m_shown.exportFileName).arg(dates));
     if (!path)
         return;
     QSaveFile file(*path);
@@ -580,86 +528,22 @@ void JournalWindow::exportClicked()
         throw XpError(UnableToWriteText(*path));
 }
 
-// A check reads the whole journal, tens of seconds for a million receipts. It runs on a thread
-// with a journal connection of its own, reading one snapshot of the file: the window keeps
-// painting, and its own connection, which the main window records prints through, never has
-// a read open across events. The progress dialog polls the thread's figures; Cancel stops it.
+// A check reads every record: tens of seconds for a million receipts on the till, a wait for
+// the server on the shop. It runs on a worker thread with a book of its own: the window keeps
+// painting, and its own journal connection, which the main window records prints through,
+// never has a read open across events. Cancel stops it.
 void JournalWindow::verifyClicked()
 {
-    if (m_shop) {
-        verifyShop();
+    const BookCheck check = ReadWithProgress(
+        this, {tr(VerifyingNote), tr(CancelButton), u"verifyProgress"_s}, m_shown.book->opener(),
+        [](const ReceiptBook &book, WorkProgress &progress) {
+            return book.verify(
+                [&](qint64 done, qint64 total) { return progress.report(done, total); });
+        });
+    if (check.stopped)
         return;
-    }
-    QProgressDialog progress(tr(VerifyingNote), tr(CancelButton), 0, 0, this);
-    progress.setObjectName(u"verifyProgress"_s);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> total{0};
-    std::atomic<bool> cancelled{false};
-    std::optional<ChainCheck> check;
-    std::exception_ptr failure;
-    const QString path = m_journal.path();
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            const Journal own(path);
-            check = own.verifyChain([&](qint64 d, qint64 t) {
-                done = d;
-                total = t;
-                return !cancelled.load();
-            });
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancelled = true; });
-    QTimer poll;
-    poll.setInterval(100);
-    connect(&poll, &QTimer::timeout, &progress, [&] {
-        // The dialog counts in int; a journal's events fit, the range is kept safe anyway.
-        const qint64 all = total.load();
-        if (all <= 0)
-            return;
-        const int scale = int(all / std::numeric_limits<int>::max() + 1);
-        progress.setMaximum(int(all / scale));
-        progress.setValue(int(done.load() / scale));
-    });
-    progress.show();
-    poll.start();
-    worker->start();
-    loop.exec();
-    worker->wait();
-    poll.stop();
-    progress.close();
-
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!check || check->stopped)
-        return;
-    if (check->intact)
-        ShowInfo(tr(IntactNote, nullptr,
-                    int(std::min<qint64>(check->records, std::numeric_limits<int>::max()))));
+    if (check.problems.isEmpty())
+        ShowInfo(m_shown.intactText(check));
     else
-        ShowWarning(check->problem);
-}
-
-// The server checks every till's chain itself; the window waits for its answer.
-void JournalWindow::verifyShop()
-{
-    QStringList problems;
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        problems = m_shop->verify();
-    }
-    if (problems.isEmpty())
-        ShowInfo(tr(ShopIntactNote));
-    else
-        ShowWarning(problems.join(u'\n'));
+        ShowWarning(check.problems.join(u'\n'));
 }

@@ -3,17 +3,21 @@
 // The receipt journal window: a day's receipts, the printed text of the selected one, its
 // reprint, the day's summary, the CSV export of a range of days and the check that the journal
 // is as the program wrote it. With the shop's server it shows the same of every till (全店),
-// read from the server through ShopReports, and how this till's copy to it stands.
+// and how this till's copy to the server stands.
 //
-// The window reads the journal itself; printing is the main window's business, reached
-// through JournalActions, which records what it prints. Errors are XpError exceptions, shown
-// in the standard error box by the guard every handler runs in.
+// The window shows a book of receipts (ReceiptBook): this till's journal (TillBook), or the
+// shop's server (ShopBook), opened while the shop is shown. Both are read through the one
+// interface, into plain rows; what differs between them for the window (what the main window
+// may do with their receipts, a few words) is chosen once, with the book. Printing is the main
+// window's business, reached through JournalActions, which records what it prints. Errors are
+// XpError exceptions, shown in the standard error box by the guard every handler runs in.
 
 #include "commands/PrintCommands.h"
 #include "journal/Journal.h"
-#include "shop/ShopReports.h"
-#include "shop/ShopSync.h"
+#include "journal/ReceiptBook.h"
+#include "journal/TillBook.h"
 #include "receipt/DaySummary.h"
+#include "shop/ShopSync.h"
 
 #include <QDate>
 #include <QDialog>
@@ -21,7 +25,6 @@
 #include <QImage>
 #include <QMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,10 +32,9 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QSqlQueryModel;
 class QTableView;
+class DayTableModel;
 class ReceiptView;
-class ShopDatabase;
 
 // The shop's server, for the window's view of every till; without it the window shows this
 // till's journal alone.
@@ -50,7 +52,7 @@ struct ShopAccess
 DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QString &merchantName);
 // The shop's day as the window shows it: each till's summary under its number, then the
 // shop's, each as the summary receipt lays it out, with the reprints made that day.
-QString ShopSummaryText(const ShopDaySummary &summary, QDate day, const QString &merchantName);
+QString ShopSummaryText(const BookDaySummary &summary, QDate day, const QString &merchantName);
 // How the till's copy to the shop server stands, in a line.
 QString SyncStateText(const ShopSyncState &state);
 
@@ -73,20 +75,33 @@ public:
     void refresh();
 
 private:
+    // What the window does with the book it shows, beside reading it; chosen with the book.
+    struct Shown
+    {
+        const ReceiptBook *book = nullptr;
+        // The main window's actions on the book's receipts: this till's own only.
+        JournalActions actions;
+        const char *exportFileName = nullptr;
+        QString (*summaryText)(const BookDaySummary &, QDate day, const QString &merchant)
+            = nullptr;
+        // What the check says when every record is intact.
+        QString (*intactText)(const BookCheck &) = nullptr;
+    };
+
     // The constructor's steps.
     void createWidgets();
     void layOutWidgets();
     void connectWidgets();
     void loadFirstDay();
 
-    // Shows every till's records (a connection to the server opened), or this till's again;
-    // a server that cannot be reached is said, and the window stays with this till's.
+    // Shows every till's records (the shop's book opened), or this till's again; a server
+    // that cannot be reached is said, and the window stays with this till's.
     void setShopShown(bool shown);
-    void loadDay(std::optional<ShopReceiptKey> select);
+    Shown tillShown() const;
+    Shown shopShown() const;
+    void loadDay(std::optional<ReceiptRef> select);
     void fitColumns();
-    // The receipt of a row; till 0 for this till's journal.
-    ShopReceiptKey keyOfRow(int row) const;
-    std::optional<ShopReceiptKey> selectedKey() const;
+    std::optional<ReceiptRef> selectedRef() const;
     void showSelected();
     QHash<QString, QImage> printedPictures(const QString &text, int dots) const;
     void updateButtons();
@@ -95,14 +110,14 @@ private:
     void summaryClicked();
     void exportClicked();
     void verifyClicked();
-    void verifyShop();
 
-    Journal &m_journal;
     JournalActions m_actions;
     ShopAccess m_shopAccess;
+    TillBook m_tillBook;
     // Open while the shop is shown.
-    std::unique_ptr<ShopDatabase> m_shop;
-    QSqlQueryModel *m_model = nullptr;
+    std::unique_ptr<ReceiptBook> m_shopBook;
+    Shown m_shown;
+    DayTableModel *m_model = nullptr;
     QRadioButton *m_tillButton = nullptr;
     QRadioButton *m_shopButton = nullptr;
     QLabel *m_syncState = nullptr;

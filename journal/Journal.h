@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DayReport.h"
+#include "JournalEvents.h"
+#include "RecordState.h"
+
 #include "base/Error.h"
 #include "base/GoodsLine.h"
 
@@ -8,23 +12,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantList>
 
 #include <functional>
 #include <optional>
 
 class QSqlDatabase;
-class QSqlQueryModel;
 class Journal;
-
-// Where a record stands with its print job. A record is written before its job goes, so that
-// no receipt that came out can be missing from the journal, even after a crash.
-enum class RecordState {
-    Sending,     // written, its job on the way; one still so at start-up is settled then
-    Printed,     // the print system, or the printer itself, says it came out
-    Unconfirmed, // sent, but nobody could say it came out: the cashier checks the paper
-    Unprinted,   // its job never printed: the number stays used, the record is shown nowhere
-};
 
 // A record of either kind, by its table's key: a receipt's number or a reprint's id.
 struct RecordKey
@@ -90,26 +83,6 @@ struct ReprintRecord
     bool operator==(const ReprintRecord &) const = default;
 };
 
-struct OperatorTotal
-{
-    QString operatorName;
-    qint64 receipts{};
-    qint64 totalFen{};
-
-    bool operator==(const OperatorTotal &) const = default;
-};
-
-// The receipts of one day (by the day they were printed), each counted once.
-struct DaySummary
-{
-    qint64 receipts{};
-    qint64 totalFen{};
-    qint64 reprints{};              // reprints made that day, of any day's receipts
-    QList<OperatorTotal> operators; // in the order of each one's first receipt that day
-
-    bool operator==(const DaySummary &) const = default;
-};
-
 // What Journal::verifyChain found.
 struct ChainCheck
 {
@@ -118,22 +91,6 @@ struct ChainCheck
     QString problem;      // the user's text naming the first altered or missing record; empty
                           // when intact or stopped
     bool stopped = false; // the progress callback returned false
-};
-
-// Events of the hash chain, oldest first, with the rows their 'record' events wrote, as stored,
-// for a copy of the journal elsewhere (the shop server). Each row's state and job id are those
-// at writing, as its event has them; 'settle' events bring the later ones. Columns by position:
-//   events:     seq, kind, record, event, state, job_id, hash (32 bytes)
-//   receipts:   number, day, time, queue, operator, merchant, total, total_fen, line_count,
-//               printed_text, job_title, state, job_id
-//   goodsLines: receipt, position, product, unit_price, quantity, amount
-//   reprints:   id, receipt, day, time, queue, job_title, state, job_id
-struct JournalEvents
-{
-    QList<QVariantList> events;
-    QList<QVariantList> receipts;
-    QList<QVariantList> goodsLines;
-    QList<QVariantList> reprints;
 };
 
 // Opening a file that is no journal this program can use: damaged, or a database of another
@@ -148,21 +105,14 @@ public:
 // Each Journal has a connection of its own; several processes may use one file at once, a
 // writer waiting up to BusyTimeoutMs for another's write to end. Every failure throws XpError
 // with the text the user is shown (see JournalErrors.h). Use it from one thread.
+//
+// Its sources by job: JournalDatabase.cpp the file, its connection and its transactions;
+// Journal.cpp the records written and read; JournalReports.cpp a day's rows, summary and CSV;
+// JournalCheck.cpp the check of the hash chain; JournalSync.cpp what the shop server gets.
 class Journal
 {
 public:
     static constexpr int BusyTimeoutMs = 5000;
-
-    // The columns loadDay fills; the storage's own names head them, a view names them itself.
-    // StateColumn holds the state's word in the storage (see RecordState).
-    enum DayColumn {
-        NumberColumn,
-        TimeColumn,
-        OperatorColumn,
-        LineCountColumn,
-        TotalColumn,
-        StateColumn
-    };
 
     // Opens the journal at `path`, creating it and its folder when missing and bringing a file
     // of an older version up to date. A file of a newer version is refused and left untouched,
@@ -203,10 +153,8 @@ public:
     // Oldest first; unprinted ones left out.
     QList<ReprintRecord> reprints(qint64 number) const;
 
-    // Fills `model` with the day's receipts (DayColumn), ordered by number, every row fetched
-    // so that no read is left open. The model holds a query on this journal's connection:
-    // clear it before the Journal goes.
-    void loadDay(QSqlQueryModel &model, QDate day) const;
+    // The day's receipts but unprinted ones, by number.
+    QList<DayRow> dayRows(QDate day) const;
     DaySummary summary(QDate day) const;
 
     // The receipts printed from `from` to `to` (both included) as CSV for a spreadsheet: UTF-8
@@ -245,7 +193,8 @@ public:
 private:
     int usableVersion(const QSqlDatabase &db) const;
     // Runs `read` on this journal's connection and returns what it returns; a failure of Qt
-    // SQL in it throws XpError with the text for a read that failed. Journal.cpp only.
+    // SQL in it throws XpError with the text for a read that failed. Both are defined in
+    // JournalAccess.h, for the journal's own sources.
     template<typename Read>
     auto guardedRead(Read &&read) const;
     // guardedRead in a read transaction of its own, unless a record is pending.

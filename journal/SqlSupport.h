@@ -6,7 +6,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QString>
 #include <QVariant>
 
@@ -17,12 +16,11 @@ struct SqlFailure
     QSqlError error;
 };
 
-// A statement prepared on `db`. Forward only unless a model is to browse its rows: the driver
-// then keeps no copy of the rows read.
-inline QSqlQuery Prepare(const QSqlDatabase &db, const QString &sql, bool forwardOnly = true)
+// A statement prepared on `db`, forward only: the driver keeps no copy of the rows read.
+inline QSqlQuery Prepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(forwardOnly);
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw SqlFailure{query.lastError()};
     return query;
@@ -38,9 +36,9 @@ inline void Run(QSqlQuery &query, std::initializer_list<QVariant> values = {})
 
 // A statement prepared on `db` and run with `values`, its rows ready to read.
 inline QSqlQuery Select(const QSqlDatabase &db, const QString &sql,
-                        std::initializer_list<QVariant> values = {}, bool forwardOnly = true)
+                        std::initializer_list<QVariant> values = {})
 {
-    QSqlQuery query = Prepare(db, sql, forwardOnly);
+    QSqlQuery query = Prepare(db, sql);
     Run(query, values);
     return query;
 }
@@ -72,25 +70,6 @@ inline QVariant SingleValue(const QSqlDatabase &db, const QString &sql,
 {
     QSqlQuery query = Select(db, sql, values);
     return NextRow(query) ? query.value(0) : QVariant();
-}
-
-// Gives `model` the rows of the query `select` returns (run, not forward only), every one
-// fetched: a query left part-read keeps its read open, and on SQLite its snapshot of the file,
-// so that the next record written through the connection fails once another program has
-// written. The model is left empty when the query or a read fails.
-template<typename Select>
-void FillModel(QSqlQueryModel &model, Select &&select)
-{
-    try {
-        model.setQuery(select());
-        while (model.canFetchMore())
-            model.fetchMore();
-        if (model.lastError().isValid())
-            throw SqlFailure{model.lastError()};
-    } catch (...) {
-        model.clear();
-        throw;
-    }
 }
 
 // Text bound for a NOT NULL column: Qt binds a null QString as NULL.

@@ -1,5 +1,7 @@
 #include "ShopDatabase.h"
 
+#include "ShopSchema.h"
+
 #include "journal/Journal.h"
 #include "journal/SqlSupport.h"
 
@@ -10,7 +12,6 @@
 #include <QSqlDriver>
 
 #include <atomic>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -90,204 +91,9 @@ QString quotedValue(const QString &value)
     return u'\'' + escaped + u'\'';
 }
 
-// The server's schema, version 1. Every text is kept as the till's journal holds it, so that
-// the chain's forms (JournalChain.h) are rebuilt here byte for byte: xp_text is a form's text
-// field, int8send its integer.
-const QStringList SchemaVersion1{
-    uR"(CREATE TABLE tills (
-        till integer PRIMARY KEY CHECK (till BETWEEN 1 AND 999),
-        journal_id text NOT NULL,
-        registered_at timestamptz NOT NULL DEFAULT now(),
-        head_seq bigint NOT NULL DEFAULT 0,
-        head_hash bytea,
-        last_sync timestamptz))"_s,
-    uR"(CREATE TABLE receipts (
-        till integer NOT NULL REFERENCES tills,
-        number bigint NOT NULL,
-        day date NOT NULL,
-        "time" text NOT NULL,
-        queue text NOT NULL,
-        "operator" text NOT NULL,
-        merchant text NOT NULL,
-        total text NOT NULL,
-        total_fen bigint NOT NULL,
-        line_count bigint NOT NULL,
-        printed_text text NOT NULL,
-        job_title text NOT NULL,
-        state text NOT NULL,
-        job_id bigint NOT NULL,
-        PRIMARY KEY (till, number)))"_s,
-    // The shop's day view and summary read one day of every till.
-    u"CREATE INDEX receipts_by_day ON receipts (day, till, number)"_s,
-    uR"(CREATE TABLE goods_lines (
-        till integer NOT NULL,
-        receipt bigint NOT NULL,
-        position bigint NOT NULL,
-        product text NOT NULL,
-        unit_price text NOT NULL,
-        quantity text NOT NULL,
-        amount text NOT NULL,
-        PRIMARY KEY (till, receipt, position),
-        FOREIGN KEY (till, receipt) REFERENCES receipts))"_s,
-    uR"(CREATE TABLE reprints (
-        till integer NOT NULL,
-        id bigint NOT NULL,
-        receipt bigint NOT NULL,
-        day date NOT NULL,
-        "time" text NOT NULL,
-        queue text NOT NULL,
-        job_title text NOT NULL,
-        state text NOT NULL,
-        job_id bigint NOT NULL,
-        PRIMARY KEY (till, id),
-        FOREIGN KEY (till, receipt) REFERENCES receipts))"_s,
-    u"CREATE INDEX reprints_by_day ON reprints (day)"_s,
-    uR"(CREATE TABLE chain (
-        till integer NOT NULL REFERENCES tills,
-        seq bigint NOT NULL,
-        kind text NOT NULL,
-        record bigint NOT NULL,
-        event text NOT NULL,
-        state text NOT NULL,
-        job_id bigint NOT NULL,
-        hash bytea NOT NULL,
-        received_at timestamptz NOT NULL DEFAULT now(),
-        PRIMARY KEY (till, seq)))"_s,
-    u"CREATE INDEX chain_by_record ON chain (till, kind, record, seq)"_s,
-    uR"(CREATE FUNCTION xp_text(t text) RETURNS bytea IMMUTABLE STRICT LANGUAGE sql AS
-        $$ SELECT int4send(octet_length(convert_to(t, 'UTF8'))) || convert_to(t, 'UTF8') $$)"_s,
-    uR"(CREATE FUNCTION xp_event_form(p_till integer, p_kind text, p_record bigint,
-                                      p_event text, p_state text, p_job_id bigint)
-        RETURNS bytea STABLE LANGUAGE plpgsql AS $$
-        DECLARE
-            form bytea := xp_text('xiaopiao-journal-chain-1') || xp_text(p_event)
-                          || xp_text(p_kind) || int8send(p_record);
-            r record;
-            line_count bigint;
-            lines bytea;
-        BEGIN
-            IF p_event = 'settle' AND p_kind IN ('receipt', 'reprint') THEN
-                RETURN form || xp_text(p_state) || int8send(p_job_id);
-            ELSIF p_event <> 'record' THEN
-                RETURN NULL;
-            ELSIF p_kind = 'receipt' THEN
-                SELECT * INTO r FROM receipts WHERE till = p_till AND number = p_record;
-                IF NOT FOUND THEN
-                    RETURN NULL;
-                END IF;
-                SELECT count(*), coalesce(string_agg(int8send(g.position) || xp_text(g.product)
-                           || xp_text(g.unit_price) || xp_text(g.quantity)
-                           || xp_text(g.amount), ''::bytea ORDER BY g.position), ''::bytea)
-                    INTO line_count, lines
-                    FROM goods_lines AS g WHERE g.till = p_till AND g.receipt = p_record;
-                form := form || int8send(r.number) || xp_text(to_char(r.day, 'YYYY-MM-DD'))
-                        || xp_text(r."time") || xp_text(r.queue) || xp_text(r."operator")
-                        || xp_text(r.merchant) || xp_text(r.total) || int8send(r.total_fen)
-                        || int8send(r.line_count) || xp_text(r.printed_text)
-                        || xp_text(r.job_title) || int8send(line_count) || lines;
-            ELSIF p_kind = 'reprint' THEN
-                SELECT * INTO r FROM reprints WHERE till = p_till AND id = p_record;
-                IF NOT FOUND THEN
-                    RETURN NULL;
-                END IF;
-                form := form || int8send(r.id) || int8send(r.receipt)
-                        || xp_text(to_char(r.day, 'YYYY-MM-DD')) || xp_text(r."time")
-                        || xp_text(r.queue) || xp_text(r.job_title);
-            ELSE
-                RETURN NULL;
-            END IF;
-            RETURN form || xp_text(p_state) || int8send(p_job_id);
-        END $$)"_s,
-    // Every event must continue its till's chain: the next number, hashed from the head with
-    // the rows as stored here.
-    uR"(CREATE FUNCTION xp_chain_arrives() RETURNS trigger LANGUAGE plpgsql AS $$
-        DECLARE
-            t tills%ROWTYPE;
-            form bytea;
-        BEGIN
-            SELECT * INTO t FROM tills WHERE till = NEW.till FOR UPDATE;
-            IF NOT FOUND OR NEW.seq <> t.head_seq + 1 THEN
-                RAISE EXCEPTION 'till % event % does not follow its chain', NEW.till, NEW.seq
-                    USING ERRCODE = 'XP001';
-            END IF;
-            form := xp_event_form(NEW.till, NEW.kind, NEW.record, NEW.event, NEW.state,
-                                  NEW.job_id);
-            IF form IS NULL OR sha256(coalesce(t.head_hash, decode(repeat('00', 32), 'hex'))
-                                      || form) <> NEW.hash THEN
-                RAISE EXCEPTION 'till % event % breaks its chain', NEW.till, NEW.seq
-                    USING ERRCODE = 'XP001';
-            END IF;
-            IF NEW.event = 'settle' THEN
-                IF NEW.kind = 'receipt' THEN
-                    UPDATE receipts SET state = NEW.state, job_id = NEW.job_id
-                        WHERE till = NEW.till AND number = NEW.record;
-                ELSE
-                    UPDATE reprints SET state = NEW.state, job_id = NEW.job_id
-                        WHERE till = NEW.till AND id = NEW.record;
-                END IF;
-            END IF;
-            UPDATE tills SET head_seq = NEW.seq, head_hash = NEW.hash WHERE till = NEW.till;
-            RETURN NEW;
-        END $$)"_s,
-    uR"(CREATE TRIGGER chain_arrives BEFORE INSERT ON chain
-        FOR EACH ROW EXECUTE FUNCTION xp_chain_arrives())"_s,
-    // The first row of a till that is not as its chain says: an event altered or missing, a
-    // record's state not its last event's, a record without its event, the head moved.
-    uR"(CREATE FUNCTION xp_check_till(p_till integer, OUT what text, OUT record bigint)
-        STABLE LANGUAGE plpgsql AS $$
-        DECLARE
-            previous bytea := decode(repeat('00', 32), 'hex');
-            expected bigint := 1;
-            e record;
-            form bytea;
-        BEGIN
-            FOR e IN SELECT * FROM chain WHERE till = p_till ORDER BY seq LOOP
-                IF e.seq <> expected THEN
-                    what := 'event'; record := expected;
-                    RETURN;
-                END IF;
-                form := xp_event_form(p_till, e.kind, e.record, e.event, e.state, e.job_id);
-                IF form IS NULL OR sha256(previous || form) <> e.hash THEN
-                    what := e.kind; record := e.record;
-                    RETURN;
-                END IF;
-                previous := e.hash;
-                expected := expected + 1;
-            END LOOP;
-            SELECT 'receipt', r.number INTO what, record FROM receipts AS r
-                LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
-                    WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
-                    ORDER BY c.seq DESC LIMIT 1) AS last ON true
-                WHERE r.till = p_till AND (last.state IS NULL
-                    OR (r.state, r.job_id) <> (last.state, last.job_id))
-                ORDER BY r.number LIMIT 1;
-            IF FOUND THEN
-                RETURN;
-            END IF;
-            SELECT 'reprint', p.id INTO what, record FROM reprints AS p
-                LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
-                    WHERE c.till = p_till AND c.kind = 'reprint' AND c.record = p.id
-                    ORDER BY c.seq DESC LIMIT 1) AS last ON true
-                WHERE p.till = p_till AND (last.state IS NULL
-                    OR (p.state, p.job_id) <> (last.state, last.job_id))
-                ORDER BY p.id LIMIT 1;
-            IF FOUND THEN
-                RETURN;
-            END IF;
-            IF EXISTS (SELECT 1 FROM tills WHERE till = p_till AND (head_seq <> expected - 1
-                       OR (expected > 1 AND head_hash IS DISTINCT FROM previous))) THEN
-                what := 'event'; record := expected;
-                RETURN;
-            END IF;
-            what := NULL; record := NULL;
-        END $$)"_s,
-};
-
 void migrateTo(const QSqlDatabase &db, int version)
 {
-    if (version != 1)
-        throw std::logic_error("no migration to this shop server version");
-    for (const QString &sql : SchemaVersion1)
+    for (const QString &sql : ShopSchema::Statements(version))
         Exec(db, sql);
 }
 
@@ -305,35 +111,57 @@ bool isLoginRefused(const QSqlError &error)
     return false;
 }
 
-QString jsonOf(const QList<QVariantList> &rows, const QStringList &columns)
+// A batch's rows as JSON objects, one per row, named as the server's columns; bytes (a hash) go
+// as hex, for decode() on the server.
+QJsonObject jsonOf(const SyncEvent &e)
 {
-    QJsonArray array;
-    for (const QVariantList &row : rows) {
-        QJsonObject object;
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            // Bytes (a hash) go as hex, for decode() on the server.
-            const QVariant &value = row[i];
-            object.insert(columns[i],
-                          value.typeId() == QMetaType::QByteArray
-                              ? QJsonValue(QString::fromLatin1(value.toByteArray().toHex()))
-                              : QJsonValue::fromVariant(value));
-        }
-        array.append(object);
-    }
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return {{u"seq"_s, e.seq},
+            {u"kind"_s, e.kind},
+            {u"record"_s, e.record},
+            {u"event"_s, e.event},
+            {u"state"_s, e.state},
+            {u"job_id"_s, e.jobId},
+            {u"hash"_s, QString::fromLatin1(e.hash.toHex())}};
 }
 
-// The columns of JournalEvents' rows, by position, as the server's names them.
-const QStringList ReceiptColumns{u"number"_s,     u"day"_s,          u"time"_s,      u"queue"_s,
-                                 u"operator"_s,   u"merchant"_s,     u"total"_s,     u"total_fen"_s,
-                                 u"line_count"_s, u"printed_text"_s, u"job_title"_s, u"state"_s,
-                                 u"job_id"_s};
-const QStringList GoodsLineColumns{u"receipt"_s,    u"position"_s, u"product"_s,
-                                   u"unit_price"_s, u"quantity"_s, u"amount"_s};
-const QStringList ReprintColumns{u"id"_s,    u"receipt"_s,   u"day"_s,   u"time"_s,
-                                 u"queue"_s, u"job_title"_s, u"state"_s, u"job_id"_s};
-const QStringList EventColumns{u"seq"_s,   u"kind"_s,   u"record"_s, u"event"_s,
-                               u"state"_s, u"job_id"_s, u"hash"_s};
+QJsonObject jsonOf(const SyncReceipt &r)
+{
+    return {{u"number"_s, r.number},
+            {u"day"_s, r.day},
+            {u"time"_s, r.time},
+            {u"queue"_s, r.queue},
+            {u"operator"_s, r.operatorName},
+            {u"merchant"_s, r.merchant},
+            {u"total"_s, r.total},
+            {u"total_fen"_s, r.totalFen},
+            {u"line_count"_s, r.lineCount},
+            {u"printed_text"_s, r.printedText},
+            {u"job_title"_s, r.jobTitle},
+            {u"state"_s, r.state},
+            {u"job_id"_s, r.jobId}};
+}
+
+QJsonObject jsonOf(const SyncGoodsLine &g)
+{
+    return {{u"receipt"_s, g.receipt},      {u"position"_s, g.position}, {u"product"_s, g.product},
+            {u"unit_price"_s, g.unitPrice}, {u"quantity"_s, g.quantity}, {u"amount"_s, g.amount}};
+}
+
+QJsonObject jsonOf(const SyncReprint &p)
+{
+    return {{u"id"_s, p.id},       {u"receipt"_s, p.receipt}, {u"day"_s, p.day},
+            {u"time"_s, p.time},   {u"queue"_s, p.queue},     {u"job_title"_s, p.jobTitle},
+            {u"state"_s, p.state}, {u"job_id"_s, p.jobId}};
+}
+
+template<typename Row>
+QString jsonOf(const QList<Row> &rows)
+{
+    QJsonArray array;
+    for (const Row &row : rows)
+        array.append(jsonOf(row));
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
 
 // Each table's rows of a batch in one statement: a round trip per row would make a day's
 // backlog take minutes over a shop's network.
@@ -346,21 +174,21 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
             FROM json_to_recordset(?::json) AS r(number bigint, day text, "time" text,
                 queue text, "operator" text, merchant text, total text, total_fen bigint,
                 line_count bigint, printed_text text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(events.receipts, ReceiptColumns)});
+        Run(insert, {till, jsonOf(events.receipts)});
     }
     if (!events.goodsLines.isEmpty()) {
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO goods_lines SELECT ?, g.receipt,
             g.position, g.product, g.unit_price, g.quantity, g.amount
             FROM json_to_recordset(?::json) AS g(receipt bigint, position bigint, product text,
                 unit_price text, quantity text, amount text))"_s);
-        Run(insert, {till, jsonOf(events.goodsLines, GoodsLineColumns)});
+        Run(insert, {till, jsonOf(events.goodsLines)});
     }
     if (!events.reprints.isEmpty()) {
         QSqlQuery insert = Prepare(db, uR"(INSERT INTO reprints SELECT ?, p.id, p.receipt,
             p.day::date, p."time", p.queue, p.job_title, p.state, p.job_id
             FROM json_to_recordset(?::json) AS p(id bigint, receipt bigint, day text,
                 "time" text, queue text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(events.reprints, ReprintColumns)});
+        Run(insert, {till, jsonOf(events.reprints)});
     }
     // In the till's order: the trigger checks each event against the one before.
     QSqlQuery insert = Prepare(db, uR"(INSERT INTO chain (till, seq, kind, record, event, state,
@@ -369,7 +197,7 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
         FROM json_to_recordset(?::json) AS e(seq bigint, kind text, record bigint, event text,
             state text, job_id bigint, hash text)
         ORDER BY e.seq)"_s);
-    Run(insert, {till, jsonOf(events.events, EventColumns)});
+    Run(insert, {till, jsonOf(events.events)});
 }
 
 void rollback(const QSqlDatabase &db)
@@ -495,7 +323,7 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
             insertBatch(db, m_till, events);
             Select(db, u"UPDATE tills SET last_sync = now() WHERE till = ?"_s, {m_till});
             pushed.sent = events.events.size();
-            pushed.head = events.events.last().first().toLongLong();
+            pushed.head = events.events.constLast().seq;
         }
         if (beforeCommit)
             beforeCommit();
@@ -512,7 +340,7 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
     return pushed;
 }
 
-QStringList ShopDatabase::verify()
+QStringList ShopDatabase::verify() const
 {
     QStringList problems;
     try {

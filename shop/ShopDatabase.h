@@ -22,7 +22,8 @@ public:
 };
 
 // The shop's PostgreSQL server, which gathers every till's journal. The server's schema is
-// this program's, created and brought up to date by it (version in the table xp_schema):
+// this program's, created and brought up to date by it (version in the table xp_schema; each
+// version's SQL in shop/schema/):
 //   tills        each till number, the journal it is bound to and the head of its chain there
 //   receipts, goods_lines, reprints
 //                each till's rows as its journal holds them, keyed by (till, number / id)
@@ -70,7 +71,7 @@ public:
 
     // Problems the server's own check of every till's chain found; empty when every row is as
     // the tills sent it. Each a user's text; the first per till.
-    QStringList verify();
+    QStringList verify() const;
 
 private:
     QString m_connectionName;

@@ -5,8 +5,7 @@
 #include "ShopDatabase.h"
 #include "journal/SqlSupport.h"
 
-#include <QHash>
-#include <QSqlQueryModel>
+#include <QMap>
 
 #include <algorithm>
 #include <tuple>
@@ -14,9 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The digits a receipt's number shows at least, as the till's receipts number them.
-constexpr int NumberDigits = 6;
 
 // Runs a read of the server; a failure of it is the user's "cannot be reached".
 template<typename Read>
@@ -29,45 +25,67 @@ auto guardedRead(const ShopDatabase &database, Read &&read)
     }
 }
 
-// Where an operator's first receipt of the day stands in the shop.
-struct FirstReceipt
+// An operator's receipts of the day on one till, and where the first of them stands in the
+// shop: by time, then till, then number.
+struct TillOperatorDay
 {
-    QString time;
     int till = 0;
-    qint64 number = 0;
+    OperatorTotal total;
+    QString firstTime;
+    qint64 firstNumber = 0;
 
-    auto key() const { return std::tie(time, till, number); }
+    auto firstKey() const { return std::tie(firstTime, till, firstNumber); }
 };
+
+// Each till's operators in the order of their first receipt's number, by till.
+QList<TillOperatorDay> operatorDays(const QSqlDatabase &db, QDate day)
+{
+    QSqlQuery query = Select(db, uR"(SELECT till, "operator", count(*), sum(total_fen),
+        min(number) AS first, min("time")
+        FROM receipts WHERE day = ? AND state <> 'unprinted'
+        GROUP BY till, "operator" ORDER BY till, first)"_s,
+                             {day});
+    QList<TillOperatorDay> days;
+    while (NextRow(query)) {
+        days.append(
+            {query.value(0).toInt(),
+             {query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toLongLong()},
+             query.value(5).toString(),
+             query.value(4).toLongLong()});
+    }
+    return days;
+}
 
 } // namespace
 
-void LoadShopDay(const ShopDatabase &database, QSqlQueryModel &model, QDate day)
+QList<DayRow> ShopDayRows(const ShopDatabase &database, QDate day)
 {
-    guardedRead(database, [&](const QSqlDatabase &db) {
-        // lpad cuts a longer text down to the width: a number of more digits keeps them.
-        FillModel(model, [&] {
-            return Select(db, uR"(SELECT till || '-' || lpad(number::text,
-                greatest(?, length(number::text)), '0'),
-            "time", "operator", line_count, total, state, till, number
-            FROM receipts WHERE day = ? AND state <> 'unprinted'
+    return guardedRead(database, [&](const QSqlDatabase &db) {
+        QSqlQuery query = Select(db, uR"(SELECT till, number, "time", "operator", line_count,
+            total, state FROM receipts WHERE day = ? AND state <> 'unprinted'
             ORDER BY till, number)"_s,
-                          {NumberDigits, day}, /*forwardOnly*/ false);
-        });
+                                 {day});
+        QList<DayRow> rows;
+        while (NextRow(query)) {
+            DayRow &row = rows.emplace_back();
+            row.till = query.value(0).toInt();
+            row.number = query.value(1).toLongLong();
+            row.time = query.value(2).toString();
+            row.operatorName = query.value(3).toString();
+            row.lineCount = query.value(4).toLongLong();
+            row.total = query.value(5).toString();
+            row.state = RecordStateOf(query.value(6).toString());
+        }
+        return rows;
     });
 }
 
-ShopReceiptKey ShopReceiptAt(const QSqlQueryModel &model, int row)
-{
-    return {model.index(row, ShopTillColumn).data().toInt(),
-            model.index(row, ShopNumberColumn).data().toLongLong()};
-}
-
-std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ShopReceiptKey &key)
+std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ReceiptRef &ref)
 {
     return guardedRead(database, [&](const QSqlDatabase &db) -> std::optional<QString> {
         QSqlQuery query
             = Select(db, u"SELECT printed_text FROM receipts WHERE till = ? AND number = ?"_s,
-                     {key.till, key.number});
+                     {ref.till, ref.number});
         if (!NextRow(query))
             return std::nullopt;
         return query.value(0).toString();
@@ -77,56 +95,37 @@ std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ShopR
 ShopDaySummary ShopSummaryOf(const ShopDatabase &database, QDate day)
 {
     return guardedRead(database, [&](const QSqlDatabase &db) {
-        ShopDaySummary result;
-        QMap<int, DaySummary> tills;
-        QHash<QString, FirstReceipt> firsts;
-        QHash<QString, OperatorTotal> shopOperators;
-        QSqlQuery receipts = Select(db, uR"(SELECT till, "operator", count(*), sum(total_fen),
-            min(number) AS first, min("time")
-            FROM receipts WHERE day = ? AND state <> 'unprinted'
-            GROUP BY till, "operator" ORDER BY till, first)"_s,
-                                    {day});
-        while (NextRow(receipts)) {
-            const int till = receipts.value(0).toInt();
-            const OperatorTotal total{receipts.value(1).toString(), receipts.value(2).toLongLong(),
-                                      receipts.value(3).toLongLong()};
-            DaySummary &summary = tills[till];
-            summary.receipts += total.receipts;
-            summary.totalFen += total.totalFen;
-            summary.operators.append(total);
-
-            const FirstReceipt first{receipts.value(5).toString(), till,
-                                     receipts.value(4).toLongLong()};
-            auto known = firsts.find(total.operatorName);
-            if (known == firsts.end()) {
-                firsts.insert(total.operatorName, first);
-                shopOperators.insert(total.operatorName, total);
-            } else {
-                if (first.key() < known->key())
-                    *known = first;
-                OperatorTotal &sum = shopOperators[total.operatorName];
-                sum.receipts += total.receipts;
-                sum.totalFen += total.totalFen;
-            }
-        }
-        QSqlQuery reprints = Select(db, uR"(SELECT till, count(*) FROM reprints
+        QList<TillOperatorDay> operators = operatorDays(db, day);
+        QMap<int, qint64> reprints;
+        QSqlQuery query = Select(db, uR"(SELECT till, count(*) FROM reprints
             WHERE day = ? AND state <> 'unprinted' GROUP BY till)"_s,
-                                    {day});
-        while (NextRow(reprints))
-            tills[reprints.value(0).toInt()].reprints = reprints.value(1).toLongLong();
+                                 {day});
+        while (NextRow(query))
+            reprints.insert(query.value(0).toInt(), query.value(1).toLongLong());
 
-        for (auto it = tills.cbegin(); it != tills.cend(); ++it) {
-            result.tills.append({it.key(), it.value()});
-            result.shop.receipts += it->receipts;
-            result.shop.totalFen += it->totalFen;
-            result.shop.reprints += it->reprints;
-        }
-        QStringList names = firsts.keys();
-        std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-            return firsts[a].key() < firsts[b].key();
-        });
-        for (const QString &name : names)
-            result.shop.operators.append(shopOperators.value(name));
+        // Each till's figures, as its own journal gives them: a till that only reprinted is
+        // there too.
+        QMap<int, QList<OperatorTotal>> tills;
+        for (const TillOperatorDay &op : std::as_const(operators))
+            tills[op.till].append(op.total);
+        for (auto it = reprints.cbegin(); it != reprints.cend(); ++it)
+            tills[it.key()];
+        ShopDaySummary result;
+        for (auto it = tills.cbegin(); it != tills.cend(); ++it)
+            result.tills.append({it.key(), SummarizeDay(it.value(), reprints.value(it.key()))});
+
+        // The shop's: every till's groups, in the order of their first receipts in the shop.
+        std::sort(operators.begin(), operators.end(),
+                  [](const TillOperatorDay &a, const TillOperatorDay &b) {
+                      return a.firstKey() < b.firstKey();
+                  });
+        QList<OperatorTotal> groups;
+        for (const TillOperatorDay &op : std::as_const(operators))
+            groups.append(op.total);
+        qint64 shopReprints = 0;
+        for (const qint64 count : std::as_const(reprints))
+            shopReprints += count;
+        result.shop = SummarizeDay(groups, shopReprints);
         return result;
     });
 }

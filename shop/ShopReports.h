@@ -1,11 +1,11 @@
 #pragma once
 
-// Reads of the shop server's records of every till (ShopDatabase.h), as the journal window
-// shows a till's own: a day's receipts, a day's summary, the CSV export. Each is one query over
-// the day's index; every failure throws XpError with ShopErrors::Unreachable, an export of days
+// Reads of the shop server's records of every till (ShopDatabase.h), as the journal window shows
+// a till's own: a day's receipts, a day's summary, the CSV export. Each is one query over the
+// day's index; every failure throws XpError with ShopErrors::Unreachable, an export of days
 // without receipts JournalErrors::NoReceiptsToExport.
 
-#include "journal/Journal.h"
+#include "journal/DayReport.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -14,42 +14,12 @@
 
 #include <optional>
 
-class QSqlQueryModel;
 class ShopDatabase;
 
-// A receipt on the shop server: its till and its number there.
-struct ShopReceiptKey
-{
-    int till = 0;
-    qint64 number = 0;
-
-    bool operator==(const ShopReceiptKey &) const = default;
-};
-
-// The columns LoadShopDay fills: Journal::DayColumn's, the first holding the till and the number
-// as one text ("2-000123": the number with at least six digits), then the key's two figures, for
-// the view to hide.
-enum ShopDayColumn {
-    ShopTillColumn = Journal::StateColumn + 1,
-    ShopNumberColumn,
-};
-
-// Fills `model` with the day's receipts of every till but unprinted ones, by till then number,
-// every row fetched. The model holds a query on the database's connection: clear it before the
-// ShopDatabase goes.
-void LoadShopDay(const ShopDatabase &database, QSqlQueryModel &model, QDate day);
-// The receipt in row `row` of a model LoadShopDay filled.
-ShopReceiptKey ShopReceiptAt(const QSqlQueryModel &model, int row);
+// The day's receipts of every till but unprinted ones, by till then number.
+QList<DayRow> ShopDayRows(const ShopDatabase &database, QDate day);
 // The text the receipt printed; nullopt when the server has no such receipt.
-std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ShopReceiptKey &key);
-
-struct TillDaySummary
-{
-    int till = 0;
-    DaySummary summary;
-
-    bool operator==(const TillDaySummary &) const = default;
-};
+std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ReceiptRef &ref);
 
 struct ShopDaySummary
 {

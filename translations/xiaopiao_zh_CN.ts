@@ -297,10 +297,6 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>小票记录</translation>
     </message>
     <message>
-        <source>日期:</source>
-        <translation>日期:</translation>
-    </message>
-    <message>
         <source>重打</source>
         <translation>重打</translation>
     </message>
@@ -437,6 +433,10 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Last error: %1</source>
         <translation>上次错误：%1</translation>
+    </message>
+    <message>
+        <source>日期：</source>
+        <translation>日期：</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QSqlQueryModel>
 #include <QTimer>
 
 #include <functional>
@@ -460,9 +459,7 @@ private slots:
         QCOMPARE(active.trimmed(), QString());
         Journal journal(f.window->journalPath());
         QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
-        QSqlQueryModel day;
-        journal.loadDay(day, QDate::currentDate());
-        QCOMPARE(day.rowCount(), 0);
+        QCOMPARE(journal.dayRows(QDate::currentDate()).size(), 0);
     }
 
     // On 58 mm paper every goods line's figures come out whole on one line of the roll.

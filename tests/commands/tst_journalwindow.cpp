@@ -188,8 +188,16 @@ private slots:
     {
         JournalWindow window(f->journal, {});
         QCOMPARE(window.day(), QDate::currentDate());
-        QCOMPARE(window.findChild<QDateEdit *>(u"dayPicker"_s)->date(), QDate::currentDate());
-        QVERIFY(window.findChild<QDateEdit *>(u"dayPicker"_s)->calendarPopup());
+        auto *picker = window.findChild<QDateEdit *>(u"dayPicker"_s);
+        QCOMPARE(picker->date(), QDate::currentDate());
+        QVERIFY(picker->calendarPopup());
+        // Its label, in Chinese punctuation.
+        QStringList labels;
+        for (const QLabel *label : window.findChildren<QLabel *>()) {
+            if (label->buddy() == picker)
+                labels.append(label->text());
+        }
+        QCOMPARE(labels, QStringList{u"日期："_s});
     }
 
     void tableShowsTheDay()

@@ -9,6 +9,7 @@
 #include "common/ShopServerFixture.h"
 #include "journal/JournalFixtures.h"
 #include "shop/ShopDatabase.h"
+#include "shop/ShopReports.h"
 #include "receipt/DaySummary.h"
 
 #include <QDateEdit>
@@ -329,6 +330,23 @@ private slots:
         QVERIFY(f->button("reprintButton")->isEnabled());
         QCOMPARE(f->text()->toPlainText(),
                  f->journal(1).receipt(3)->record.printedText.remove(u'\r'));
+    }
+
+    // A day the server cannot give is said once, and leaves no other day's rows in the table.
+    void aFailedDayLeavesTheTableEmpty()
+    {
+        f->openOnShop();
+        f->showShop();
+        QCOMPARE(rowsShown(f->table()).size(), 4);
+        QVERIFY2(server->reset(), qPrintable(server->error()));
+        f->window->setDay(Day.addDays(1));
+        QCOMPARE(f->desktop.errors.size(), 1);
+        QVERIFY2(f->desktop.errors.first().startsWith(ShopErrors::Unreachable(QString())),
+                 qPrintable(f->desktop.errors.first()));
+        f->desktop.errors.clear();
+        QCOMPARE(rowsShown(f->table()), QStringList());
+        QCOMPARE(f->text()->toPlainText(), QString());
+        QVERIFY(!f->button("reprintButton")->isEnabled());
     }
 
     void syncStateText_data()

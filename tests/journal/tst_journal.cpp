@@ -10,6 +10,7 @@
 #include "journal/Journal.h"
 #include "journal/JournalErrors.h"
 #include "journal/JournalFile.h"
+#include "journal/TillBook.h"
 #include "base/Error.h"
 
 #include <QCryptographicHash>
@@ -22,7 +23,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -414,17 +414,17 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
     return rows;
 }
 
-// The model's rows as "number|time|operator|lines|total".
-QStringList rowsOf(const QSqlQueryModel &model)
+// A day's rows as "number|time|operator|lines|total|state".
+QStringList rowsOf(const QList<DayRow> &rows)
 {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells.append(model.data(model.index(row, column)).toString());
-        rows.append(cells.join(u'|'));
+    QStringList texts;
+    for (const DayRow &row : rows) {
+        texts.append(QStringList{QString::number(row.number), row.time, row.operatorName,
+                                 QString::number(row.lineCount), row.total,
+                                 RecordStateWord(row.state)}
+                         .join(u'|'));
     }
-    return rows;
+    return texts;
 }
 
 struct Helper
@@ -1051,18 +1051,13 @@ private slots:
         QCOMPARE(other.lastReceiptNumber(), std::optional<qint64>(4));
         QCOMPARE(other.summary(Day).receipts, 3);
 
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
         QStringList numbersAndStates;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            numbersAndStates.append(model.index(row, Journal::NumberColumn).data().toString() + u' '
-                                    + model.index(row, Journal::StateColumn).data().toString());
-        }
+        for (const DayRow &row : journal.dayRows(Day))
+            numbersAndStates.append(row.numberText() + u' ' + RecordStateWord(row.state));
         QCOMPARE(numbersAndStates,
                  (QStringList{u"1 printed"_s, u"3 unconfirmed"_s, u"4 printed"_s}));
         const QByteArray csv = journal.exportCsv(Day, Day);
         QCOMPARE(csv.count("\r\n"), 1 + 3); // the header and one goods line each
-        model.clear();
 
         // A receipt that never printed cannot be printed again; a reprint is settled too.
         QVERIFY_THROWS_EXCEPTION(XpError, journal.beginReprint(2, at(Day, 10, 0), u"PDF"_s));
@@ -1087,24 +1082,20 @@ private slots:
         recordOrFail(journal, ShopReceipt(at(Day, 8, 30), u"王五"_s, 0));
         reprint(journal, 1, at(Day, 10, 0));
 
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
-        QCOMPARE(rowsOf(model), (QStringList{u"2|09:00:05|李四|1|7.00|printed"_s,
-                                             u"4|08:30:00|王五|0|0.00|printed"_s}));
-        QStringList headers;
-        for (int column = 0; column < model.columnCount(); ++column)
-            headers.append(model.headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList{u"number"_s, u"time"_s, u"operator"_s, u"line_count"_s,
-                                       u"total"_s, u"state"_s}));
-        QCOMPARE(model.data(model.index(0, Journal::NumberColumn)).toLongLong(), 2);
+        const QList<DayRow> rows = journal.dayRows(Day);
+        QCOMPARE(rowsOf(rows), (QStringList{u"2|09:00:05|李四|1|7.00|printed"_s,
+                                            u"4|08:30:00|王五|0|0.00|printed"_s}));
+        // Every field by its name: the till's own receipts name no till.
+        QCOMPARE(rows.first(),
+                 (DayRow{0, 2, u"09:00:05"_s, u"李四"_s, 1, u"7.00"_s, RecordState::Printed}));
+        QCOMPARE(rows.first().ref(), (ReceiptRef{0, 2}));
+        QCOMPARE(rows.first().numberText(), u"2"_s);
 
-        journal.loadDay(model, Day.addDays(5));
-        QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 6);
+        QCOMPARE(journal.dayRows(Day.addDays(5)), QList<DayRow>());
     }
 
-    // A day of more rows than a model fetches at once: all are loaded and no read is left
-    // open, so this connection records after another has written meanwhile.
+    // A day of more rows than a view's model would fetch at once: all are read and no read is
+    // left open, so this connection records after another has written meanwhile.
     void dayViewLeavesNoReadOpen()
     {
         const int count = 300;
@@ -1112,17 +1103,13 @@ private slots:
         for (int i = 0; i < count; ++i)
             recordOrFail(journal,
                          ShopReceipt(QDateTime(Day, QTime(8, 0).addSecs(i)), u"张三"_s, 1));
-        QSqlQueryModel model;
-        journal.loadDay(model, Day);
-        QCOMPARE(model.rowCount(), count);
-        QCOMPARE(model.canFetchMore(), false);
+        QCOMPARE(journal.dayRows(Day).size(), count);
 
         Journal other(m_path);
         QCOMPARE(recordOrFail(other, ShopReceipt(at(Day, 12, 0), u"李四"_s)), count + 1);
         qint64 number = 0;
         QCOMPARE(recordError(journal, ShopReceipt(at(Day, 12, 1), u"张三"_s), &number), QString());
         QCOMPARE(number, count + 2);
-        model.clear();
     }
 
     // The export parses back, as a spreadsheet reads it, into the records of the days asked
@@ -1532,6 +1519,130 @@ private slots:
             QVERIFY(raw.exec(u"UPDATE goods_lines SET product = '茶' WHERE receipt = 2"_s));
         }
         QCOMPARE(journal.verifyChain().problem, u"Receipt 2 was changed after it was recorded."_s);
+    }
+
+    // What the shop server gets: the events after a point, a batch at a time, with the rows
+    // their 'record' events wrote as they were then (a later settlement is an event of its
+    // own), and nothing of the events outside the batch.
+    void eventsForTheShop_data()
+    {
+        QTest::addColumn<qint64>("after");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<qint64>>("seqs");
+        QTest::addColumn<QStringList>("receipts"); // "number state job"
+        QTest::addColumn<QStringList>("lines");    // "receipt/position"
+        QTest::addColumn<QStringList>("reprints"); // "id of receipt state job"
+        QTest::addRow("all") << qint64(0) << 100 << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}
+                             << QStringList{u"1 printed 0"_s, u"2 sending 0"_s, u"3 printed 0"_s,
+                                            u"4 sending 0"_s, u"5 sending 0"_s}
+                             << QStringList{u"1/0"_s, u"1/1"_s, u"1/2"_s, u"2/0"_s,
+                                            u"2/1"_s, u"3/0"_s, u"3/1"_s, u"3/2"_s,
+                                            u"3/3"_s, u"4/0"_s, u"5/0"_s}
+                             << QStringList{u"1 of 1 sending 0"_s, u"2 of 3 printed 0"_s};
+        QTest::addRow("the first batch")
+            << qint64(0) << 3 << QList<qint64>{1, 2, 3}
+            << QStringList{u"1 printed 0"_s, u"2 sending 0"_s}
+            << QStringList{u"1/0"_s, u"1/1"_s, u"1/2"_s, u"2/0"_s, u"2/1"_s} << QStringList{};
+        QTest::addRow("a batch of settlements and a reprint")
+            << qint64(4) << 3 << QList<qint64>{5, 6, 7} << QStringList{u"4 sending 0"_s}
+            << QStringList{u"4/0"_s} << QStringList{u"1 of 1 sending 0"_s};
+        QTest::addRow("nothing after the last") << qint64(11) << 100 << QList<qint64>{}
+                                                << QStringList{} << QStringList{} << QStringList{};
+    }
+    void eventsForTheShop()
+    {
+        QFETCH(qint64, after);
+        QFETCH(int, limit);
+        QFETCH(QList<qint64>, seqs);
+        QFETCH(QStringList, receipts);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, reprints);
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const JournalEvents batch = journal.eventsAfter(after, limit);
+
+        QList<qint64> shownSeqs;
+        for (const SyncEvent &e : batch.events) {
+            shownSeqs.append(e.seq);
+            QCOMPARE(e.hash, journal.eventHash(e.seq).value_or(QByteArray()));
+        }
+        QCOMPARE(shownSeqs, seqs);
+        QStringList shownReceipts;
+        for (const SyncReceipt &r : batch.receipts)
+            shownReceipts.append(u"%1 %2 %3"_s.arg(r.number).arg(r.state).arg(r.jobId));
+        QCOMPARE(shownReceipts, receipts);
+        QStringList shownLines;
+        for (const SyncGoodsLine &g : batch.goodsLines)
+            shownLines.append(u"%1/%2"_s.arg(g.receipt).arg(g.position));
+        QCOMPARE(shownLines, lines);
+        QStringList shownReprints;
+        for (const SyncReprint &p : batch.reprints) {
+            shownReprints.append(
+                u"%1 of %2 %3 %4"_s.arg(p.id).arg(p.receipt).arg(p.state).arg(p.jobId));
+        }
+        QCOMPARE(shownReprints, reprints);
+    }
+
+    // Every field of the rows by its name, as the journal holds it.
+    void eventRowsCarryEveryField()
+    {
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const JournalEvents batch = journal.eventsAfter(1, 4);
+        QCOMPARE(batch.events.first(), (SyncEvent{2, u"receipt"_s, 2, u"record"_s, u"sending"_s, 0,
+                                                  *journal.eventHash(2)}));
+        QCOMPARE(batch.events.at(1), (SyncEvent{3, u"receipt"_s, 2, u"settle"_s, u"printed"_s, 41,
+                                                *journal.eventHash(3)}));
+        const ReceiptRecord second = journal.receipt(2)->record;
+        QCOMPARE(batch.receipts.first(),
+                 (SyncReceipt{2, u"2024-05-17"_s, u"09:05:00"_s, u"PDF"_s, u"李四"_s,
+                              u"星光咖啡馆"_s, u"31.00"_s, 3100, 2, second.printedText,
+                              u"xiaopiao-5"_s, u"sending"_s, 0}));
+        QCOMPARE(batch.goodsLines.first(),
+                 (SyncGoodsLine{2, 0, second.lines[0].cells[GoodsLine::Name],
+                                second.lines[0].cells[GoodsLine::UnitPrice],
+                                second.lines[0].cells[GoodsLine::Quantity],
+                                second.lines[0].cells[GoodsLine::Amount]}));
+        QCOMPARE(batch.reprints.first(), (SyncReprint{1, 1, u"2024-05-17"_s, u"10:00:00"_s,
+                                                      u"PDF"_s, u"again"_s, u"sending"_s, 0}));
+    }
+
+    // The till's book is its journal read through the window's interface, and its opener a
+    // connection of its own to the same file.
+    void tillBookReadsTheJournal()
+    {
+        Journal journal(m_path);
+        recordEveryKind(journal);
+        const TillBook book(journal);
+        QCOMPARE(book.dayRows(Day), journal.dayRows(Day));
+        QCOMPARE(book.dayRows(Day).size(), 4); // receipt 5 unprinted
+        const std::optional<ShownReceipt> first = book.receipt({0, 1});
+        QVERIFY(first);
+        QCOMPARE(first->printedText, journal.receipt(1)->record.printedText);
+        QCOMPARE(first->reprints, journal.reprints(1));
+        QCOMPARE(first->reprints.size(), 1);
+        QCOMPARE(book.receipt({0, 99}), std::nullopt);
+        QCOMPARE(book.picture(Logo.hash), std::optional<QByteArray>(Logo.png));
+        QCOMPARE(book.summary(Day), (BookDaySummary{{}, journal.summary(Day)}));
+        QCOMPARE(book.exportCsv(Day, Day), journal.exportCsv(Day, Day));
+
+        const BookCheck intact = book.verify();
+        QVERIFY(intact.intact());
+        QCOMPARE(intact.records, std::optional<qint64>(7));
+        const BookCheck stopped = book.verify([](qint64, qint64) { return false; });
+        QVERIFY(stopped.stopped);
+        QCOMPARE(stopped.problems, QStringList());
+
+        const std::unique_ptr<ReceiptBook> other = book.opener()();
+        QCOMPARE(other->dayRows(Day), journal.dayRows(Day));
+        {
+            RawFile raw(m_path);
+            QVERIFY(raw.exec(u"UPDATE receipts SET total = '0.01' WHERE number = 3"_s));
+        }
+        const BookCheck altered = other->verify();
+        QVERIFY(!altered.intact());
+        QVERIFY(!altered.stopped);
+        QCOMPARE(altered.problems, QStringList{u"Receipt 3 was changed after it was recorded."_s});
     }
 
     // Progress comes every few thousand events up to the total, the chain's length; returning

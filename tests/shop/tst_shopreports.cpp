@@ -8,7 +8,6 @@
 #include "shop/ShopDatabase.h"
 #include "shop/ShopReports.h"
 
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,17 +40,20 @@ void push(Journal &journal, int till)
     }
 }
 
-// Every row of a model, each row's cells joined with "|".
-QStringList rowsOf(const QSqlQueryModel &model, int columns)
+// Every row as the day's view names and shows it, its fields joined with "|"; with the till
+// and the number as figures after them when `withKey`.
+QStringList rowsOf(const QList<DayRow> &rows, bool withKey)
 {
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < columns; ++column)
-            cells.append(model.index(row, column).data().toString());
-        rows.append(cells.join(u'|'));
+    QStringList texts;
+    for (const DayRow &row : rows) {
+        QStringList cells{row.numberText(), row.time,
+                          row.operatorName, QString::number(row.lineCount),
+                          row.total,        RecordStateWord(row.state)};
+        if (withKey)
+            cells << QString::number(row.till) << QString::number(row.number);
+        texts.append(cells.join(u'|'));
     }
-    return rows;
+    return texts;
 }
 
 // The CSV's lines, without the byte order mark, each without its CRLF.
@@ -186,19 +188,17 @@ private slots:
 
     void dayShowsEveryTillsReceipts()
     {
-        QSqlQueryModel model;
-        LoadShopDay(*database, model, Day);
-        QCOMPARE(model.columnCount(), ShopNumberColumn + 1);
+        const QList<DayRow> rows = ShopDayRows(*database, Day);
         // Unprinted #4 of till 1 and the other days' receipts left out; by till, then number.
-        QCOMPARE(rowsOf(model, model.columnCount()),
+        QCOMPARE(rowsOf(rows, true),
                  (QStringList{u"1-000002|09:05:00|张三|3|43.80|printed|1|2"_s,
                               u"1-000003|10:30:00|李四|2|31.00|printed|1|3"_s,
                               u"1-000005|14:00:00|张三|1|7.00|unconfirmed|1|5"_s,
                               u"2-000001|08:00:00|李四|1|7.00|printed|2|1"_s,
                               u"2-000002|09:00:00|赵六|2|31.00|printed|2|2"_s,
                               u"2-000003|11:00:00|张三|4|46.80|printed|2|3"_s}));
-        QCOMPARE(ShopReceiptAt(model, 4), (ShopReceiptKey{2, 2}));
-        QCOMPARE(ShopReceiptAt(model, 2), (ShopReceiptKey{1, 5}));
+        QCOMPARE(rows.at(4).ref(), (ReceiptRef{2, 2}));
+        QCOMPARE(rows.at(2).ref(), (ReceiptRef{1, 5}));
     }
 
     // Each till's rows are the rows its own journal shows for the day, whatever the day.
@@ -214,26 +214,20 @@ private slots:
     void dayMatchesEachTillsJournal()
     {
         QFETCH(QDate, day);
-        QSqlQueryModel model;
-        LoadShopDay(*database, model, day);
+        const QList<DayRow> rows = ShopDayRows(*database, day);
         QStringList expected;
         for (auto &[till, journal] : shop->journals) {
-            QSqlQueryModel local;
-            journal->loadDay(local, day);
-            for (int row = 0; row < local.rowCount(); ++row) {
-                QStringList cells{u"%1-%2"_s.arg(till).arg(
-                    local.index(row, Journal::NumberColumn).data().toLongLong(), 6, 10,
-                    QChar(u'0'))};
-                for (int column = Journal::TimeColumn; column <= Journal::StateColumn; ++column)
-                    cells.append(local.index(row, column).data().toString());
+            for (const DayRow &local : journal->dayRows(day)) {
+                QStringList cells{u"%1-%2"_s.arg(till).arg(local.number, 6, 10, QChar(u'0'))};
+                cells << local.time << local.operatorName << QString::number(local.lineCount)
+                      << local.total << RecordStateWord(local.state);
                 expected.append(cells.join(u'|'));
             }
-            local.clear();
         }
-        QCOMPARE(rowsOf(model, Journal::StateColumn + 1), expected);
+        QCOMPARE(rowsOf(rows, false), expected);
         // And as the server's own rows say.
         QCOMPARE(
-            model.rowCount(),
+            rows.size(),
             server->rows(u"SELECT 1 FROM receipts WHERE day = ? AND state <> 'unprinted'"_s, {day})
                 .size());
     }
@@ -256,10 +250,9 @@ private slots:
             '星光咖啡馆', '1.00', 100, 0, 'x', 'job', 'printed', 0))"_s,
                               {number, Day}),
                  qPrintable(server->error()));
-        QSqlQueryModel model;
-        LoadShopDay(*database, model, Day);
-        QCOMPARE(model.index(model.rowCount() - 1, 0).data().toString(), text);
-        QCOMPARE(ShopReceiptAt(model, model.rowCount() - 1), (ShopReceiptKey{7, number}));
+        const QList<DayRow> rows = ShopDayRows(*database, Day);
+        QCOMPARE(rows.last().numberText(), text);
+        QCOMPARE(rows.last().ref(), (ReceiptRef{7, number}));
     }
 
     void printedTextOfATillsReceipt()
@@ -407,12 +400,10 @@ private slots:
     }
 
     // A server without the program's tables (dropped, or never set up) says so as a failure to
-    // reach it, and leaves the model empty.
+    // reach it.
     void serverFailureIsUnreachable()
     {
-        QSqlQueryModel model;
-        LoadShopDay(*database, model, Day);
-        QVERIFY(model.rowCount() > 0);
+        QVERIFY(!ShopDayRows(*database, Day).isEmpty());
         QVERIFY(server->reset());
         const QString prefix = ShopErrors::Unreachable(QString());
         const auto check = [&](const std::function<void()> &read) {
@@ -424,8 +415,7 @@ private slots:
                          qPrintable(e.message()));
             }
         };
-        check([&] { LoadShopDay(*database, model, Day); });
-        QCOMPARE(model.rowCount(), 0);
+        check([&] { ShopDayRows(*database, Day); });
         check([&] { ShopSummaryOf(*database, Day); });
         check([&] { ExportShopCsv(*database, Day, Day); });
         check([&] { ShopPrintedText(*database, {1, 2}); });
