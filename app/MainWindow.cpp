@@ -8,8 +8,6 @@
 #include "settings/FontMapping.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
-#include "settings/ReceiptContent.h"
-#include "settings/ReceiptPrinterSetup.h"
 #include "settings/SettingsLocation.h"
 
 #include <QApplication>
@@ -70,7 +68,7 @@ MainWindow::MainWindow(const QString &settingsPath, QWidget *parent)
 MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
-    , m_settingsFiles(files)
+    , m_settings(files)
     , m_journalPath(QFileInfo(files.saveTo).absoluteDir().filePath(JournalFileName.toString()))
 {
     setUpControls();
@@ -217,10 +215,7 @@ void MainWindow::settleUnfinishedPrints()
 PrintCommands &MainWindow::printing()
 {
     if (!m_printing)
-        m_printing = LoadPrintCommands(m_journalPath);
-    m_printing->setReceiptPrinter(ReceiptPrinterOf(m_unshown));
-    m_printing->setReceiptContent(ReceiptContentOf(m_unshown));
-    m_printing->setShopServer(ShopServerOf(m_unshown));
+        m_printing = LoadPrintCommands(m_journalPath, m_settings);
     return *m_printing;
 }
 
@@ -299,7 +294,10 @@ void MainWindow::chooseFont()
     if (picked->colour)
         font.colour = FromQColor(*picked->colour);
     setPrintFont(font);
-    m_unshown.unreadFont.reset(); // the stored string the load could not read is replaced now
+    // The stored string the load could not read is replaced now.
+    Settings s = m_settings.settings();
+    s.unread.font.reset();
+    m_settings.set(std::move(s));
 }
 
 void MainWindow::setPrintFont(const FontRecord &font)
@@ -325,21 +323,21 @@ void MainWindow::setMargins(const Margins &margins)
     blankAfterEdit()->setText(margins.blankAfter);
 }
 
-WindowSettings MainWindow::currentSettings() const
+Settings MainWindow::currentSettings() const
 {
-    WindowSettings s = m_unshown;
+    Settings s = m_settings.settings();
     s.products = m_catalogue.entries();
     s.operators = itemsOf(operatorBox());
     s.font = m_printFont;
     s.margins = margins();
-    s.phone = phoneEdit()->text();
-    s.closing = closingWordsEdit()->text();
-    s.address = addressEdit()->text();
-    s.merchantName = merchantNameEdit()->text();
+    s.merchant.phone = phoneEdit()->text();
+    s.merchant.closing = closingWordsEdit()->text();
+    s.merchant.address = addressEdit()->text();
+    s.merchant.name = merchantNameEdit()->text();
     return s;
 }
 
-void MainWindow::applySettings(const WindowSettings &s)
+void MainWindow::applySettings(const Settings &s)
 {
     QStringList names;
     names.reserve(s.products.size());
@@ -351,35 +349,35 @@ void MainWindow::applySettings(const WindowSettings &s)
     appendItems(operatorBox(), s.operators);
     setPrintFont(s.font);
     setMargins(s.margins);
-    phoneEdit()->setText(s.phone);
-    closingWordsEdit()->setText(s.closing);
-    addressEdit()->setText(s.address);
-    merchantNameEdit()->setText(s.merchantName);
-    m_unshown = s;
-    m_unshown.products.clear(); // held by the catalogue and the lists
-    m_unshown.operators.clear();
+    phoneEdit()->setText(s.merchant.phone);
+    closingWordsEdit()->setText(s.merchant.closing);
+    addressEdit()->setText(s.merchant.address);
+    merchantNameEdit()->setText(s.merchant.name);
 }
 
 void MainWindow::loadSettings()
 {
     m_catalogue.clear();
-    WindowSettings s = currentSettings();
+    Settings s = currentSettings();
     s.products.clear();
     s.operators.clear();
-    const QStringList problems = LoadSettingsFile(m_settingsFiles.readFrom, s);
+    const QStringList problems = m_settings.load(s);
     applySettings(s);
     // One message for the first entry that could not be read; the rest of the file is loaded.
     if (!problems.isEmpty())
         ShowStandardError(problems.first());
 }
 
-void MainWindow::saveSettings()
+void MainWindow::saveSettings(const std::function<void(Settings &)> &change)
 {
     QStringList operators = itemsOf(operatorBox());
     const QString typed = operatorBox()->currentText();
     if (AddOperatorIfNew(operators, typed))
         appendItems(operatorBox(), {typed});
-    SaveSettingsFile(m_settingsFiles.saveTo, currentSettings(), m_settingsFiles.readFrom);
+    Settings s = currentSettings();
+    if (change)
+        change(s);
+    m_settings.save(std::move(s));
 }
 
 // ---- Receipt ------------------------------------------------------------------------------
@@ -401,12 +399,7 @@ ReceiptInput MainWindow::receiptInput() const
 
 EscPosOptions MainWindow::escposOptions() const
 {
-    EscPosOptions escpos;
-    escpos.columns = m_unshown.escposColumns;
-    escpos.cut = m_unshown.escposCut != 0;
-    escpos.drawer = m_unshown.escposDrawer != 0;
-    escpos.dots = m_unshown.escposDots;
-    return escpos;
+    return EscPosOptions{m_settings.paper()};
 }
 
 // ---- Menu commands --------------------------------------------------------------------------
@@ -423,20 +416,18 @@ void MainWindow::openPreview()
 // the save fails, the choice is not kept either.
 void MainWindow::setUpPrinter()
 {
-    const ChosenReceiptPrinter current{ReceiptPrinterOf(m_unshown), m_unshown.escposColumns,
-                                       m_unshown.escposDrawer != 0};
+    const ChosenReceiptPrinter current{m_settings.receiptPrinter(), m_settings.paper().columns,
+                                       m_settings.paper().drawer};
     const auto keep = [this](const ChosenReceiptPrinter &chosen) {
-        const WindowSettings before = m_unshown;
-        SetReceiptPrinter(m_unshown, chosen.setup);
-        m_unshown.escposColumns = chosen.columns;
-        m_unshown.escposDrawer = chosen.drawer ? 1 : 0;
-        m_unshown.escposDots = PaperDotsForColumns(chosen.columns);
-        try {
-            saveSettings();
-        } catch (...) {
-            m_unshown = before;
-            throw;
-        }
+        saveSettings([&](Settings &s) {
+            // The set-up chooses the printer; how long a CUPS job may wait stays the file's.
+            const std::chrono::seconds undelivered = s.receiptPrinter.cupsUndelivered;
+            s.receiptPrinter = chosen.setup;
+            s.receiptPrinter.cupsUndelivered = undelivered;
+            s.paper.columns = chosen.columns;
+            s.paper.drawer = chosen.drawer;
+            s.paper.dots = PaperDotsForColumns(chosen.columns);
+        });
     };
     printing().setUpPrinter(current, keep, this);
 }
@@ -445,16 +436,9 @@ void MainWindow::setUpPrinter()
 void MainWindow::editReceiptContent()
 {
     const auto keep = [this](const ReceiptContent &chosen) {
-        const WindowSettings before = m_unshown;
-        SetReceiptContent(m_unshown, chosen);
-        try {
-            saveSettings();
-        } catch (...) {
-            m_unshown = before;
-            throw;
-        }
+        saveSettings([&](Settings &s) { s.receiptContent = chosen; });
     };
-    printing().editReceiptContent(ReceiptContentOf(m_unshown), receiptInput(), m_printFont,
+    printing().editReceiptContent(m_settings.receiptContent(), receiptInput(), m_printFont,
                                   escposOptions(), keep, this);
 }
 

@@ -11,15 +11,17 @@
 // window, reprints and the about box around that content, which keeps its 498 x 662 layout.
 // Those commands are loaded at the first of them
 // (PrintCommands), so that start-up needs no printer or database library. The ProductCatalogue and
-// the print font record are the only state outside the controls. Errors are XpError exceptions
-// carrying the user's message; every handler runs inside one guard that shows them in the standard
-// error box.
+// the print font record are the only state outside the controls besides the settings store
+// (SettingsStore): what the settings file holds that no control shows (the receipt printer and its
+// paper, what a receipt carries, the shop's server) is there, shared with the print commands,
+// which read it when they need it; the printer set-up and the receipt content dialog change it
+// by a save. Errors are XpError exceptions carrying the user's message; every handler runs inside
+// one guard that shows them in the standard error box.
 
 #include "app/PrintCommandsLoader.h"
 #include "entry/ProductCatalogue.h"
 #include "settings/FontString.h"
-#include "settings/Settings.h"
-#include "settings/SettingsLocation.h"
+#include "settings/SettingsStore.h"
 
 #include <QMainWindow>
 
@@ -53,7 +55,7 @@ public:
 
     const ProductCatalogue &catalogue() const { return m_catalogue; }
     const FontRecord &printFont() const { return m_printFont; }
-    const SettingsFiles &settingsFiles() const { return m_settingsFiles; }
+    const SettingsFiles &settingsFiles() const { return m_settings.files(); }
     // receipts.db, beside the file the settings are saved to.
     QString journalPath() const { return m_journalPath; }
 
@@ -87,7 +89,9 @@ private:
     void chooseFont();
 
     void loadSettings();
-    void saveSettings();
+    // Saves what the controls show with the rest of the settings, changed by `change` first;
+    // nothing of it is kept when the save fails.
+    void saveSettings(const std::function<void(Settings &)> &change = {});
 
     // Menu commands.
     void openPreview();
@@ -105,8 +109,10 @@ private:
     // The three margin boxes.
     Margins margins() const;
     void setMargins(const Margins &margins);
-    WindowSettings currentSettings() const;
-    void applySettings(const WindowSettings &s);
+    // The settings with what the controls show now.
+    Settings currentSettings() const;
+    // Shows the settings' lists, print font, margins and merchant's texts.
+    void applySettings(const Settings &s);
 
     // The controls by what they are for; the layout's names stay their object names
     // (docs/control-names.md).
@@ -134,10 +140,8 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     ProductCatalogue m_catalogue;
     FontRecord m_printFont;
-    SettingsFiles m_settingsFiles;
-    // What the settings file holds that no control shows: the entries the load could not read
-    // (written back unchanged until repaired or replaced) and the receipt printer's settings.
-    WindowSettings m_unshown;
+    // Before the print commands, which read it until they go.
+    SettingsStore m_settings;
     // Receipts a previous run left sending are settled once the window has been painted.
     bool m_settleAfterPaint = false;
     QString m_journalPath;

@@ -14,7 +14,8 @@ namespace {
 constexpr const char *ModuleMissing
     = QT_TRANSLATE_NOOP("PrintCommands", "The print commands could not be loaded: %1");
 
-using CreateFunction = PrintCommands *(*)(const QString &journalPath);
+using CreateFunction
+    = PrintCommands *(*)(const QString &journalPath, const SettingsStore &settings);
 
 // The module where it is installed (XP_PRINT_MODULE_INSTALLED, relative to the program's
 // folder), else where this build put it, for the program and the tests run from the build.
@@ -42,10 +43,11 @@ CreateFunction LoadCreateFunction()
 
 } // namespace
 
-std::unique_ptr<PrintCommands> LoadPrintCommands(const QString &journalPath)
+std::unique_ptr<PrintCommands> LoadPrintCommands(const QString &journalPath,
+                                                 const SettingsStore &settings)
 {
     static CreateFunction create = nullptr;
     if (!create)
         create = LoadCreateFunction();
-    return std::unique_ptr<PrintCommands>(create(journalPath));
+    return std::unique_ptr<PrintCommands>(create(journalPath, settings));
 }

@@ -68,18 +68,18 @@ inline Products MakeProducts(int count)
 }
 
 // A shop's settings file contents around `products` products.
-inline WindowSettings ShopSettings(int products)
+inline Settings ShopSettings(int products)
 {
-    WindowSettings s;
+    Settings s;
     s.products = MakeProducts(products);
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四"), QStringLiteral(u"王五")};
     s.margins.leadingSpaces = QStringLiteral("4");
     s.margins.blankBefore = QStringLiteral("3");
     s.margins.blankAfter = QStringLiteral("3");
-    s.phone = QStringLiteral(u"（0571）88886666");
-    s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
-    s.address = QStringLiteral(u"杭州市西湖区文三路100号");
-    s.merchantName = QStringLiteral(u"墨梭便利店");
+    s.merchant.phone = QStringLiteral(u"（0571）88886666");
+    s.merchant.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
+    s.merchant.address = QStringLiteral(u"杭州市西湖区文三路100号");
+    s.merchant.name = QStringLiteral(u"墨梭便利店");
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include "shop/ShopSync.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
+#include "settings/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -134,16 +135,18 @@ void BM_PrintReceiptConfirmed(benchmark::State &state)
     logo.save(logoPath);
 
     TwoWayPrinter printer;
-    Printing printing(folder.filePath(u"receipts.db"_s));
-    printing.setReceiptPrinter(TwoWaySetup(printer));
+    Settings settings;
+    settings.receiptPrinter = TwoWaySetup(printer);
     if (state.range(0) == 1) {
-        ReceiptContent content;
+        ReceiptContent &content = settings.receiptContent;
         content.logo = logoPath;
         content.qrText = u"https://example.com/pay?shop=1234&till=2"_s;
         content.qrCaption = u"扫码付款"_s;
         content.number = true;
-        printing.setReceiptContent(content);
     }
+    SettingsStore store;
+    store.set(settings);
+    Printing printing(folder.filePath(u"receipts.db"_s), store);
     const ReceiptInput input = BenchData::FullReceipt();
     for (auto _ : state)
         printing.printReceipt(input, FontRecord{}, EscPosOptions{});
@@ -164,8 +167,11 @@ void BM_PrintReceiptShop(benchmark::State &state)
     QTemporaryDir folder;
     TwoWayPrinter printer;
     ClosedPort closed;
-    Printing printing(folder.filePath(u"receipts.db"_s));
-    printing.setReceiptPrinter(TwoWaySetup(printer));
+    Settings settings;
+    settings.receiptPrinter = TwoWaySetup(printer);
+    SettingsStore store;
+    store.set(settings);
+    Printing printing(folder.filePath(u"receipts.db"_s), store);
     // Put together as the print commands module does.
     std::unique_ptr<ShopSync> sync;
     if (state.range(0) == 1) {

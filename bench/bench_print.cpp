@@ -25,6 +25,7 @@
 #include "printing/ReceiptTarget.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
+#include "settings/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -217,7 +218,8 @@ void BM_PrintRecorded(benchmark::State &state)
 {
     waitForEmptyQueue(state);
     QTemporaryDir dir;
-    Printing printing(dir.filePath(u"receipts.db"_s));
+    const SettingsStore settings;
+    Printing printing(dir.filePath(u"receipts.db"_s), settings);
     const ReceiptInput input = BenchData::FullReceipt();
     const FontRecord font = PrintFont();
     for (auto _ : state)
@@ -264,10 +266,10 @@ void BM_PrintCommand(benchmark::State &state)
     SetDesktop(&desktop);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"printerset.ini"_s);
-    WindowSettings settings;
+    Settings settings;
     for (int i = 0; i < 1000; ++i)
         settings.products.append({u"商品%1"_s.arg(i), 1.5 + i});
-    settings.merchantName = u"星光咖啡馆"_s;
+    settings.merchant.name = u"星光咖啡馆"_s;
     settings.margins.leadingSpaces = u"2"_s;
     settings.margins.blankBefore = u"3"_s;
     settings.margins.blankAfter = u"3"_s;

@@ -28,7 +28,7 @@ void BM_LoadSettingsFile(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = FileWith(dir, int(state.range(0)));
     for (auto _ : state) {
-        WindowSettings s;
+        Settings s;
         LoadSettingsFile(path, s);
         if (s.products.size() != state.range(0))
             state.SkipWithError("products lost");
@@ -43,7 +43,7 @@ void BM_SaveSettingsFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = FileWith(dir, int(state.range(0)));
-    WindowSettings s = BenchData::ShopSettings(int(state.range(0)));
+    Settings s = BenchData::ShopSettings(int(state.range(0)));
     for (auto _ : state) {
         s.products[0].unitPrice += 0.01;
         SaveSettingsFile(path, s);

@@ -5,7 +5,9 @@
 // printer set-up. They live in the module printcommands.so (commands/), which the window loads
 // at the first of them (app/PrintCommandsLoader.h), so that start-up maps none of those
 // libraries. This header is all the program sees of the module: plain types, and the interface
-// the module implements. Both link the core library (libxpcore.so) for what they share.
+// the module implements. Both link the core library (libxpcore.so) for what they share, the
+// settings store among it: the window holds it, and the commands read where receipts go, what
+// they carry and the shop's server from it at the time they need them.
 
 #include "base/ReceiptPaper.h"
 #include "receipt/DaySummary.h"
@@ -13,7 +15,6 @@
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
-#include "settings/ShopServer.h"
 
 #include <QDate>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <optional>
 
 class QWidget;
+class SettingsStore;
 struct ReceiptInput;
 
 // What the journal window asks of the main window.
@@ -60,12 +62,6 @@ public:
                                  const EscPosOptions &escpos)
         = 0;
 
-    // Where receipts go from now on (Printing::setReceiptPrinter).
-    virtual void setReceiptPrinter(const ReceiptPrinterSetup &printer) = 0;
-    // What receipts carry from now on besides the boxes (Printing::setReceiptContent).
-    virtual void setReceiptContent(const ReceiptContent &content) = 0;
-    // The shop's server the journal is copied to from now on (Printing::setShopServer).
-    virtual void setShopServer(const ShopServerSetup &setup) = 0;
     // Settles the records a previous run left sending (Printing::settleUnfinished).
     virtual void settleUnfinished() = 0;
 
@@ -96,5 +92,7 @@ public:
         = 0;
 };
 
-// The module's one entry point: the commands on the journal at `journalPath`.
-extern "C" PrintCommands *xpCreatePrintCommands(const QString &journalPath);
+// The module's one entry point: the commands on the journal at `journalPath`, by `settings`,
+// which must outlive them.
+extern "C" PrintCommands *xpCreatePrintCommands(const QString &journalPath,
+                                                const SettingsStore &settings);

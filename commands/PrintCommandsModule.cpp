@@ -26,14 +26,19 @@ constexpr const char *ShopServerUnreadableMessage = QT_TRANSLATE_NOOP(
 class ModulePrintCommands final : public PrintCommands
 {
 public:
-    explicit ModulePrintCommands(const QString &journalPath)
-        : m_printing(journalPath, AskSetAsideJournal, ShowInfo)
+    ModulePrintCommands(const QString &journalPath, const SettingsStore &settings)
+        : m_settings(settings)
+        , m_printing(journalPath, settings, AskSetAsideJournal, ShowInfo)
     {
         m_printing.setAfterRecord([this] {
             if (m_shopSync)
                 m_shopSync->nudge();
         });
+        m_settingsChanged
+            = QObject::connect(&settings, &SettingsStore::changed, [this] { followShopServer(); });
+        followShopServer();
     }
+    ~ModulePrintCommands() override { QObject::disconnect(m_settingsChanged); }
 
     void printReceipt(const ReceiptInput &input, const FontRecord &font,
                       const EscPosOptions &escpos) override
@@ -50,20 +55,14 @@ public:
         m_printing.printUnrecorded(text, font, escpos);
     }
 
-    void setReceiptPrinter(const ReceiptPrinterSetup &printer) override
+    // The copy of the journal to the shop's server the settings name, by a thread of its own
+    // that printing never waits for; none when it is not enabled. Followed at every change of
+    // the settings. A connection string libpq would refuse copies nothing and is said once. The
+    // first refusal of the till by the server (a login refused, its number taken) is said once
+    // per run.
+    void followShopServer()
     {
-        m_printing.setReceiptPrinter(printer);
-    }
-    void setReceiptContent(const ReceiptContent &content) override
-    {
-        m_printing.setReceiptContent(content);
-    }
-    // The copy of the journal to the shop's server, by a thread of its own that printing never
-    // waits for; none when `setup` is not enabled. A connection string libpq would refuse
-    // copies nothing and is said once. The first refusal of the till by the server (a login
-    // refused, its number taken) is said once per run.
-    void setShopServer(const ShopServerSetup &setup) override
-    {
+        const ShopServerSetup setup = m_settings.shopServer();
         if (setup == m_shop)
             return;
         m_shop = setup;
@@ -145,6 +144,8 @@ private:
         }
     }
 
+    const SettingsStore &m_settings;
+    QMetaObject::Connection m_settingsChanged;
     Printing m_printing;
     ShopServerSetup m_shop;
     QMap<QString, QString> m_shopKeywords;
@@ -154,7 +155,7 @@ private:
 
 } // namespace
 
-PrintCommands *xpCreatePrintCommands(const QString &journalPath)
+PrintCommands *xpCreatePrintCommands(const QString &journalPath, const SettingsStore &settings)
 {
-    return new ModulePrintCommands(journalPath);
+    return new ModulePrintCommands(journalPath, settings);
 }

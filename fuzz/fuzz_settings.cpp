@@ -17,22 +17,22 @@
 namespace {
 
 // What the window holds before it reads the file (its layout's texts).
-WindowSettings startState()
+Settings startState()
 {
-    WindowSettings s;
+    Settings s;
     s.margins.leadingSpaces = QStringLiteral("2");
     s.margins.blankBefore = QStringLiteral("2");
     s.margins.blankAfter = QStringLiteral("3");
-    s.phone = QStringLiteral(u"（010）1234567");
-    s.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
-    s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchantName = QStringLiteral(u"               XXX会所");
+    s.merchant.phone = QStringLiteral(u"（010）1234567");
+    s.merchant.closing = QStringLiteral(u"谢谢惠顾，欢迎下次光临！");
+    s.merchant.address = QStringLiteral(u"XX省XX市XX街道");
+    s.merchant.name = QStringLiteral(u"               XXX会所");
     return s;
 }
 
 struct Loaded
 {
-    WindowSettings settings = startState();
+    Settings settings = startState();
     QStringList problems;
 };
 
@@ -67,23 +67,23 @@ QString describeFont(const FontRecord &font, bool withSize)
 // Every field, prices as the text they are saved as: the file keeps 15 significant digits.
 QStringList describe(const Loaded &l, bool fontWithSize)
 {
-    const WindowSettings &s = l.settings;
+    const Settings &s = l.settings;
     QStringList lines;
     for (const QString &problem : l.problems)
         lines.append(QStringLiteral("problem ") + Escaped(problem));
     for (const Product &p : s.products)
         lines.append(QStringLiteral("product %1 = %2")
                          .arg(Escaped(p.name), Conversions::FormatGeneral(p.unitPrice)));
-    for (const QString &raw : s.unreadProducts)
+    for (const QString &raw : s.unread.products)
         lines.append(QStringLiteral("unread product ") + Escaped(raw));
     for (const QString &op : s.operators)
         lines.append(QStringLiteral("operator ") + Escaped(op));
-    if (s.unreadFont)
-        lines.append(QStringLiteral("unread font ") + Escaped(*s.unreadFont));
+    if (s.unread.font)
+        lines.append(QStringLiteral("unread font ") + Escaped(*s.unread.font));
     lines.append(QStringLiteral("font ") + describeFont(s.font, fontWithSize));
     for (const QString &text :
-         {s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter, s.phone, s.closing,
-          s.address, s.merchantName})
+         {s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter, s.merchant.phone,
+          s.merchant.closing, s.merchant.address, s.merchant.name})
         lines.append(QStringLiteral("text ") + Escaped(text));
     return lines;
 }

@@ -130,10 +130,12 @@ private:
 
 } // namespace
 
-Printing::Printing(QString journalPath, AskSetAside askSetAside, Tell tell)
+Printing::Printing(QString journalPath, const SettingsStore &settings, AskSetAside askSetAside,
+                   Tell tell)
     : m_journalPath(std::move(journalPath))
     , m_askSetAside(std::move(askSetAside))
     , m_tell(std::move(tell))
+    , m_settings(settings)
 {}
 
 Printing::~Printing() = default;
@@ -149,9 +151,10 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
                             const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const PreparedReceipt prepared = PrepareReceipt(input, m_content, PaperDots(escpos));
+    const PreparedReceipt prepared = PrepareReceipt(input, receiptContent(), PaperDots(escpos));
     Journal &journal = this->journal();
-    const std::unique_ptr<ReceiptTarget> target = ReceiptTarget::For(m_printer, font, escpos);
+    const std::unique_ptr<ReceiptTarget> target
+        = ReceiptTarget::For(receiptPrinter(), font, escpos);
     target->checkReady();
     const Sending sending = recordReceipt(journal, prepared, *target);
     const PrintVerdict verdict = send(*target, sending);
@@ -164,7 +167,8 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
     Journal &journal = this->journal();
     const QDateTime now = QDateTime::currentDateTime();
     const PreparedReprint prepared = PrepareReprint(journal, number, now, PaperDots(escpos));
-    const std::unique_ptr<ReceiptTarget> target = ReceiptTarget::For(m_printer, font, escpos);
+    const std::unique_ptr<ReceiptTarget> target
+        = ReceiptTarget::For(receiptPrinter(), font, escpos);
     target->checkReady();
     const Sending sending = recordReprint(journal, number, now, prepared, *target);
     const PrintVerdict verdict = send(*target, sending);
@@ -175,7 +179,8 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
                                const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
-    const std::unique_ptr<ReceiptTarget> target = ReceiptTarget::For(m_printer, font, escpos);
+    const std::unique_ptr<ReceiptTarget> target
+        = ReceiptTarget::For(receiptPrinter(), font, escpos);
     target->checkReady();
     const Sending sending{std::nullopt, text, {}, target->newJobTitle()};
     const PrintVerdict verdict = send(*target, sending);

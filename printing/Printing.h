@@ -8,6 +8,7 @@
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
+#include "settings/SettingsStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -44,21 +45,21 @@ public:
         Settled,   // the record says how it ended
     };
 
-    explicit Printing(QString journalPath, AskSetAside askSetAside = {}, Tell tell = {});
+    // `settings` say where receipts go and what they carry besides the boxes, at each print.
+    Printing(QString journalPath, const SettingsStore &settings, AskSetAside askSetAside = {},
+             Tell tell = {});
     ~Printing();
 
     // The journal; throws XpError when it cannot be opened. The next call tries again.
     Journal &journal();
     const QString &journalPath() const { return m_journalPath; }
 
-    // Where receipts go from now on: the default CUPS queue, or a receipt printer the program
-    // reaches itself.
-    void setReceiptPrinter(const ReceiptPrinterSetup &printer) { m_printer = printer; }
-    const ReceiptPrinterSetup &receiptPrinter() const { return m_printer; }
+    // Where receipts go: the default CUPS queue, or a receipt printer the program reaches
+    // itself.
+    const ReceiptPrinterSetup &receiptPrinter() const { return m_settings.receiptPrinter(); }
 
-    // What receipts carry from now on besides the boxes: a logo, a QR code, the number.
-    void setReceiptContent(const ReceiptContent &content) { m_content = content; }
-    const ReceiptContent &receiptContent() const { return m_content; }
+    // What receipts carry besides the boxes: a logo, a QR code, the number.
+    const ReceiptContent &receiptContent() const { return m_settings.receiptContent(); }
 
     // Runs after every record the journal writes or settles, e.g. to copy it elsewhere soon.
     // It must not wait for anything.
@@ -115,8 +116,7 @@ private:
     QString m_journalPath;
     AskSetAside m_askSetAside;
     Tell m_tell;
-    ReceiptPrinterSetup m_printer;
-    ReceiptContent m_content;
+    const SettingsStore &m_settings;
     std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
     std::function<void()> m_afterRecord;

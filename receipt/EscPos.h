@@ -10,16 +10,12 @@
 
 #include <optional>
 
-// How a receipt is laid out on a thermal receipt printer that speaks ESC/POS.
-struct EscPosOptions
+// How a receipt is laid out on a thermal receipt printer that speaks ESC/POS: the paper as the
+// settings describe it, in the print font's bold and underline.
+struct EscPosOptions : ReceiptPaper
 {
-    // Bytes of the code page per line: 48 on 80 mm paper, 32 on 58 mm.
-    int columns = DefaultPaperColumns;
-    bool cut = true;     // feed to the cutter and cut partially at the end
-    bool drawer = false; // open the cash drawer after the cut
     bool bold = false;
     bool underline = false;
-    int dots = 0; // printable dots across; 0: PaperDotsForColumns(columns)
 };
 
 // The printable dots across the paper `options` describe.

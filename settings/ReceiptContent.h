@@ -2,8 +2,6 @@
 
 #include <QString>
 
-struct WindowSettings;
-
 // What a receipt carries besides the window's boxes, as the settings file's [receipt] keys
 // describe it. Nothing by default: the receipt is then what it always was.
 struct ReceiptContent
@@ -17,7 +15,3 @@ struct ReceiptContent
     bool hasCode() const { return !qrText.isEmpty() || !qrImage.isEmpty(); }
     bool operator==(const ReceiptContent &) const = default;
 };
-
-// Blanks around the values are dropped: a path or address pasted with a space still works.
-ReceiptContent ReceiptContentOf(const WindowSettings &s);
-void SetReceiptContent(WindowSettings &s, const ReceiptContent &content);

@@ -4,8 +4,6 @@
 
 #include <chrono>
 
-struct WindowSettings;
-
 // Where the print command sends a receipt, as the settings file's [escpos] and [cups] keys
 // describe it.
 struct ReceiptPrinterSetup
@@ -24,12 +22,9 @@ struct ReceiptPrinterSetup
     // How long a CUPS job may go without reaching the printer before it is cancelled.
     std::chrono::seconds cupsUndelivered{10};
 
+    bool operator==(const ReceiptPrinterSetup &) const = default;
+
     bool direct() const { return connection != Connection::Cups; }
     // A printer reached directly as messages name it: "host:port", or the device's path.
     QString printerName() const;
 };
-
-ReceiptPrinterSetup ReceiptPrinterOf(const WindowSettings &s);
-// Stores `setup` in the fields the settings file writes ([escpos] connection, host, port,
-// device, status).
-void SetReceiptPrinter(WindowSettings &s, const ReceiptPrinterSetup &setup);

@@ -1,133 +1,226 @@
 #include "Settings.h"
 
 #include "IniFile.h"
-#include "ReceiptPrinterSetup.h"
 
 #include "base/Conversions.h"
 #include "base/Error.h"
 
 #include <QFileInfo>
 
+#include <chrono>
+#include <span>
+#include <tuple>
+
 namespace {
 
-// Every key of the file the program uses, read by the load and written by the save, in the
-// order a save writes them. The section and key names are the file's own; the fields are the
-// window's.
-enum class Kind { Products, Operators, Font, Text, Number };
+// ---- The kinds of key -----------------------------------------------------------------------
+//
+// Each kind reads its value from the file into its field of the settings (`problems` gets the
+// message of an entry it cannot read) and writes the field back. A key that is only read or
+// only written is skipped by the other.
+
 enum class Use { ReadAndWrite, ReadOnly, WriteOnly };
 
-struct Key
+// What blanks at either end of a text are.
+enum class Blanks {
+    Kept,         // part of the value
+    Dropped,      // dropped as the file is read, so the next save writes the value without them
+    DroppedInUse, // kept in the file as written, dropped where the program uses the value
+};
+
+// Where a key's value lives: a field of one section of the settings.
+template<typename Section, typename T>
+struct Field
 {
-    Kind kind;
+    Section Settings::*section;
+    T Section::*member;
+
+    T &of(Settings &s) const { return s.*section.*member; }
+    const T &of(const Settings &s) const { return s.*section.*member; }
+};
+
+// A key's place in the file. `key` is empty for the numbered lists.
+struct KeyName
+{
     QStringView section;
-    QStringView key; // empty for the numbered lists
-    QString WindowSettings::*text = nullptr;
+    QStringView key;
     Use use = Use::ReadAndWrite;
-    // What a missing key gives; null: the field keeps what it holds (the window's text).
-    const char16_t *fallback = nullptr;
-    // A text of the margins, in place of `text` (see textField).
-    QString Margins::*margin = nullptr;
-    // A whole number from `low` to `high`; anything else reads as `standard`.
-    int WindowSettings::*number = nullptr;
+
+    QString sectionName() const { return section.toString(); }
+    QString keyName() const { return key.toString(); }
+};
+
+template<typename Key>
+constexpr Key ReadOnly(Key k)
+{
+    k.use = Use::ReadOnly;
+    return k;
+}
+
+template<typename Key>
+constexpr Key WriteOnly(Key k)
+{
+    k.use = Use::WriteOnly;
+    return k;
+}
+
+// A whole number from `low` to `high`; nothing for a missing key or any other text.
+std::optional<int> readNumber(const IniFile &ini, const KeyName &k, int low, int high)
+{
+    bool ok = false;
+    const int value = ini.readString(k.sectionName(), k.keyName(), QString()).trimmed().toInt(&ok);
+    return ok && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
+}
+
+// A text, as it stands unless `blanks` says otherwise.
+template<typename Section>
+struct TextKey : KeyName
+{
+    Field<Section, QString> field;
+    // What a missing key gives; none: the field keeps what it holds (the window's text).
+    std::optional<QStringView> fallback;
+    Blanks blanks = Blanks::Kept;
+
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        QString &value = field.of(s);
+        value = ini.readString(sectionName(), keyName(), fallback ? fallback->toString() : value);
+        if (blanks == Blanks::Dropped)
+            value = value.trimmed();
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(), field.of(s));
+    }
+    void putInUse(Settings &s) const
+    {
+        if (blanks == Blanks::DroppedInUse)
+            field.of(s) = field.of(s).trimmed();
+    }
+};
+
+template<typename Section>
+constexpr TextKey<Section>
+Text(QStringView section, QStringView key, Section Settings::*part, QString Section::*member,
+     std::optional<QStringView> fallback = std::nullopt, Blanks blanks = Blanks::Kept)
+{
+    return {{section, key}, {part, member}, fallback, blanks};
+}
+
+// The number a field holds, as the file writes it.
+int numberOf(int value)
+{
+    return value;
+}
+int numberOf(quint16 value)
+{
+    return value;
+}
+qint64 numberOf(std::chrono::seconds value)
+{
+    return value.count();
+}
+
+// A whole number from `low` to `high`; anything else reads as `standard`.
+template<typename Section, typename T>
+struct NumberKey : KeyName
+{
+    Field<Section, T> field;
     int low = 0;
     int high = 0;
     int standard = 0;
+
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        field.of(s) = T(readNumber(ini, *this, low, high).value_or(standard));
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(), QString::number(numberOf(field.of(s))));
+    }
 };
 
-constexpr Key NumberKey(QStringView section, QStringView key, int WindowSettings::*field, int low,
-                        int high, int standard)
+template<typename Section, typename T>
+constexpr NumberKey<Section, T> Number(QStringView section, QStringView key,
+                                       Section Settings::*part, T Section::*member, int low,
+                                       int high, int standard)
 {
-    Key k{Kind::Number, section, key};
-    k.number = field;
-    k.low = low;
-    k.high = high;
-    k.standard = standard;
-    return k;
+    return {{section, key}, {part, member}, low, high, standard};
 }
 
-constexpr Key MarginKey(QStringView section, QStringView key, QString Margins::*field,
-                        const char16_t *fallback)
+// 1 or 0; anything else reads as `standard`, or as what `standardFor` makes of the keys read
+// before this one.
+template<typename Section>
+struct FlagKey : KeyName
 {
-    Key k{Kind::Text, section, key};
-    k.margin = field;
-    k.fallback = fallback;
-    return k;
-}
+    Field<Section, bool> field;
+    bool standard = false;
+    bool (*standardFor)(const Settings &) = nullptr;
 
-constexpr Key Keys[] = {
-    {Kind::Products, u"sp", {}},
-    {Kind::Operators, u"kp", {}},
-    {Kind::Font, u"print", u"font"},
-    MarginKey(u"print", u"qk", &Margins::blankBefore, u"3"),
-    MarginKey(u"print", u"hk", &Margins::blankAfter, u"3"),
-    MarginKey(u"print", u"qkg", &Margins::leadingSpaces, u"4"),
-    // The phone and closing words are read from "print" and copied to "user" at every save;
-    // "print" dh and jsy are the user's to edit and are never written.
-    {Kind::Text, u"print", u"dh", &WindowSettings::phone, Use::ReadOnly},
-    {Kind::Text, u"print", u"jsy", &WindowSettings::closing, Use::ReadOnly},
-    {Kind::Text, u"user", u"dd", &WindowSettings::address, Use::ReadAndWrite, u""},
-    {Kind::Text, u"user", u"dw", &WindowSettings::merchantName, Use::ReadAndWrite, u""},
-    {Kind::Text, u"user", u"dh", &WindowSettings::phone, Use::WriteOnly},
-    {Kind::Text, u"user", u"jsy", &WindowSettings::closing, Use::WriteOnly},
-    // Keys of this program only, in a section of their own: files of the old program keep
-    // reading as they did.
-    NumberKey(u"escpos", u"cols", &WindowSettings::escposColumns, 16, 255, DefaultPaperColumns),
-    NumberKey(u"escpos", u"cut", &WindowSettings::escposCut, 0, 1, 1),
-    NumberKey(u"escpos", u"drawer", &WindowSettings::escposDrawer, 0, 1, 0),
-    {Kind::Text, u"escpos", u"connection", &WindowSettings::escposConnection, Use::ReadAndWrite,
-     u"cups"},
-    {Kind::Text, u"escpos", u"host", &WindowSettings::escposHost, Use::ReadAndWrite, u""},
-    NumberKey(u"escpos", u"port", &WindowSettings::escposPort, 1, 65535, 9100),
-    {Kind::Text, u"escpos", u"device", &WindowSettings::escposDevice, Use::ReadAndWrite, u""},
-    // Missing or unknown: settled by the connection once it is read (see settleReceiptPrinter).
-    NumberKey(u"escpos", u"status", &WindowSettings::escposStatus, 0, 1, -1),
-    NumberKey(u"escpos", u"dots", &WindowSettings::escposDots, 0, 4096, 0),
-    NumberKey(u"cups", u"undelivered", &WindowSettings::cupsUndeliveredSeconds, 2, 600, 10),
-    {Kind::Text, u"receipt", u"logo", &WindowSettings::receiptLogo, Use::ReadAndWrite, u""},
-    {Kind::Text, u"receipt", u"qrtext", &WindowSettings::receiptQrText, Use::ReadAndWrite, u""},
-    {Kind::Text, u"receipt", u"qrimage", &WindowSettings::receiptQrImage, Use::ReadAndWrite, u""},
-    {Kind::Text, u"receipt", u"qrcaption", &WindowSettings::receiptQrCaption, Use::ReadAndWrite,
-     u""},
-    NumberKey(u"receipt", u"number", &WindowSettings::receiptNumber, 0, 1, 0),
-    {Kind::Text, u"shop", u"server", &WindowSettings::shopServer, Use::ReadAndWrite, u""},
-    NumberKey(u"shop", u"till", &WindowSettings::shopTill, 0, 999, 0),
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        const std::optional<int> value = readNumber(ini, *this, 0, 1);
+        if (value)
+            field.of(s) = *value == 1;
+        else
+            field.of(s) = standardFor ? standardFor(s) : standard;
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(), QString::number(field.of(s) ? 1 : 0));
+    }
 };
 
-// The connection is one of the known words (else the CUPS queue, as before these keys), and a
-// printer reached over the network is asked for its state unless the file says otherwise.
-void settleReceiptPrinter(WindowSettings &s)
+template<typename Section>
+constexpr FlagKey<Section> Flag(QStringView section, QStringView key, Section Settings::*part,
+                                bool Section::*member, bool standard)
 {
-    s.escposConnection = s.escposConnection.trimmed().toLower();
-    ReceiptPrinterSetup setup = ReceiptPrinterOf(s);
-    setup.host = setup.host.trimmed();
-    setup.device = setup.device.trimmed();
-    if (s.escposStatus < 0)
-        setup.askStatus = setup.connection == ReceiptPrinterSetup::Connection::Network;
-    SetReceiptPrinter(s, setup);
+    return {{section, key}, {part, member}, standard};
 }
 
-// The text field a Kind::Text key reads and writes.
-QString &textField(WindowSettings &s, const Key &k)
+template<typename Section>
+constexpr FlagKey<Section> Flag(QStringView section, QStringView key, Section Settings::*part,
+                                bool Section::*member, bool (*standardFor)(const Settings &))
 {
-    return k.margin ? s.margins.*k.margin : s.*k.text;
+    return {{section, key}, {part, member}, false, standardFor};
 }
 
-const QString &textField(const WindowSettings &s, const Key &k)
+// One of `words`, in the order of the enum, without regard to letter case or blanks around it;
+// anything else reads as `standard`.
+template<typename Section, typename Enum>
+struct WordKey : KeyName
 {
-    return k.margin ? s.margins.*k.margin : s.*k.text;
-}
+    Field<Section, Enum> field;
+    std::span<const QStringView> words;
+    Enum standard{};
 
-int readNumber(const IniFile &ini, const Key &k)
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        const QString word
+            = ini.readString(sectionName(), keyName(), QString()).trimmed().toLower();
+        field.of(s) = standard;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (word == words[i])
+                field.of(s) = Enum(i);
+        }
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(), words[std::size_t(field.of(s))].toString());
+    }
+};
+
+template<typename Section, typename Enum, std::size_t Count>
+constexpr WordKey<Section, Enum> Word(QStringView section, QStringView key, Section Settings::*part,
+                                      Enum Section::*member, const QStringView (&words)[Count],
+                                      Enum standard)
 {
-    bool ok = false;
-    const int value
-        = ini.readString(k.section.toString(), k.key.toString(), QString()).trimmed().toInt(&ok);
-    return ok && value >= k.low && value <= k.high ? value : k.standard;
+    return {{section, key}, {part, member}, words, standard};
 }
 
 // A product entry is "name|price". The price text never holds "|", so splitting at the last
 // one keeps a name that does.
-Product ReadProduct(const QString &value)
+Product readProduct(const QString &value)
 {
     const qsizetype bar = value.lastIndexOf(u'|');
     const QString name = bar < 0 ? QString() : value.left(bar);
@@ -135,86 +228,169 @@ Product ReadProduct(const QString &value)
     return Product{name, Conversions::StrToFloat(price)};
 }
 
-QString WriteProduct(const Product &product)
+QString writeProduct(const Product &product)
 {
     return product.name + u'|' + Conversions::FormatGeneral(product.unitPrice);
 }
 
-void readProducts(const IniFile &ini, const Key &k, WindowSettings &s, QStringList &problems)
+// The products, a numbered list. An entry whose price does not convert is kept unread and
+// written back after the others.
+struct ProductsKey : KeyName
 {
-    const QStringList values = ini.numberedValues(k.section.toString());
-    s.products.reserve(values.size());
-    for (const QString &value : values) {
-        if (value.isEmpty())
-            continue;
-        try {
-            s.products.append(ReadProduct(value));
-        } catch (const XpError &e) {
-            problems.append(e.message());
-            s.unreadProducts.append(value);
+    void read(const IniFile &ini, Settings &s, QStringList &problems) const
+    {
+        const QStringList values = ini.numberedValues(sectionName());
+        s.products.reserve(values.size());
+        for (const QString &value : values) {
+            if (value.isEmpty())
+                continue;
+            try {
+                s.products.append(readProduct(value));
+            } catch (const XpError &e) {
+                problems.append(e.message());
+                s.unread.products.append(value);
+            }
         }
     }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        QStringList entries;
+        entries.reserve(s.products.size() + s.unread.products.size());
+        for (const Product &product : s.products)
+            entries.append(writeProduct(product));
+        ini.writeNumbered(sectionName(), entries + s.unread.products);
+    }
+};
+
+// The operators, a numbered list; empty entries are skipped.
+struct OperatorsKey : KeyName
+{
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        for (const QString &value : ini.numberedValues(sectionName())) {
+            if (!value.isEmpty())
+                s.operators.append(value);
+        }
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeNumbered(sectionName(), s.operators);
+    }
+};
+
+// The print font's description string. One that does not decode is kept unread until the user
+// picks a font.
+struct FontKey : KeyName
+{
+    void read(const IniFile &ini, Settings &s, QStringList &problems) const
+    {
+        // Without a stored font the current one is passed through its own description, which
+        // settles its height on the rounded size. A string that does not decode leaves the font
+        // untouched: no half-applied fields.
+        const std::optional<QString> stored = ini.value(sectionName(), keyName());
+        FontRecord font = s.font;
+        try {
+            StringToFont(stored.value_or(FontToString(s.font)), font);
+            s.font = font;
+        } catch (const XpError &e) {
+            problems.append(e.message());
+            s.unread.font = stored;
+        }
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(), s.unread.font.value_or(FontToString(s.font)));
+    }
+};
+
+// ---- The key table --------------------------------------------------------------------------
+
+// The words of [escpos] connection, in the order of ReceiptPrinterSetup::Connection.
+constexpr QStringView ConnectionWords[] = {u"cups", u"network", u"usb"};
+
+// A printer reached over the network is asked for its state unless the file says otherwise.
+bool AskNetworkPrinter(const Settings &s)
+{
+    return s.receiptPrinter.connection == ReceiptPrinterSetup::Connection::Network;
 }
 
-void readFont(const IniFile &ini, const Key &k, WindowSettings &s, QStringList &problems)
+// Every key of the file the program uses, read by the load and written by the save, in the
+// order a save writes them. The section and key names are the file's own.
+constexpr std::tuple Keys{
+    ProductsKey{{u"sp", {}}},
+    OperatorsKey{{u"kp", {}}},
+    FontKey{{u"print", u"font"}},
+    Text(u"print", u"qk", &Settings::margins, &Margins::blankBefore, u"3"),
+    Text(u"print", u"hk", &Settings::margins, &Margins::blankAfter, u"3"),
+    Text(u"print", u"qkg", &Settings::margins, &Margins::leadingSpaces, u"4"),
+    // The phone and closing words are read from "print" and copied to "user" at every save;
+    // "print" dh and jsy are the user's to edit and are never written.
+    ReadOnly(Text(u"print", u"dh", &Settings::merchant, &MerchantTexts::phone)),
+    ReadOnly(Text(u"print", u"jsy", &Settings::merchant, &MerchantTexts::closing)),
+    Text(u"user", u"dd", &Settings::merchant, &MerchantTexts::address, u""),
+    Text(u"user", u"dw", &Settings::merchant, &MerchantTexts::name, u""),
+    WriteOnly(Text(u"user", u"dh", &Settings::merchant, &MerchantTexts::phone)),
+    WriteOnly(Text(u"user", u"jsy", &Settings::merchant, &MerchantTexts::closing)),
+    // Keys of this program only, in sections of their own: files of the old program keep
+    // reading as they did.
+    Number(u"escpos", u"cols", &Settings::paper, &ReceiptPaper::columns, 16, 255,
+           DefaultPaperColumns),
+    Flag(u"escpos", u"cut", &Settings::paper, &ReceiptPaper::cut, true),
+    Flag(u"escpos", u"drawer", &Settings::paper, &ReceiptPaper::drawer, false),
+    Word(u"escpos", u"connection", &Settings::receiptPrinter, &ReceiptPrinterSetup::connection,
+         ConnectionWords, ReceiptPrinterSetup::Connection::Cups),
+    Text(u"escpos", u"host", &Settings::receiptPrinter, &ReceiptPrinterSetup::host, u"",
+         Blanks::Dropped),
+    Number(u"escpos", u"port", &Settings::receiptPrinter, &ReceiptPrinterSetup::port, 1, 65535,
+           9100),
+    Text(u"escpos", u"device", &Settings::receiptPrinter, &ReceiptPrinterSetup::device, u"",
+         Blanks::Dropped),
+    // After the connection, which settles what a missing or unknown value means.
+    Flag(u"escpos", u"status", &Settings::receiptPrinter, &ReceiptPrinterSetup::askStatus,
+         AskNetworkPrinter),
+    Number(u"escpos", u"dots", &Settings::paper, &ReceiptPaper::dots, 0, 4096, 0),
+    Number(u"cups", u"undelivered", &Settings::receiptPrinter,
+           &ReceiptPrinterSetup::cupsUndelivered, 2, 600, 10),
+    Text(u"receipt", u"logo", &Settings::receiptContent, &ReceiptContent::logo, u"",
+         Blanks::DroppedInUse),
+    Text(u"receipt", u"qrtext", &Settings::receiptContent, &ReceiptContent::qrText, u"",
+         Blanks::DroppedInUse),
+    Text(u"receipt", u"qrimage", &Settings::receiptContent, &ReceiptContent::qrImage, u"",
+         Blanks::DroppedInUse),
+    Text(u"receipt", u"qrcaption", &Settings::receiptContent, &ReceiptContent::qrCaption, u"",
+         Blanks::DroppedInUse),
+    Flag(u"receipt", u"number", &Settings::receiptContent, &ReceiptContent::number, false),
+    Text(u"shop", u"server", &Settings::shopServer, &ShopServerSetup::server, u"",
+         Blanks::DroppedInUse),
+    Number(u"shop", u"till", &Settings::shopServer, &ShopServerSetup::till, ShopServerSetup::NoTill,
+           ShopServerSetup::MaxTill, ShopServerSetup::NoTill),
+};
+
+// Runs `visit` on every key of the table, in its order.
+template<typename Visit>
+void forEachKey(Visit &&visit)
 {
-    // Without a stored font the current one is passed through its own description, which
-    // settles its height on the rounded size. A string that does not decode leaves the font
-    // untouched: no half-applied fields.
-    const std::optional<QString> stored = ini.value(k.section.toString(), k.key.toString());
-    FontRecord font = s.font;
-    try {
-        StringToFont(stored.value_or(FontToString(s.font)), font);
-        s.font = font;
-    } catch (const XpError &e) {
-        problems.append(e.message());
-        s.unreadFont = stored;
-    }
+    std::apply([&](const auto &...key) { (visit(key), ...); }, Keys);
 }
 
 } // namespace
 
-QStringList LoadSettingsFile(const QString &path, WindowSettings &s)
+QStringList LoadSettingsFile(const QString &path, Settings &s)
 {
     QStringList problems;
     s.products.clear();
-    s.unreadProducts.clear();
-    s.unreadFont.reset();
+    s.unread = {};
     IniFile ini(path);
     ini.load(); // a missing or unreadable file gives every default
 
-    for (const Key &k : Keys) {
-        if (k.use == Use::WriteOnly)
-            continue;
-        switch (k.kind) {
-        case Kind::Products:
-            readProducts(ini, k, s, problems);
-            break;
-        case Kind::Operators:
-            for (const QString &value : ini.numberedValues(k.section.toString())) {
-                if (!value.isEmpty())
-                    s.operators.append(value);
-            }
-            break;
-        case Kind::Font:
-            readFont(ini, k, s, problems);
-            break;
-        case Kind::Text: {
-            QString &field = textField(s, k);
-            field = ini.readString(k.section.toString(), k.key.toString(),
-                                   k.fallback ? QString::fromUtf16(k.fallback) : field);
-            break;
-        }
-        case Kind::Number:
-            s.*k.number = readNumber(ini, k);
-            break;
-        }
-    }
-    settleReceiptPrinter(s);
+    forEachKey([&](const auto &key) {
+        if (key.use != Use::WriteOnly)
+            key.read(ini, s, problems);
+    });
     return problems;
 }
 
-void SaveSettingsFile(const QString &path, const WindowSettings &s, const QString &basePath)
+void SaveSettingsFile(const QString &path, const Settings &s, const QString &basePath)
 {
     IniFile ini(path);
     const QString base = basePath.isEmpty() || QFileInfo::exists(path) ? path : basePath;
@@ -222,34 +398,20 @@ void SaveSettingsFile(const QString &path, const WindowSettings &s, const QStrin
     if (!ini.loadFrom(base) && QFileInfo::exists(base))
         throw XpError(UnableToWriteText(path));
 
-    for (const Key &k : Keys) {
-        if (k.use == Use::ReadOnly)
-            continue;
-        const QString section = k.section.toString();
-        switch (k.kind) {
-        case Kind::Products: {
-            QStringList entries;
-            entries.reserve(s.products.size() + s.unreadProducts.size());
-            for (const Product &product : s.products)
-                entries.append(WriteProduct(product));
-            ini.writeNumbered(section, entries + s.unreadProducts);
-            break;
-        }
-        case Kind::Operators:
-            ini.writeNumbered(section, s.operators);
-            break;
-        case Kind::Font:
-            ini.writeString(section, k.key.toString(), s.unreadFont.value_or(FontToString(s.font)));
-            break;
-        case Kind::Text:
-            ini.writeString(section, k.key.toString(), textField(s, k));
-            break;
-        case Kind::Number:
-            ini.writeString(section, k.key.toString(), QString::number(s.*k.number));
-            break;
-        }
-    }
+    forEachKey([&](const auto &key) {
+        if (key.use != Use::ReadOnly)
+            key.write(ini, s);
+    });
     ini.save();
+}
+
+Settings SettingsInUse(Settings s)
+{
+    forEachKey([&](const auto &key) {
+        if constexpr (requires { key.putInUse(s); })
+            key.putInUse(s);
+    });
+    return s;
 }
 
 bool AddOperatorIfNew(QStringList &operators, const QString &name)

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-struct WindowSettings;
-
 // The shop's PostgreSQL server this till sends its journal to, as the settings file's [shop]
 // keys describe it: `server`, a libpq connection string ("host=192.0.2.10 port=5432
 // dbname=shop user=till"), and `till`, this till's number. Without a server, or without a till
@@ -19,6 +17,3 @@ struct ShopServerSetup
     bool enabled() const { return !server.isEmpty() && till != NoTill; }
     bool operator==(const ShopServerSetup &) const = default;
 };
-
-ShopServerSetup ShopServerOf(const WindowSettings &s);
-void SetShopServer(WindowSettings &s, const ShopServerSetup &setup);

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(goodsEmpty(f));
 
         // The settings file now holds the product, the new operator and the settings.
-        WindowSettings saved;
+        Settings saved;
         QCOMPARE(LoadSettingsFile(f.iniPath(), saved), QStringList());
         QCOMPARE(saved.products.size(), 1);
         QCOMPARE(saved.products[0].name, u"咖啡"_s);
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(saved.operators, QStringList{u"张三"_s});
         QCOMPARE(saved.margins.blankBefore, u"1"_s);
         QCOMPARE(saved.margins.leadingSpaces, u"2"_s);
-        QCOMPARE(saved.merchantName, u"星光咖啡馆"_s + m_marker);
+        QCOMPARE(saved.merchant.name, u"星光咖啡馆"_s + m_marker);
         QCOMPARE(FontToString(saved.font), FontToString(f.window->printFont()));
         const QString text = QString::fromUtf8(f.iniBytes());
         QVERIFY(text.contains(u"jsy=谢谢惠顾，欢迎再来！"_s)); // copied under [user]

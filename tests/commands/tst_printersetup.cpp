@@ -11,6 +11,7 @@
 #include "common/ReceiptPrinter.h"
 #include "common/TwoWayPrinter.h"
 #include "commands/PrinterSetupDialog.h"
+#include "journal/Journal.h"
 #include "printing/CupsQueue.h"
 #include "printing/PrinterDiscovery.h"
 #include "receipt/TestSlip.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -104,9 +106,9 @@ bool withDialog(const std::function<void()> &open, const std::function<void(QDia
     return seen;
 }
 
-WindowSettings settingsIn(const QString &path)
+Settings settingsIn(const QString &path)
 {
-    WindowSettings s;
+    Settings s;
     LoadSettingsFile(path, s);
     return s;
 }
@@ -285,6 +287,37 @@ private slots:
         QVERIFY(!kept);
     }
 
+    // The print commands, loaded for the set-up, print the next receipt on the printer chosen
+    // in it, on its paper: no restart, no reload of the settings. What the set-up does not
+    // choose stays as the file had it.
+    void chosenPrinterTakesTheNextReceipt()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f("[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n[cups]\nundelivered=30\n"_ba);
+        f.open();
+        addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
+        QVERIFY(withDialog([&] { f.child<QAction>("ActionPrinterSetup")->trigger(); },
+                           [&](QDialog *dialog) {
+                               const SetupControls c(dialog);
+                               typeInto(c.address(), u"127.0.0.1:%1"_s.arg(printer.port()));
+                               c.click("paper58");
+                               c.click("chooseButton");
+                           }));
+        f.child<QAction>("ActionPrint")->trigger();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QStringEncoder gbk("GBK");
+        QVERIFY(printer.waitForPrinted(gbk.encode(u"咖啡"_s), 5s));
+        Journal journal(f.window->journalPath());
+        const std::optional<StoredReceipt> stored = journal.receipt(1);
+        QVERIFY(stored);
+        QCOMPARE(stored->record.queue, u"127.0.0.1:%1"_s.arg(printer.port()));
+        // The rule across the table, as wide as 58 mm paper.
+        const QString rule = u"  "_s + QString(30, u'*') + u'\n';
+        QVERIFY2(stored->record.printedText.contains(u'\n' + rule),
+                 qPrintable(stored->record.printedText));
+        QVERIFY2(f.iniBytes().contains("[cups]\nundelivered=30\n"), f.iniBytes().constData());
+    }
+
     // A settings file that cannot be written: the window's error box says so, and the next
     // set-up still shows the printer of before.
     void choiceNotSaved()
@@ -345,10 +378,10 @@ private slots:
         QCOMPARE(CupsQueue::DefaultQueue().name, queue);
         QVERIFY(receiver.waitForJobs(1, 60s));
         QCOMPARE(receiver.jobs().first(), EncodeTestSlip(32, false));
-        const WindowSettings s = settingsIn(f.iniPath());
-        QCOMPARE(s.escposConnection, u"cups"_s);
-        QCOMPARE(s.escposColumns, 32);
-        QCOMPARE(s.escposStatus, 0);
+        const Settings s = settingsIn(f.iniPath());
+        QCOMPARE(s.receiptPrinter.connection, ReceiptPrinterSetup::Connection::Cups);
+        QCOMPARE(s.paper.columns, 32);
+        QVERIFY(!s.receiptPrinter.askStatus);
     }
 };
 

@@ -17,7 +17,7 @@ inline QStringList describe(const Products &products)
 }
 
 // Every field of the window's state.
-inline QStringList describe(const WindowSettings &s)
+inline QStringList describe(const Settings &s)
 {
     return describe(s.products)
            + QStringList{QStringLiteral("operators: ") + s.operators.join(QStringLiteral(", ")),
@@ -25,8 +25,8 @@ inline QStringList describe(const WindowSettings &s)
                          QStringLiteral("qkg: ") + s.margins.leadingSpaces,
                          QStringLiteral("qk: ") + s.margins.blankBefore,
                          QStringLiteral("hk: ") + s.margins.blankAfter,
-                         QStringLiteral("phone: ") + s.phone,
-                         QStringLiteral("closing: ") + s.closing,
-                         QStringLiteral("address: ") + s.address,
-                         QStringLiteral("merchant: ") + s.merchantName};
+                         QStringLiteral("phone: ") + s.merchant.phone,
+                         QStringLiteral("closing: ") + s.merchant.closing,
+                         QStringLiteral("address: ") + s.merchant.address,
+                         QStringLiteral("merchant: ") + s.merchant.name};
 }

@@ -10,19 +10,19 @@
 
 // The settings the save number `generation` writes: every product, operator and text carries
 // the number, so a file that mixes two saves shows it.
-inline WindowSettings GenerationSettings(int generation, int products)
+inline Settings GenerationSettings(int generation, int products)
 {
-    WindowSettings s;
+    Settings s;
     const QString tag = QString::number(generation);
     s.products.reserve(products);
     for (int i = 0; i < products; ++i)
         s.products.append({QStringLiteral(u"商品%1-%2").arg(tag).arg(i), generation + 0.5});
     s.operators = {QStringLiteral(u"开票员") + tag, QStringLiteral("op") + tag};
     s.margins.leadingSpaces = s.margins.blankBefore = s.margins.blankAfter = tag;
-    s.phone = QStringLiteral(u"电话") + tag;
-    s.closing = QStringLiteral(u"谢谢") + tag;
-    s.address = QStringLiteral(u"地点") + tag;
-    s.merchantName = QStringLiteral(u"商户") + tag;
+    s.merchant.phone = QStringLiteral(u"电话") + tag;
+    s.merchant.closing = QStringLiteral(u"谢谢") + tag;
+    s.merchant.address = QStringLiteral(u"地点") + tag;
+    s.merchant.name = QStringLiteral(u"商户") + tag;
     return s;
 }
 

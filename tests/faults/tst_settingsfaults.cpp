@@ -27,12 +27,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The messages of the entries a load could not read, joined; empty when it read them all.
-QString load(const QString &path, WindowSettings &s)
+QString load(const QString &path, Settings &s)
 {
     return LoadSettingsFile(path, s).join(u"; "_s);
 }
 
-QString save(const QString &path, const WindowSettings &s)
+QString save(const QString &path, const Settings &s)
 {
     try {
         SaveSettingsFile(path, s);
@@ -63,17 +63,17 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 // The save a file holds when it holds one save whole, or -1. The phone and closing words are
 // not compared: a save writes them where a load does not read them.
-int generationOf(const WindowSettings &s, int products)
+int generationOf(const Settings &s, int products)
 {
-    if (s.merchantName.size() < 3 || !s.merchantName.startsWith(u"商户"_s))
+    if (s.merchant.name.size() < 3 || !s.merchant.name.startsWith(u"商户"_s))
         return -1;
     bool ok = false;
-    const int generation = s.merchantName.mid(2).toInt(&ok);
+    const int generation = s.merchant.name.mid(2).toInt(&ok);
     if (!ok)
         return -1;
-    WindowSettings expected = GenerationSettings(generation, products);
-    expected.phone = s.phone;
-    expected.closing = s.closing;
+    Settings expected = GenerationSettings(generation, products);
+    expected.merchant.phone = s.merchant.phone;
+    expected.merchant.closing = s.merchant.closing;
     expected.font = s.font;
     return describe(s) == describe(expected) ? generation : -1;
 }
@@ -108,12 +108,12 @@ private slots:
         if (!readOnly.ok())
             QSKIP(qPrintable(readOnly.why()));
 
-        WindowSettings s = GenerationSettings(1, 50);
+        Settings s = GenerationSettings(1, 50);
         QCOMPARE(save(m_path, s), u"Unable to write to "_s + m_path);
         QCOMPARE(readBytes(m_path), OldFile);
-        WindowSettings back;
+        Settings back;
         QCOMPARE(load(m_path, back), QString());
-        QCOMPARE(back.merchantName, u"Old Shop"_s);
+        QCOMPARE(back.merchant.name, u"Old Shop"_s);
     }
 
     // A small tmpfs filled up, with no room left or room for a part of the new file: the save
@@ -147,7 +147,7 @@ private slots:
             QVERIFY(filler.resize(std::max<qint64>(0, filler.size() - roomLeft)));
         }
 
-        WindowSettings s = GenerationSettings(1, 5000); // about 150 KB
+        Settings s = GenerationSettings(1, 5000); // about 150 KB
         QCOMPARE(save(m_path, s), u"Unable to write to "_s + m_path);
         QCOMPARE(readBytes(m_path), OldFile);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -175,7 +175,7 @@ private slots:
             QVERIFY(helper.waitForFinished(10000));
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
 
-            WindowSettings s;
+            Settings s;
             QCOMPARE(load(m_path, s), QString());
             QCOMPARE(s.products.size(), products);
             const int generation = generationOf(s, products);
@@ -200,13 +200,13 @@ private slots:
     {
         QFETCH(int, field);
         const QString value = u" "_s + MegabyteText();
-        WindowSettings s = GenerationSettings(1, 3);
+        Settings s = GenerationSettings(1, 3);
         switch (field) {
         case 0:
-            s.merchantName = value;
+            s.merchant.name = value;
             break;
         case 1:
-            s.address = value;
+            s.merchant.address = value;
             break;
         case 2:
             s.operators.append(value);
@@ -216,10 +216,10 @@ private slots:
             break;
         }
         QCOMPARE(save(m_path, s), QString());
-        WindowSettings back;
+        Settings back;
         QCOMPARE(load(m_path, back), QString());
-        back.phone = s.phone;
-        back.closing = s.closing;
+        back.merchant.phone = s.merchant.phone;
+        back.merchant.closing = s.merchant.closing;
         QCOMPARE(describe(back), describe(s));
     }
 
@@ -261,19 +261,19 @@ private slots:
         QFETCH(QString, merchant);
         QVERIFY(writeBytes(m_path, bytes));
 
-        WindowSettings first;
+        Settings first;
         QCOMPARE(load(m_path, first), QString());
         QStringList loaded;
         for (const Product &p : first.products)
             loaded.append(p.name + u" = "_s + QString::number(p.unitPrice));
         QCOMPARE(loaded, products);
-        QCOMPARE(first.merchantName, merchant);
+        QCOMPARE(first.merchant.name, merchant);
 
         QCOMPARE(save(m_path, first), QString());
-        WindowSettings second;
+        Settings second;
         QCOMPARE(load(m_path, second), QString());
-        second.phone = first.phone;
-        second.closing = first.closing;
+        second.merchant.phone = first.merchant.phone;
+        second.merchant.closing = first.merchant.closing;
         QCOMPARE(describe(second), describe(first));
     }
 };

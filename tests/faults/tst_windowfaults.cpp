@@ -24,9 +24,9 @@ QByteArray catalogueFile(int products, const QString &merchant)
     return text;
 }
 
-WindowSettings loadFile(const QString &path)
+Settings loadFile(const QString &path)
 {
-    WindowSettings s;
+    Settings s;
     LoadSettingsFile(path, s);
     return s;
 }
@@ -72,7 +72,7 @@ private slots:
         // No goods, so the print stops at the empty total, after the save.
         f.printButton()->click();
         QVERIFY(!f.desktop.errors.join(u'\n').contains(u"Unable to write"_s));
-        const WindowSettings saved = loadFile(f.iniPath());
+        const Settings saved = loadFile(f.iniPath());
         QCOMPARE(saved.products.size(), count);
         QCOMPARE(saved.products[count - 1].name, u"商品99999"_s);
         QCOMPARE(saved.products[count - 1].unitPrice, 99.5);
@@ -90,10 +90,10 @@ private slots:
         QCOMPARE(f.addressEdit()->text().size(), value.size());
 
         f.printButton()->click();
-        const WindowSettings saved = loadFile(f.iniPath());
-        QCOMPARE(saved.merchantName.size(), value.size());
-        QVERIFY(saved.merchantName == value);
-        QVERIFY(saved.address == value);
+        const Settings saved = loadFile(f.iniPath());
+        QCOMPARE(saved.merchant.name.size(), value.size());
+        QVERIFY(saved.merchant.name == value);
+        QVERIFY(saved.merchant.address == value);
     }
 };
 

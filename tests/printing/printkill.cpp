@@ -9,6 +9,7 @@
 
 #include "common/SampleReceipt.h"
 #include "printing/Printing.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 
@@ -25,15 +26,17 @@ int main(int argc, char **argv)
                                               {u"submitted"_qs, Printing::Step::Submitted},
                                               {u"finished"_qs, Printing::Step::Finished},
                                               {u"settled"_qs, Printing::Step::Settled}};
-    Printing printing(args[1]);
-    ReceiptPrinterSetup printer;
+    Settings settings;
+    ReceiptPrinterSetup &printer = settings.receiptPrinter;
     if (args[3] == u"network" && args.size() == 5) {
         printer.connection = ReceiptPrinterSetup::Connection::Network;
         printer.host = u"127.0.0.1"_qs;
         printer.port = quint16(args[4].toUInt());
         printer.askStatus = true;
     }
-    printing.setReceiptPrinter(printer);
+    SettingsStore store;
+    store.set(settings);
+    Printing printing(args[1], store);
     if (steps.contains(args[2])) {
         const Printing::Step killAt = steps.value(args[2]);
         printing.setStepHook([killAt](Printing::Step step) {

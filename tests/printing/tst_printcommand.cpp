@@ -5,6 +5,7 @@
 #include "journal/Journal.h"
 #include "printing/Printing.h"
 #include "receipt/EscPos.h"
+#include "settings/SettingsStore.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,14 +29,17 @@ QString letters(int bytes)
     return text;
 }
 
-ReceiptPrinterSetup networkPrinter(const TwoWayPrinter &printer)
+// Settings that send receipts to `printer`, carrying `content` besides the boxes.
+Settings networkPrinter(const TwoWayPrinter &printer, const ReceiptContent &content)
 {
-    ReceiptPrinterSetup setup;
+    Settings settings;
+    ReceiptPrinterSetup &setup = settings.receiptPrinter;
     setup.connection = ReceiptPrinterSetup::Connection::Network;
     setup.host = u"127.0.0.1"_s;
     setup.port = printer.port();
     setup.askStatus = true;
-    return setup;
+    settings.receiptContent = content;
+    return settings;
 }
 
 EscPosOptions roll(int columns)
@@ -59,11 +63,11 @@ private slots:
     void recordIsWhatWentToPaper()
     {
         TwoWayPrinter printer;
-        Printing printing(m_dir.filePath(u"kept.db"_s));
-        printing.setReceiptPrinter(networkPrinter(printer));
         ReceiptContent content;
         content.number = true;
-        printing.setReceiptContent(content);
+        SettingsStore settings;
+        settings.set(networkPrinter(printer, content));
+        Printing printing(m_dir.filePath(u"kept.db"_s), settings);
         FontRecord font;
         font.bold = true;
         font.underline = true;
@@ -91,11 +95,11 @@ private slots:
     void reprintTooFineForThePaper()
     {
         TwoWayPrinter printer;
-        Printing printing(m_dir.filePath(u"narrow.db"_s));
-        printing.setReceiptPrinter(networkPrinter(printer));
         ReceiptContent content;
         content.qrText = letters(1300);
-        printing.setReceiptContent(content);
+        SettingsStore settings;
+        settings.set(networkPrinter(printer, content));
+        Printing printing(m_dir.filePath(u"narrow.db"_s), settings);
         printing.printReceipt(CoffeeReceipt(), FontRecord{}, roll(48));
         QCOMPARE(printing.journal().receipt(1)->record.state, RecordState::Printed);
         const int connections = printer.connections();

@@ -4,6 +4,7 @@
 #include "journal/Journal.h"
 #include "printing/Printing.h"
 #include "receipt/Receipt.h"
+#include "settings/SettingsStore.h"
 
 #include <QPrinterInfo>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@ class TestPrinting : public QObject
 private:
     QString m_queue;
     QTemporaryDir m_dir;
+    const SettingsStore m_settings; // the default queue, nothing besides the boxes
 
     static bool runTool(const QString &tool, const QStringList &args)
     {
@@ -51,7 +53,7 @@ private slots:
 
     void printedReceiptAndReprintAreRecorded()
     {
-        Printing printing(m_dir.filePath(u"ready.db"_s));
+        Printing printing(m_dir.filePath(u"ready.db"_s), m_settings);
         const ReceiptInput input = CoffeeReceipt();
         const QSet<int> before = jobIds(m_queue, u"all"_s);
 
@@ -91,7 +93,8 @@ private slots:
         QFETCH(QString, print);
         QFETCH(QString, command);
         QFETCH(QString, shown);
-        Printing printing(m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + u".db"_s));
+        Printing printing(m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + u".db"_s),
+                          m_settings);
         std::optional<qint64> last;
         if (print == u"reprint") {
             printing.printReceipt(CoffeeReceipt(), FontRecord{}, EscPosOptions{});

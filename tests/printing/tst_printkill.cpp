@@ -5,6 +5,7 @@
 #include "journal/Journal.h"
 #include "printing/CupsQueue.h"
 #include "printing/Printing.h"
+#include "settings/SettingsStore.h"
 
 #include <QProcess>
 #include <QStringEncoder>
@@ -59,7 +60,8 @@ private slots:
 
         // The next start.
         QStringList told;
-        Printing next(journalPath(), {}, [&](const QString &text) { told.append(text); });
+        const SettingsStore settings;
+        Printing next(journalPath(), settings, {}, [&](const QString &text) { told.append(text); });
         next.settleUnfinished();
         Journal journal(journalPath());
         QVERIFY(journal.unsettled().isEmpty());

@@ -18,9 +18,9 @@ int main(int argc, char **argv)
     const SettingsFiles files
         = ChooseSettingsFiles(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     std::printf("%s\n%s\n", qPrintable(files.readFrom), qPrintable(files.saveTo));
-    WindowSettings s;
+    Settings s;
     LoadSettingsFile(files.readFrom, s);
-    s.merchantName = QString::fromLocal8Bit(argv[3]);
+    s.merchant.name = QString::fromLocal8Bit(argv[3]);
     try {
         SaveSettingsFile(files.saveTo, s, files.readFrom);
     } catch (const XpError &e) {

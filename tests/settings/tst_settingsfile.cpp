@@ -5,10 +5,12 @@
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
 #include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,8 +21,31 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(WindowSettings)
+Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(ReceiptContent)
+
+namespace {
+
+// A file's typed sections as the program uses them.
+struct Sections
+{
+    QString problems; // the messages of the entries the load could not read
+    ReceiptPrinterSetup printer;
+    ReceiptPaper paper;
+    ReceiptContent content;
+    ShopServerSetup shop;
+    MerchantTexts merchant;
+};
+
+QByteArray fixtureBytes(const QString &name)
+{
+    QFile file(QStringLiteral(XP_FIXTURES "/settings/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sections)
 
 namespace {
 
@@ -29,22 +54,22 @@ const QString LayoutClosing = QStringLiteral(u"谢谢惠顾，欢迎下次光临
 const QString LayoutMerchant = QStringLiteral(u"               XXX会所");
 
 // What the window holds before the settings are read: the texts of its layout.
-WindowSettings layoutState()
+Settings layoutState()
 {
-    WindowSettings s;
+    Settings s;
     s.margins.leadingSpaces = QStringLiteral("2");
     s.margins.blankBefore = QStringLiteral("2");
     s.margins.blankAfter = QStringLiteral("3");
-    s.phone = LayoutPhone;
-    s.closing = LayoutClosing;
-    s.address = QStringLiteral(u"XX省XX市XX街道");
-    s.merchantName = LayoutMerchant;
+    s.merchant.phone = LayoutPhone;
+    s.merchant.closing = LayoutClosing;
+    s.merchant.address = QStringLiteral(u"XX省XX市XX街道");
+    s.merchant.name = LayoutMerchant;
     return s;
 }
 
-WindowSettings filledState()
+Settings filledState()
 {
-    WindowSettings s = layoutState();
+    Settings s = layoutState();
     s.products = {{QStringLiteral(u"咖啡"), 12.5}, {QStringLiteral(u"奶茶"), 3}};
     s.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
     s.font.bold = true;
@@ -52,18 +77,26 @@ WindowSettings filledState()
     s.margins.blankBefore = QStringLiteral("1");
     s.margins.blankAfter = QStringLiteral("5");
     s.margins.leadingSpaces = QStringLiteral("0");
-    s.address = QStringLiteral(u"杭州市西湖区");
-    s.merchantName = QStringLiteral(u"墨梭茶社");
+    s.merchant.address = QStringLiteral(u"杭州市西湖区");
+    s.merchant.name = QStringLiteral(u"墨梭茶社");
     return s;
 }
 
 // Runs a load and returns the messages of the entries it could not read, empty when none.
-QString load(const QString &path, WindowSettings &s)
+QString load(const QString &path, Settings &s)
 {
     return LoadSettingsFile(path, s).join(u"; "_s);
 }
 
-QString save(const QString &path, const WindowSettings &s)
+// What the print commands are given: the file at `path` loaded into a store over `start`.
+std::unique_ptr<SettingsStore> storeOf(const QString &path, Settings start)
+{
+    auto store = std::make_unique<SettingsStore>(SettingsFiles{path, path});
+    store->load(start);
+    return store;
+}
+
+QString save(const QString &path, const Settings &s)
 {
     try {
         SaveSettingsFile(path, s);
@@ -117,16 +150,16 @@ private slots:
 
     void missingFileGivesDefaults()
     {
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         s.products = {{QStringLiteral("stale"), 1}};
         QCOMPARE(load(m_path, s), QString());
 
-        WindowSettings expected = layoutState();
+        Settings expected = layoutState();
         expected.margins.leadingSpaces = QStringLiteral("4");
         expected.margins.blankBefore = QStringLiteral("3");
         expected.margins.blankAfter = QStringLiteral("3");
-        expected.address.clear();
-        expected.merchantName.clear();
+        expected.merchant.address.clear();
+        expected.merchant.name.clear();
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, FontRecord{});
         QVERIFY(!QFile::exists(m_path)); // loading never creates the file
@@ -135,7 +168,7 @@ private slots:
     // Without a stored font the current one goes through its own description string.
     void missingFontSettlesHeightOnRoundedSize()
     {
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         s.font.pixelsPerInch = 120; // -16 px is 9.6 pt, stored as 10 pt
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(s.font.height, -17);
@@ -145,7 +178,7 @@ private slots:
     void fileThatCannotBeReadCountsAsMissing()
     {
         QVERIFY(QDir().mkdir(m_path)); // a folder in the file's place
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(s.margins.leadingSpaces, QStringLiteral("4"));
         QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
@@ -224,20 +257,20 @@ private slots:
         QFETCH(QStringList, unread);
 
         writeText(ini);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), error);
         QCOMPARE(describe(s.products), products);
         QCOMPARE(s.operators, operators);
-        QCOMPARE(s.unreadProducts, unread);
+        QCOMPARE(s.unread.products, unread);
         // A bad entry stops nothing: the rest of the file is read.
         QCOMPARE(s.margins.leadingSpaces, QStringLiteral("4"));
         QCOMPARE(s.margins.blankBefore, ini.contains(u"qk=9") ? u"9"_s : u"3"_s);
         // A font string that does not decode leaves the font as it was, no field applied.
         if (error.contains(u"Font") || error.contains(u"integer")) {
             QCOMPARE(s.font, layoutState().font);
-            QVERIFY(s.unreadFont.has_value());
+            QVERIFY(s.unread.font.has_value());
         } else {
-            QVERIFY(!s.unreadFont.has_value());
+            QVERIFY(!s.unread.font.has_value());
         }
     }
 
@@ -277,16 +310,17 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(QStringList, texts);
         writeText(ini);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE((QStringList{s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter,
-                              s.phone, s.closing, s.address, s.merchantName}),
+                              s.merchant.phone, s.merchant.closing, s.merchant.address,
+                              s.merchant.name}),
                  texts);
     }
 
     void firstSaveWritesEveryKeyButPrintPhone()
     {
-        WindowSettings s = filledState();
+        Settings s = filledState();
         QCOMPARE(save(m_path, s), QString());
         const QString expected = QStringLiteral(
             u"[sp]\n0=咖啡|12.5\n1=奶茶|3\n\n\n"
@@ -304,48 +338,48 @@ private slots:
 
     void roundTrip_data()
     {
-        QTest::addColumn<WindowSettings>("saved");
-        QTest::addColumn<WindowSettings>("loaded");
+        QTest::addColumn<Settings>("saved");
+        QTest::addColumn<Settings>("loaded");
 
         QTest::addRow("layout state") << layoutState() << layoutState();
         QTest::addRow("filled state") << filledState() << filledState();
 
-        WindowSettings awkward = layoutState();
-        awkward.merchantName = QStringLiteral("\"quoted\"");
-        awkward.address = QStringLiteral(" both ends ");
+        Settings awkward = layoutState();
+        awkward.merchant.name = QStringLiteral("\"quoted\"");
+        awkward.merchant.address = QStringLiteral(" both ends ");
         awkward.margins.blankBefore = QStringLiteral("abc");
         awkward.margins.blankAfter = QString();
         awkward.operators = {QStringLiteral(" A "), QStringLiteral("\"B\""), QStringLiteral("\t"),
                              QStringLiteral("\"")};
         QTest::addRow("quotes, blanks and letters") << awkward << awkward;
 
-        WindowSettings prices = layoutState();
+        Settings prices = layoutState();
         prices.products = {{QStringLiteral("A|B"), 3},
                            {QStringLiteral(" x "), 0.1 + 0.2},
                            {QString(), 1e20},
                            {QStringLiteral("neg"), -2.25}};
-        WindowSettings pricesBack = prices;
+        Settings pricesBack = prices;
         pricesBack.products[1].unitPrice = 0.3;
         QTest::addRow("names with bars and prices at 15 digits") << prices << pricesBack;
 
-        WindowSettings twelve = layoutState();
+        Settings twelve = layoutState();
         for (int i = 0; i < 12; ++i)
             twelve.products.append({QStringLiteral("p%1").arg(i), double(i)});
         QTest::addRow("twelve products") << twelve << twelve;
 
         // U+FEFF is a character like any other inside a file, not a byte order mark.
-        WindowSettings zeroWidth = layoutState();
+        Settings zeroWidth = layoutState();
         zeroWidth.products = {{QStringLiteral(u"\uFEFF咖啡"), 3}};
         zeroWidth.operators = {QStringLiteral(u"\uFEFF")};
-        zeroWidth.merchantName = QStringLiteral(u"\uFEFF墨梭");
+        zeroWidth.merchant.name = QStringLiteral(u"\uFEFF墨梭");
         QTest::addRow("values that start with U+FEFF") << zeroWidth << zeroWidth;
     }
     void roundTrip()
     {
-        QFETCH(WindowSettings, saved);
-        QFETCH(WindowSettings, loaded);
+        QFETCH(Settings, saved);
+        QFETCH(Settings, loaded);
         QCOMPARE(save(m_path, saved), QString());
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(describe(s), describe(loaded));
         QCOMPARE(s.font, loaded.font);
@@ -355,11 +389,11 @@ private slots:
     void pricesUseTheLocaleSeparator()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         s.products = {{QStringLiteral("a"), 12.5}};
         QCOMPARE(save(m_path, s), QString());
         QCOMPARE(stored(u"sp"_s, u"0"_s), std::optional<QString>(u"a|12,5"_s));
-        WindowSettings back = layoutState();
+        Settings back = layoutState();
         QCOMPARE(load(m_path, back), QString());
         QCOMPARE(describe(back.products), QStringList{"a = 12.5"});
     }
@@ -372,7 +406,7 @@ private slots:
         ini += QStringLiteral("[kp]\n0=a\n1=b\n2=c\n");
         writeText(ini);
 
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         s.products = {{QStringLiteral("x"), 1}, {QStringLiteral("y"), 2}};
         s.operators = {QStringLiteral("z")};
         QCOMPARE(save(m_path, s), QString());
@@ -390,10 +424,10 @@ private slots:
     void skippedKeyDoesNotBringTheLastEntryBackTwice()
     {
         writeText(QStringLiteral("[sp]\n0=a|1\n1=\n2=c|3\n"));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(save(m_path, s), QString());
-        WindowSettings again = layoutState();
+        Settings again = layoutState();
         QCOMPARE(load(m_path, again), QString());
         QCOMPARE(describe(again.products), (QStringList{"a = 1", "c = 3"}));
     }
@@ -401,9 +435,9 @@ private slots:
     void phoneFromPrintIsCopiedToUser()
     {
         writeText(QStringLiteral("[print]\ndh=5551234\n[user]\ndh=old\n"));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE(s.phone, QStringLiteral("5551234"));
+        QCOMPARE(s.merchant.phone, QStringLiteral("5551234"));
         QCOMPARE(save(m_path, s), QString());
         QCOMPARE(stored(u"user"_s, u"dh"_s), std::optional<QString>(u"5551234"_s));
         QCOMPARE(stored(u"user"_s, u"jsy"_s), std::optional<QString>(LayoutClosing));
@@ -418,7 +452,7 @@ private slots:
         writeText(QStringLiteral(u"[sp]\n0=a|1\n1=b|x\n2=c|3\n[kp]\n0=张三\n"
                                  u"[print]\nfont=FF00000GFFFFFFF0000C006000100002宋体\nqk=9\n"
                                  u"hk=1\nqkg=0\ndh=555\n[user]\ndd=路\ndw=店名\n"));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), u"'x' is not a valid floating point value; "
                                   u"''$FF00000G'' is not a valid integer value"_s);
         s.products.append({QStringLiteral("new"), 2});
@@ -446,25 +480,25 @@ private slots:
         }
         QCOMPARE(stored(u"sp"_s, u"4"_s), std::nullopt);
 
-        WindowSettings again = layoutState();
+        Settings again = layoutState();
         QCOMPARE(load(m_path, again), u"'x' is not a valid floating point value; "
                                       u"''$FF00000G'' is not a valid integer value"_s);
         QCOMPARE(describe(again.products), (QStringList{"a = 1", "c = 3", "new = 2"}));
-        QCOMPARE(again.unreadProducts, QStringList{u"b|x"_s});
+        QCOMPARE(again.unread.products, QStringList{u"b|x"_s});
     }
 
     // A font picked by the user replaces the stored string the load could not read.
     void pickedFontReplacesAnUnreadOne()
     {
         writeText(QStringLiteral("[print]\nfont=\n"));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), u"Error Font Format String"_s);
         QCOMPARE(save(m_path, s), QString());
         QCOMPARE(stored(u"print"_s, u"font"_s), std::optional<QString>(QString()));
-        s.unreadFont.reset();
+        s.unread.font.reset();
         s.font.bold = true;
         QCOMPARE(save(m_path, s), QString());
-        WindowSettings again = layoutState();
+        Settings again = layoutState();
         QCOMPARE(load(m_path, again), QString());
         QVERIFY(again.font.bold);
     }
@@ -490,10 +524,10 @@ private slots:
         QFETCH(QString, error);
         const QByteArray old = QByteArrayLiteral("[user]\ndw=Shop\n");
         writeBytes(old);
-        WindowSettings s = filledState();
+        Settings s = filledState();
         const QString injection = u"line1\n[sp]\n0=evil|9"_s;
         if (field == u"merchant")
-            s.merchantName = injection;
+            s.merchant.name = injection;
         else if (field == u"product")
             s.products[0].name = u"tea\r"_s;
         else
@@ -508,16 +542,16 @@ private slots:
     {
         writeText(QStringLiteral(u"[sp]\n0=a|1\n[other]\nkeep=1\n"));
         const QString elsewhere = m_dir->filePath(u"config/printerset.ini"_s);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        s.merchantName = u"店"_s;
+        s.merchant.name = u"店"_s;
         SaveSettingsFile(elsewhere, s, m_path);
         IniFile ini(elsewhere);
         QVERIFY(ini.load());
         QCOMPARE(ini.value(u"other"_s, u"keep"_s), std::optional<QString>(u"1"_s));
         QCOMPARE(ini.value(u"user"_s, u"dw"_s), std::optional<QString>(u"店"_s));
         // Once it exists the new file is its own starting point.
-        s.merchantName = u"店2"_s;
+        s.merchant.name = u"店2"_s;
         writeText(QStringLiteral("[other]\nkeep=old\n"));
         SaveSettingsFile(elsewhere, s, m_path);
         QVERIFY(ini.load());
@@ -571,9 +605,9 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(QList<int>, values);
         writeText(ini);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE((QList<int>{s.escposColumns, s.escposCut, s.escposDrawer}), values);
+        QCOMPARE((QList<int>{s.paper.columns, int(s.paper.cut), int(s.paper.drawer)}), values);
         // Every save writes what is in use.
         QCOMPARE(save(m_path, s), QString());
         QCOMPARE(stored(u"escpos"_s, u"cols"_s),
@@ -613,16 +647,15 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(QStringList, written);
         writeText(ini);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(save(m_path, s), QString());
         const QStringList keys{"connection", "host", "port", "device", "status"};
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(stored(u"escpos"_s, keys[i]), std::optional<QString>(written[i]));
         // What the print command is given, read back from the written file.
-        WindowSettings again = layoutState();
-        QCOMPARE(load(m_path, again), QString());
-        const ReceiptPrinterSetup setup = ReceiptPrinterOf(again);
+        const auto store = storeOf(m_path, layoutState());
+        const ReceiptPrinterSetup setup = store->receiptPrinter();
         QCOMPARE(setup.host, written[1]);
         QCOMPARE(QString::number(setup.port), written[2]);
         QCOMPARE(setup.device, written[3]);
@@ -652,15 +685,111 @@ private slots:
         QFETCH(QString, ini);
         QFETCH(ReceiptContent, content);
         writeText(ini);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
-        QCOMPARE(ReceiptContentOf(s), content);
+        QCOMPARE(storeOf(m_path, layoutState())->receiptContent(), content);
         QCOMPARE(save(m_path, s), QString());
-        WindowSettings again = layoutState();
-        QCOMPARE(load(m_path, again), QString());
-        QCOMPARE(ReceiptContentOf(again), content);
+        QCOMPARE(storeOf(m_path, layoutState())->receiptContent(), content);
         QCOMPARE(stored(u"receipt"_s, u"number"_s),
                  std::optional<QString>(content.number ? u"1"_s : u"0"_s));
+    }
+
+    // A file with every key, unknown sections and keys, a comment and entries the load cannot
+    // read is read into its typed sections and written as the program always wrote it: the
+    // program's own file byte for byte, one kept by hand with its keys as the program writes
+    // them (numbers and words it does not know as their defaults, the printer's address without
+    // blanks, the receipt's pictures and the shop's server as they were).
+    void wholeFile_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("saved"); // the fixture a save writes
+        QTest::addColumn<Sections>("sections");
+
+        using Connection = ReceiptPrinterSetup::Connection;
+        const ReceiptContent content{u"/home/shop/logo.png"_s, u"https://example.com/pay?a=1&b=2"_s,
+                                     u"/home/shop/码.png"_s, u"扫码付款"_s, true};
+        QTest::addRow("every key, as the program writes it")
+            << "every-key.ini"
+            << "every-key.ini"
+            << Sections{"'x' is not a valid floating point value; "
+                        "''$FF00000G'' is not a valid integer value",
+                        {Connection::Network, u"192.0.2.7"_s, 9101, u"/dev/usb/lp0"_s, true,
+                         std::chrono::seconds(30)},
+                        {32, false, true, 384},
+                        content,
+                        {u"host=192.0.2.10 dbname=shop"_s, 2},
+                        {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
+        ReceiptContent untidyContent = content;
+        untidyContent.qrImage.clear();
+        untidyContent.number = false;
+        QTest::addRow("kept by hand")
+            << "untidy.ini"
+            << "untidy-saved.ini"
+            << Sections{"'x' is not a valid floating point value",
+                        {Connection::Network, u"192.0.2.7"_s, 9100, u"/dev/usb/lp0"_s, true,
+                         std::chrono::seconds(10)},
+                        {42, true, true, 0},
+                        untidyContent,
+                        {u"host=192.0.2.10 dbname=shop"_s, 0},
+                        {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
+    }
+    void wholeFile()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, saved);
+        QFETCH(Sections, sections);
+        writeBytes(fixtureBytes(fixture));
+        SettingsStore store({m_path, m_path});
+        // Loaded twice: from the fixture, then from what the save wrote, which a second save
+        // writes again unchanged.
+        for (int round = 1; round <= 2; ++round) {
+            Settings s;
+            QCOMPARE(store.load(s).join(u"; "_s), sections.problems);
+            QCOMPARE(store.receiptPrinter(), sections.printer);
+            QCOMPARE(store.paper(), sections.paper);
+            QCOMPARE(store.receiptContent(), sections.content);
+            QCOMPARE(store.shopServer(), sections.shop);
+            QCOMPARE(s.merchant, sections.merchant);
+            store.save(s);
+            // Line by line first, so that a difference names its line.
+            const QByteArray expected = fixtureBytes(saved);
+            QCOMPARE(QString::fromUtf8(readBytes()).split(u'\n'),
+                     QString::fromUtf8(expected).split(u'\n'));
+            QCOMPARE(readBytes(), expected);
+        }
+    }
+
+    // A save that fails keeps nothing of what it was to save; one that works holds it and says
+    // so, without the window's lists.
+    void storeHoldsOnlyWhatWasSaved()
+    {
+        writeText(u"[sp]\n0=咖啡|12\n[escpos]\nconnection=network\nhost=192.0.2.7\n"_s);
+        QFile blocker(m_dir->filePath(u"file.txt"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString unwritable = m_dir->filePath(u"file.txt/printerset.ini"_s);
+        SettingsStore store({m_path, unwritable});
+        Settings s;
+        QCOMPARE(store.load(s), QStringList());
+        QCOMPARE(s.products.size(), 1);
+        QSignalSpy changed(&store, &SettingsStore::changed);
+        s.receiptPrinter.host = u"192.0.2.8"_s;
+        try {
+            store.save(s);
+            QFAIL("saved into a folder that is a file");
+        } catch (const XpError &e) {
+            QCOMPARE(e.message(), u"Unable to write to "_s + unwritable);
+        }
+        QCOMPARE(store.receiptPrinter().host, u"192.0.2.7"_s);
+        QCOMPARE(changed.size(), 0);
+
+        SettingsStore writable({m_path, m_path});
+        QSignalSpy saved(&writable, &SettingsStore::changed);
+        writable.save(s);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(writable.receiptPrinter().host, u"192.0.2.8"_s);
+        QVERIFY(writable.settings().products.isEmpty());
+        QCOMPARE(stored(u"sp"_s, u"0"_s), std::optional<QString>(u"咖啡|12"_s));
     }
 
     void decode_data()
@@ -696,19 +825,19 @@ private slots:
     void legacyGbkFile()
     {
         QVERIFY(QFile::copy(QStringLiteral(XP_FIXTURES "/settings/legacy-gbk.ini"), m_path));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
 
-        WindowSettings expected = layoutState();
+        Settings expected = layoutState();
         expected.products = {{QStringLiteral(u"咖啡"), 12}, {QStringLiteral(u"奶茶"), 8.5}};
         expected.operators = {QStringLiteral(u"张三"), QStringLiteral(u"李四")};
         expected.font.charset = 134;
         expected.margins.blankBefore = QStringLiteral("2");
         expected.margins.blankAfter = QStringLiteral("5");
         expected.margins.leadingSpaces = QStringLiteral("6");
-        expected.phone = QStringLiteral(u"（0571）88886666");
-        expected.address = QStringLiteral(u"杭州市西湖区");
-        expected.merchantName = QStringLiteral(u"墨梭茶社");
+        expected.merchant.phone = QStringLiteral(u"（0571）88886666");
+        expected.merchant.address = QStringLiteral(u"杭州市西湖区");
+        expected.merchant.name = QStringLiteral(u"墨梭茶社");
         QCOMPARE(describe(s), describe(expected));
         QCOMPARE(s.font, expected.font);
 
@@ -717,10 +846,10 @@ private slots:
         const QByteArray bytes = readBytes();
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
-        WindowSettings again = layoutState();
+        Settings again = layoutState();
         QCOMPARE(load(m_path, again), QString());
         QCOMPARE(describe(again), describe(expected));
-        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(expected.phone));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(expected.merchant.phone));
     }
 
     void unknownEntriesSurviveASave()
@@ -731,7 +860,7 @@ private slots:
                                  u"extra=\"quoted\"\njsy=再见\n"
                                  u"[sp]\nnote= spaced\n"
                                  u"[user]\nzz=1\n"));
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         s.font.bold = true;
         QCOMPARE(save(m_path, s), QString());
@@ -756,7 +885,7 @@ private slots:
         blocker.close();
         m_path = m_dir->filePath(QStringLiteral("file.txt/printerset.ini"));
 
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         QCOMPARE(load(m_path, s), QString());
         QCOMPARE(save(m_path, filledState()), u"Unable to write to "_s + m_path);
     }
@@ -767,7 +896,7 @@ private slots:
     {
         const QByteArray old = QByteArrayLiteral("[sp]\n0=old|1\n[other]\nkeep=1\n");
         writeBytes(old);
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         for (int i = 0; i < 2000; ++i)
             s.products.append({QStringLiteral("product %1").arg(i), double(i)});
 
@@ -794,7 +923,7 @@ private slots:
     // measured in bench/, not here.)
     void manyProducts()
     {
-        WindowSettings s = layoutState();
+        Settings s = layoutState();
         const int count = 100000;
         s.products.reserve(count);
         for (int i = 0; i < count; ++i)
@@ -802,7 +931,7 @@ private slots:
         writeText(QStringLiteral("[sp]\n%1=stale|1\n").arg(count + 5));
 
         QCOMPARE(save(m_path, s), QString());
-        WindowSettings back = layoutState();
+        Settings back = layoutState();
         QCOMPARE(load(m_path, back), QString());
 
         QCOMPARE(back.products.size(), count);

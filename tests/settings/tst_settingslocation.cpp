@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(files.saveTo, files.readFrom);
 
         // The first print creates the folder.
-        WindowSettings s;
-        s.merchantName = u"Shop"_s;
+        Settings s;
+        s.merchant.name = u"Shop"_s;
         SaveSettingsFile(files.saveTo, s, files.readFrom);
         QCOMPARE(readMerchant(files.saveTo), u"Shop"_s);
     }
@@ -82,10 +82,10 @@ private slots:
             const SettingsFiles files = ChooseSettingsFiles(program, config);
             QCOMPARE(files.readFrom, beside);
             QCOMPARE(files.saveTo, config + u"/printerset.ini"_s);
-            WindowSettings s;
+            Settings s;
             LoadSettingsFile(files.readFrom, s);
-            QCOMPARE(s.merchantName, u"Admin"_s);
-            s.merchantName = u"Mine"_s;
+            QCOMPARE(s.merchant.name, u"Admin"_s);
+            s.merchant.name = u"Mine"_s;
             SaveSettingsFile(files.saveTo, s, files.readFrom);
 
             const SettingsFiles next = ChooseSettingsFiles(program, config);

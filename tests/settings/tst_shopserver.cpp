@@ -1,5 +1,6 @@
 // The shop server's settings: the [shop] keys.
 #include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 #include "settings/ShopServer.h"
 
 #include <QTemporaryDir>
@@ -38,14 +39,15 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(ini);
         file.close();
-        WindowSettings s;
-        LoadSettingsFile(path, s);
-        QCOMPARE(ShopServerOf(s), setup);
-        QCOMPARE(ShopServerOf(s).enabled(), !setup.server.isEmpty() && setup.till != 0);
-        SaveSettingsFile(path, s);
-        WindowSettings again;
-        LoadSettingsFile(path, again);
-        QCOMPARE(ShopServerOf(again), setup);
+        SettingsStore store({path, path});
+        Settings s;
+        store.load(s);
+        QCOMPARE(store.shopServer(), setup);
+        QCOMPARE(store.shopServer().enabled(), !setup.server.isEmpty() && setup.till != 0);
+        store.save(s);
+        Settings again;
+        store.load(again);
+        QCOMPARE(store.shopServer(), setup);
     }
 };
 
