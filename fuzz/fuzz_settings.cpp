@@ -85,6 +85,26 @@ QStringList describe(const Loaded &l, bool fontWithSize)
          {s.margins.leadingSpaces, s.margins.blankBefore, s.margins.blankAfter, s.merchant.phone,
           s.merchant.closing, s.merchant.address, s.merchant.name})
         lines.append(QStringLiteral("text ") + Escaped(text));
+    // The sections no box shows, key by key.
+    const ReceiptPrinterSetup &printer = s.receiptPrinter;
+    lines.append(QStringLiteral("printer %1 %2:%3 %4 status %5 undelivered %6")
+                     .arg(int(printer.connection))
+                     .arg(Escaped(printer.host))
+                     .arg(printer.port)
+                     .arg(Escaped(printer.device))
+                     .arg(int(printer.askStatus))
+                     .arg(printer.cupsUndelivered.count()));
+    lines.append(QStringLiteral("paper columns %1 cut %2 drawer %3 dots %4")
+                     .arg(s.paper.columns)
+                     .arg(int(s.paper.cut))
+                     .arg(int(s.paper.drawer))
+                     .arg(s.paper.dots));
+    const ReceiptContent &content = s.receiptContent;
+    for (const QString &text : {content.logo, content.qrText, content.qrImage, content.qrCaption})
+        lines.append(QStringLiteral("content ") + Escaped(text));
+    lines.append(QStringLiteral("number %1").arg(int(content.number)));
+    lines.append(
+        QStringLiteral("shop %1 till %2").arg(Escaped(s.shopServer.server)).arg(s.shopServer.till));
     return lines;
 }
 
