@@ -16,7 +16,7 @@
 #include "shop/ShopDatabase.h"
 #include "shop/ShopReports.h"
 #include "shop/ShopSync.h"
-#include "shop/ConnectionString.h"
+#include "settings/ConnectionString.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,8 @@ bool resetServer()
     const bool reset = connection.error().isEmpty()
                        && connection.exec(u"SET client_min_messages = warning"_s)
                        && connection.exec(u"DROP SCHEMA IF EXISTS public CASCADE"_s)
-                       && connection.exec(u"CREATE SCHEMA IF NOT EXISTS public"_s);
+                       && connection.exec(u"CREATE SCHEMA IF NOT EXISTS public"_s)
+                       && ShopServerFixture::PrepareSchema().isEmpty();
     if (!reset)
         std::fprintf(stderr, "bench_shop: cannot empty the server: %s\n",
                      qPrintable(connection.error()));
@@ -105,8 +106,8 @@ qint64 syncAll(ShopDatabase &database, Journal &journal)
 
 std::unique_ptr<ShopDatabase> connectTill(const Journal &journal)
 {
-    auto database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), Till);
-    database->prepareSchema();
+    auto database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(Till), Till);
+    database->checkSchema();
     database->registerTill(journal.journalId());
     return database;
 }
@@ -230,7 +231,7 @@ bool fillShop()
     QElapsedTimer filled;
     filled.start();
     try {
-        ShopDatabase(ShopServerFixture::Keywords(), Till).prepareSchema();
+        ShopDatabase(ShopServerFixture::OwnerKeywords(), 0).prepareSchema();
     } catch (const XpError &e) {
         std::fprintf(stderr, "bench_shop: %s\n", e.what());
         return false;
@@ -283,7 +284,7 @@ void BM_ShopDay(benchmark::State &state)
     if (!fillShop())
         return state.SkipWithError("the server cannot be filled");
     try {
-        ShopDatabase database(ShopServerFixture::Keywords(), Till);
+        ShopDatabase database(ShopServerFixture::Keywords(Till), Till);
         qint64 iteration = 0;
         for (auto _ : state) {
             const QDate day = shopDayOf(iteration++);
@@ -303,7 +304,7 @@ void BM_ShopDaySummary(benchmark::State &state)
     if (!fillShop())
         return state.SkipWithError("the server cannot be filled");
     try {
-        ShopDatabase database(ShopServerFixture::Keywords(), Till);
+        ShopDatabase database(ShopServerFixture::Keywords(Till), Till);
         qint64 iteration = 0;
         for (auto _ : state) {
             const QDate day = shopDayOf(iteration++);
@@ -361,7 +362,7 @@ int main(int argc, char **argv)
     }
     ShopServerFixture::UsePasswordFile();
     const QString database = u"shop_bench_%1"_s.arg(QCoreApplication::applicationPid());
-    const QMap<QString, QString> server = ShopServerFixture::Keywords();
+    const QMap<QString, QString> server = ShopServerFixture::Keywords(Till);
     if (!administer(u"CREATE DATABASE %1 OWNER \"%2\""_s.arg(database, server.value(u"user"_s))))
         return 1;
     // Every connection of the program, the fixture's and the tills', goes to it.

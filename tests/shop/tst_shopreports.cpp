@@ -33,8 +33,8 @@ QDateTime at(QDate day, int hour, int minute)
 // Sends the whole journal as the sync does.
 void push(Journal &journal, int till)
 {
-    ShopDatabase database(ShopServerFixture::Keywords(), till);
-    database.prepareSchema();
+    ShopDatabase database(ShopServerFixture::Keywords(till), till);
+    database.checkSchema();
     database.registerTill(journal.journalId());
     while (database.push(journal, 1000).sent > 0) {
     }
@@ -176,7 +176,7 @@ private slots:
         shop = std::make_unique<ShopFixture>();
         QVERIFY(shop->dir.isValid());
         shop->pushAll();
-        database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), 1);
+        database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(1), 1);
     }
 
     void cleanup()
