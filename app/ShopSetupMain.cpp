@@ -25,7 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tr(const char *text)
+// Texts marked QT_TRANSLATE_NOOP("ShopSetup", ...), translated.
+QString translated(const char *text)
 {
     return QCoreApplication::translate("ShopSetup", text);
 }
@@ -40,7 +41,8 @@ std::optional<QString> askPassword(const QString &user)
 {
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
-    std::fputs(qPrintable(tr("Password of %1: ").arg(user)), stderr);
+    std::fputs(qPrintable(translated(QT_TRANSLATE_NOOP("ShopSetup", "Password of %1: ")).arg(user)),
+               stderr);
     termios kept{};
     tcgetattr(STDIN_FILENO, &kept);
     termios quiet = kept;
@@ -59,12 +61,18 @@ int setUp(QMap<QString, QString> keywords)
         try {
             ShopDatabase server(keywords, 0);
             const int before = server.prepareSchema();
-            say(stdout, before == ShopDatabase::LatestVersion
-                            ? tr("The shop server's tables are up to date (version %1).")
-                                  .arg(before)
-                            : tr("The shop server's tables are set up at version %1 (were at %2).")
-                                  .arg(ShopDatabase::LatestVersion)
-                                  .arg(before));
+            say(stdout,
+                before == ShopDatabase::LatestVersion
+                    ? translated(
+                          QT_TRANSLATE_NOOP(
+                              "ShopSetup", "The shop server's tables are up to date (version %1)."))
+                          .arg(before)
+                    : translated(
+                          QT_TRANSLATE_NOOP(
+                              "ShopSetup",
+                              "The shop server's tables are set up at version %1 (were at %2)."))
+                          .arg(ShopDatabase::LatestVersion)
+                          .arg(before));
             return 0;
         } catch (const XpError &error) {
             // libpq's word for a login that needs a password it was not given.
@@ -89,15 +97,19 @@ int main(int argc, char *argv[])
     LoadTranslations(QLocale());
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
-        say(stderr, tr("Usage: xiaopiao-shop-setup \"host=... dbname=shop user=shop_owner\"\n"
-                       "Creates the shop server's tables, or brings them up to date, as the "
-                       "owner role the connection names; the tills' roles are members of "
-                       "shop_tills."));
+        say(stderr,
+            translated(QT_TRANSLATE_NOOP(
+                "ShopSetup", "Usage: xiaopiao-shop-setup \"host=... dbname=shop user=shop_owner\"\n"
+                             "Creates the shop server's tables, or brings them up to date, as the "
+                             "owner role the connection names; the tills' roles are members of "
+                             "shop_tills.")));
         return 2;
     }
     const std::optional<QMap<QString, QString>> keywords = ParseConnectionString(arguments.at(1));
     if (!keywords) {
-        say(stderr, tr("%1 is no connection string PostgreSQL reads.").arg(arguments.at(1)));
+        say(stderr, translated(QT_TRANSLATE_NOOP("ShopSetup",
+                                                 "%1 is no connection string PostgreSQL reads."))
+                        .arg(arguments.at(1)));
         return 2;
     }
     return setUp(*keywords);

@@ -374,8 +374,8 @@ JournalWindow::Shown JournalWindow::shopShown() const
     OpenBook open = [server = m_shopAccess.server, till = m_shopAccess.till] {
         return std::make_unique<ShopBook>(server, till);
     };
-    return {nullptr, actions, ShopExportFileName, &ShopSummaryText, &shopIntactText,
-            std::move(open)};
+    return {nullptr,          actions,         ShopExportFileName,
+            &ShopSummaryText, &shopIntactText, std::move(open)};
 }
 
 OpenBook JournalWindow::shownOpener() const

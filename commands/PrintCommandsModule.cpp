@@ -71,8 +71,8 @@ public:
             ShowInfo(problem);
             return;
         }
-        m_shopKeywords = WithoutPassword(ParseConnectionString(setup.server).value_or(
-            QMap<QString, QString>()));
+        m_shopKeywords = WithoutPassword(
+            ParseConnectionString(setup.server).value_or(QMap<QString, QString>()));
         m_shopSync
             = std::make_unique<ShopSync>(m_printing.journalPath(), m_shopKeywords, setup.till);
         QObject::connect(m_shopSync.get(), &ShopSync::refused, m_shopSync.get(),

@@ -72,20 +72,47 @@ std::optional<QList<Pair>> pairsOf(const QString &text)
 // The keywords libpq 15 knows (PQconndefaults); any other makes it refuse the string.
 const QStringList &knownKeywords()
 {
-    static const QStringList known{
-        u"host"_s, u"hostaddr"_s, u"port"_s, u"dbname"_s, u"user"_s, u"password"_s,
-        u"passfile"_s, u"channel_binding"_s, u"connect_timeout"_s, u"client_encoding"_s,
-        u"options"_s, u"application_name"_s, u"fallback_application_name"_s, u"keepalives"_s,
-        u"keepalives_idle"_s, u"keepalives_interval"_s, u"keepalives_count"_s,
-        u"tcp_user_timeout"_s, u"replication"_s, u"gssencmode"_s, u"sslmode"_s,
-        u"sslcompression"_s, u"sslcert"_s, u"sslkey"_s, u"sslpassword"_s, u"sslrootcert"_s,
-        u"sslcrl"_s, u"sslcrldir"_s, u"sslsni"_s, u"requirepeer"_s,
-        u"ssl_min_protocol_version"_s, u"ssl_max_protocol_version"_s, u"krbsrvname"_s,
-        u"gsslib"_s, u"service"_s, u"target_session_attrs"_s};
+    static const QStringList known{u"host"_s,
+                                   u"hostaddr"_s,
+                                   u"port"_s,
+                                   u"dbname"_s,
+                                   u"user"_s,
+                                   u"password"_s,
+                                   u"passfile"_s,
+                                   u"channel_binding"_s,
+                                   u"connect_timeout"_s,
+                                   u"client_encoding"_s,
+                                   u"options"_s,
+                                   u"application_name"_s,
+                                   u"fallback_application_name"_s,
+                                   u"keepalives"_s,
+                                   u"keepalives_idle"_s,
+                                   u"keepalives_interval"_s,
+                                   u"keepalives_count"_s,
+                                   u"tcp_user_timeout"_s,
+                                   u"replication"_s,
+                                   u"gssencmode"_s,
+                                   u"sslmode"_s,
+                                   u"sslcompression"_s,
+                                   u"sslcert"_s,
+                                   u"sslkey"_s,
+                                   u"sslpassword"_s,
+                                   u"sslrootcert"_s,
+                                   u"sslcrl"_s,
+                                   u"sslcrldir"_s,
+                                   u"sslsni"_s,
+                                   u"requirepeer"_s,
+                                   u"ssl_min_protocol_version"_s,
+                                   u"ssl_max_protocol_version"_s,
+                                   u"krbsrvname"_s,
+                                   u"gsslib"_s,
+                                   u"service"_s,
+                                   u"target_session_attrs"_s};
     return known;
 }
 
-QString tr(const char *text)
+// Texts marked QT_TRANSLATE_NOOP("ShopServer", ...), translated.
+QString translated(const char *text)
 {
     return QCoreApplication::translate("ShopServer", text);
 }
@@ -138,30 +165,44 @@ QString ConnectionStringProblem(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith("postgresql://"_L1) || trimmed.startsWith("postgres://"_L1))
-        return tr("The shop server in the settings is written as an address (postgresql://...): "
-                  "write it as keywords instead, such as host=192.0.2.10 port=5432 dbname=shop "
-                  "user=till1.");
+        return translated(QT_TRANSLATE_NOOP(
+            "ShopServer",
+            "The shop server in the settings is written as an address (postgresql://...): "
+            "write it as keywords instead, such as host=192.0.2.10 port=5432 dbname=shop "
+            "user=till1."));
     const std::optional<QList<Pair>> pairs = pairsOf(text);
     if (!pairs)
-        return tr("The shop server in the settings is no connection string PostgreSQL reads: "
-                  "write it as keywords, such as host=192.0.2.10 port=5432 dbname=shop "
-                  "user=till1.");
+        return translated(QT_TRANSLATE_NOOP(
+            "ShopServer",
+            "The shop server in the settings is no connection string PostgreSQL reads: "
+            "write it as keywords, such as host=192.0.2.10 port=5432 dbname=shop "
+            "user=till1."));
     for (const Pair &pair : *pairs) {
         if (!knownKeywords().contains(pair.key))
-            return tr("The shop server in the settings has %1=, which is no keyword PostgreSQL "
-                      "knows (they are written in small letters: host, port, dbname, user).")
+            return translated(
+                       QT_TRANSLATE_NOOP(
+                           "ShopServer",
+                           "The shop server in the settings has %1=, which is no keyword "
+                           "PostgreSQL "
+                           "knows (they are written in small letters: host, port, dbname, user)."))
                 .arg(pair.key.left(MaxValueLength));
         if (pair.value.size() > MaxValueLength)
-            return tr("The shop server in the settings has a %1 of %2 characters; PostgreSQL "
-                      "takes no more than %3.")
+            return translated(
+                       QT_TRANSLATE_NOOP(
+                           "ShopServer",
+                           "The shop server in the settings has a %1 of %2 characters; PostgreSQL "
+                           "takes no more than %3."))
                 .arg(pair.key)
                 .arg(pair.value.size())
                 .arg(MaxValueLength);
         bool number = false;
         const int port = pair.value.toInt(&number);
         if (pair.key == "port"_L1 && (!number || port < 1 || port > 65535))
-            return tr("The shop server in the settings has port=%1, which is no port number "
-                      "(1 to 65535; PostgreSQL's is 5432).")
+            return translated(
+                       QT_TRANSLATE_NOOP(
+                           "ShopServer",
+                           "The shop server in the settings has port=%1, which is no port number "
+                           "(1 to 65535; PostgreSQL's is 5432)."))
                 .arg(pair.value.left(MaxValueLength));
     }
     return QString();

@@ -233,9 +233,9 @@ bool isSetUpRefused(const QSqlError &error)
     if (error.nativeErrorCode() == "3D000"_L1)
         return true;
     const QString text = error.text();
-    for (const auto words : {"does not exist"_L1, "does not support SSL"_L1,
-                             "invalid connection option"_L1, "invalid integer value"_L1,
-                             "invalid sslmode"_L1, "invalid length of startup packet"_L1})
+    for (const auto words :
+         {"does not exist"_L1, "does not support SSL"_L1, "invalid connection option"_L1,
+          "invalid integer value"_L1, "invalid sslmode"_L1, "invalid length of startup packet"_L1})
         if (text.contains(words, Qt::CaseInsensitive))
             return true;
     return false;
@@ -372,8 +372,8 @@ ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till,
         db.setPassword(keywords.value(u"password"_s));
     QStringList options;
     for (auto it = keywords.cbegin(); it != keywords.cend(); ++it) {
-        static const QStringList Taken{u"host"_s,     u"port"_s,     u"dbname"_s,
-                                       u"user"_s,     u"password"_s, u"options"_s};
+        static const QStringList Taken{u"host"_s, u"port"_s,     u"dbname"_s,
+                                       u"user"_s, u"password"_s, u"options"_s};
         if (!Taken.contains(it.key()))
             options.append(it.key() + u'=' + quotedValue(it.value()));
     }
@@ -576,8 +576,8 @@ constexpr int CheckPiece = 5000;
 
 } // namespace
 
-std::optional<QStringList> ShopDatabase::verify(
-    const std::function<bool(qint64 done, qint64 total)> &progress) const
+std::optional<QStringList>
+ShopDatabase::verify(const std::function<bool(qint64 done, qint64 total)> &progress) const
 {
     QStringList problems;
     try {
@@ -600,8 +600,9 @@ std::optional<QStringList> ShopDatabase::verify(
             qint64 record = 0;
             for (qint64 after = 0;;) {
                 const auto deadline = awaitAnswer();
-                QSqlQuery piece = Select(db, u"SELECT what, record, last_seq FROM "
-                                             u"xp_check_events(?, ?, ?)"_s,
+                QSqlQuery piece = Select(db,
+                                         u"SELECT what, record, last_seq FROM "
+                                         u"xp_check_events(?, ?, ?)"_s,
                                          {till, after, CheckPiece});
                 NextRow(piece);
                 what = piece.value(0).toString();

@@ -96,8 +96,8 @@ public:
     // the tills sent it. Each a user's text; the first per till. The chain is checked a piece
     // at a time, each piece a statement of its own; `progress` (events checked, all events)
     // after each, and returning false stops the check: nullopt then.
-    std::optional<QStringList> verify(
-        const std::function<bool(qint64 done, qint64 total)> &progress = {}) const;
+    std::optional<QStringList> verify(const std::function<bool(qint64 done, qint64 total)> &progress
+                                      = {}) const;
 
     // What the server's copy of `journal` says of the journal, the server being an anchor
     // outside the till: its newest events cut off, or an event sent that the journal no longer

@@ -125,8 +125,9 @@ CREATE FUNCTION xp_free_till(p_till integer, p_quiet interval DEFAULT interval '
             RAISE EXCEPTION 'till % is not on this server', p_till;
         END IF;
         IF greatest(t.last_seen, t.last_sync) > now() - p_quiet THEN
-            RAISE EXCEPTION 'till % was in touch at %: stop it, and free its number once it '
-                'has been silent for %', p_till, greatest(t.last_seen, t.last_sync), p_quiet;
+            RAISE EXCEPTION 'till % was in touch at %: stop it first', p_till,
+                greatest(t.last_seen, t.last_sync)
+                USING HINT = format('A number is freed once its till is silent for %s.', p_quiet);
         END IF;
         DELETE FROM chain WHERE till = p_till;
         GET DIAGNOSTICS removed = ROW_COUNT;

@@ -75,8 +75,8 @@ private slots:
             << QString();
         QTest::addRow("a URI") << u"postgresql://till@192.0.2.10/shop?sslmode=disable"_s
                                << u"The shop server in the settings is written as an address"_s;
-        QTest::addRow("capital keyword") << u"HOST=192.0.2.10 dbname=shop"_s
-                                         << u"The shop server in the settings has HOST=,"_s;
+        QTest::addRow("capital keyword")
+            << u"HOST=192.0.2.10 dbname=shop"_s << u"The shop server in the settings has HOST=,"_s;
         QTest::addRow("port abc") << u"host=h port=abc"_s
                                   << u"The shop server in the settings has port=abc,"_s;
         QTest::addRow("port 0") << u"host=h port=0"_s
@@ -84,8 +84,8 @@ private slots:
         QTest::addRow("100 kB application name")
             << u"host=h application_name="_s + QString(100'000, u'x')
             << u"The shop server in the settings has a application_name of 100000 characters"_s;
-        QTest::addRow("unclosed quote") << u"host='h"_s
-                                        << u"The shop server in the settings is no connection"_s;
+        QTest::addRow("unclosed quote")
+            << u"host='h"_s << u"The shop server in the settings is no connection"_s;
     }
     void problems()
     {
@@ -103,8 +103,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kept");
         QTest::addRow("middle") << u"host=h password=x dbname=d"_s << u"host=h dbname=d"_s;
-        QTest::addRow("quoted, last") << uR"(host='my host' password='a b\' c')"_s
-                                      << u"host='my host'"_s;
+        QTest::addRow("quoted, last")
+            << uR"(host='my host' password='a b\' c')"_s << u"host='my host'"_s;
         QTest::addRow("first, twice") << u"password=a host=h password = b"_s << u"host=h"_s;
         QTest::addRow("none") << u"host=h  dbname=d"_s << u"host=h  dbname=d"_s;
     }

@@ -53,8 +53,8 @@ class TestShopRoles : public QObject
     {
         QStringList rows;
         for (const char *table : {"tills", "receipts", "goods_lines", "reprints", "chain"})
-            rows += m_owner->rows(u"SELECT t::text FROM %1 AS t ORDER BY t::text"_s.arg(
-                QLatin1StringView(table)));
+            rows += m_owner->rows(
+                u"SELECT t::text FROM %1 AS t ORDER BY t::text"_s.arg(QLatin1StringView(table)));
         rows += m_owner->rows(u"SELECT tgenabled FROM pg_trigger WHERE tgname = 'chain_arrives'"_s);
         rows += m_owner->rows(u"SELECT p.proname, md5(p.prosrc), r.rolname FROM pg_proc AS p "
                               u"JOIN pg_roles AS r ON r.oid = p.proowner "
@@ -97,7 +97,8 @@ private slots:
             << u"INSERT INTO receipts SELECT 1, 99, day, \"time\", queue, \"operator\", "
                u"merchant, total, total_fen, line_count, printed_text, job_title, state, "
                u"job_id FROM receipts WHERE till = 1 AND number = 1"_s;
-        QTest::addRow("disable the trigger") << u"ALTER TABLE chain DISABLE TRIGGER chain_arrives"_s;
+        QTest::addRow("disable the trigger")
+            << u"ALTER TABLE chain DISABLE TRIGGER chain_arrives"_s;
         QTest::addRow("drop the trigger") << u"DROP TRIGGER chain_arrives ON chain"_s;
         QTest::addRow("replace the check")
             << u"CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, "
@@ -108,12 +109,12 @@ private slots:
         QTest::addRow("replace a form")
             << u"CREATE OR REPLACE FUNCTION xp_text(t text) RETURNS bytea LANGUAGE sql "
                u"AS $$ SELECT ''::bytea $$"_s;
-        QTest::addRow("take a function") << u"ALTER FUNCTION xp_check_till(integer) OWNER TO till1"_s;
+        QTest::addRow("take a function")
+            << u"ALTER FUNCTION xp_check_till(integer) OWNER TO till1"_s;
         QTest::addRow("a table of its own") << u"CREATE TABLE public.tills2 (a int)"_s;
         QTest::addRow("a schema of its own") << u"CREATE SCHEMA mine"_s;
         QTest::addRow("free a number") << u"SELECT xp_free_till(2, '0 s')"_s;
-        QTest::addRow("send as another till")
-            << u"SELECT xp_push(2, '[]', '[]', '[]', '[]')"_s;
+        QTest::addRow("send as another till") << u"SELECT xp_push(2, '[]', '[]', '[]', '[]')"_s;
         QTest::addRow("drop the tables") << u"DROP TABLE chain"_s;
     }
     void aTillChangesNothing()
@@ -149,8 +150,9 @@ private slots:
     void theOwnersCheckFindsTheOwnersChange()
     {
         SyncedTill one(1);
-        QVERIFY2(m_owner->exec(u"UPDATE receipts SET total_fen = 1 WHERE till = 1 AND number = 2"_s),
-                 qPrintable(m_owner->error()));
+        QVERIFY2(
+            m_owner->exec(u"UPDATE receipts SET total_fen = 1 WHERE till = 1 AND number = 2"_s),
+            qPrintable(m_owner->error()));
         ShopDatabase shop(ShopServerFixture::Keywords(1), 1);
         QCOMPARE(shop.verify().value(), QStringList{ShopErrors::RowChanged(1, u"receipt 2"_s)});
     }

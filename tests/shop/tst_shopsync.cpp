@@ -60,8 +60,8 @@ bool rawJournalSql(const QString &path, const QString &sql)
 // A server of the run's, bound to `till` for this journal, ready to take its events.
 std::unique_ptr<ShopDatabase> openShop(const Till &till)
 {
-    auto shop = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(till.number),
-                                               till.number);
+    auto shop
+        = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(till.number), till.number);
     shop->checkSchema();
     shop->registerTill(till.journal->journalId());
     return shop;
@@ -370,8 +370,7 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<bool>("sameJournal");
         QTest::addColumn<QString>("message");
-        QTest::addRow("journal renumbered")
-            << 8 << 8 << true << ShopErrors::TillRenumbered(8, 4);
+        QTest::addRow("journal renumbered") << 8 << 8 << true << ShopErrors::TillRenumbered(8, 4);
         QTest::addRow("login on a second number")
             << 4 << 5 << false << ShopErrors::LoginBound(u"till4"_s, 4);
         QTest::addRow("number under another login")
@@ -477,8 +476,7 @@ private slots:
         QVERIFY2(m_server->error().contains(u"was in touch"_s), qPrintable(m_server->error()));
         QCOMPARE(serverReceipts(6).size(), 1);
         // As after the quiet time: the number freed.
-        QVERIFY2(m_server->exec(u"SELECT xp_free_till(6, '0 s')"_s),
-                 qPrintable(m_server->error()));
+        QVERIFY2(m_server->exec(u"SELECT xp_free_till(6, '0 s')"_s), qPrintable(m_server->error()));
         QCOMPARE(serverReceipts(6), QStringList());
 
         Record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
@@ -505,12 +503,11 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("problem");
         QTest::addRow("newest cut off")
-            << u"DELETE FROM receipts WHERE number = 3; DELETE FROM goods_lines WHERE "
-               u"receipt = 3; DELETE FROM chain WHERE seq = 3"_s
+            << u"DELETE FROM goods_lines WHERE receipt = 3; DELETE FROM receipts WHERE "
+               u"number = 3; DELETE FROM chain WHERE seq = 3"_s
             << ShopErrors::HeadMissing(3);
-        QTest::addRow("head rewritten")
-            << u"UPDATE chain SET hash = randomblob(32) WHERE seq = 3"_s
-            << ShopErrors::HeadDiffers(3);
+        QTest::addRow("head rewritten") << u"UPDATE chain SET hash = randomblob(32) WHERE seq = 3"_s
+                                        << ShopErrors::HeadDiffers(3);
         QTest::addRow("untouched") << QString() << QString();
     }
     void theServersHeadAnchorsTheJournal()
@@ -537,8 +534,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("words");
-        QTest::addRow("missing database") << u"dbname"_s << u"no_such_shop"_s
-                                          << u"does not exist"_s;
+        QTest::addRow("missing database")
+            << u"dbname"_s << u"no_such_shop"_s << u"does not exist"_s;
         QTest::addRow("TLS the server lacks") << u"sslmode"_s << u"require"_s << u"SSL"_s;
     }
     void permanentFailuresAreRefusals()
@@ -563,7 +560,8 @@ private slots:
     void refusesWhatCanNeverBeStored()
     {
         ShopServerFixture::Connection admin(
-            ParseConnectionString(qEnvironmentVariable("XP_PG_ADMIN")).value_or(QMap<QString, QString>()));
+            ParseConnectionString(qEnvironmentVariable("XP_PG_ADMIN"))
+                .value_or(QMap<QString, QString>()));
         QVERIFY2(admin.error().isEmpty(), qPrintable(admin.error()));
         admin.exec(u"DROP DATABASE IF EXISTS shop_latin1"_s);
         QVERIFY2(admin.exec(u"CREATE DATABASE shop_latin1 OWNER shop_owner ENCODING 'LATIN1' "
@@ -679,8 +677,8 @@ private slots:
         QVERIFY(m_server->exec(u"UPDATE xp_schema SET version = 99"_s));
         ShopDatabase shop(ShopServerFixture::Keywords(1), 1);
         QVERIFY_THROWS_EXCEPTION(ShopRefused, shop.checkSchema());
-        QVERIFY_THROWS_EXCEPTION(ShopRefused,
-                                 ShopDatabase(ShopServerFixture::OwnerKeywords(), 0).prepareSchema());
+        QVERIFY_THROWS_EXCEPTION(
+            ShopRefused, ShopDatabase(ShopServerFixture::OwnerKeywords(), 0).prepareSchema());
     }
 };
 
