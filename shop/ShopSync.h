@@ -18,9 +18,9 @@ struct ShopSyncState
 {
     qint64 waiting = -1;   // the journal's events the server is still to get; -1 until known
     QDateTime lastSync;    // the last time the server had everything, or invalid
-    QDateTime lastReached; // the last time the server answered, or invalid
     QString lastError;     // why the last attempt failed; empty after one that worked
     bool refused = false;  // the server refuses this till (ShopRefused) until someone acts
+    QDateTime lastReached; // the last time the server answered, or invalid
 
     bool operator==(const ShopSyncState &) const = default;
 };

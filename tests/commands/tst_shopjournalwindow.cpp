@@ -408,6 +408,11 @@ private slots:
         QTest::addRow("never reached")
             << ShopSyncState{7, {}, u"refused"_s, true}
             << u"7 records to send  Not synced yet  Last error: refused"_s;
+        // Reached since the last full sync, then failed: a batch cut off.
+        QTest::addRow("reached, not finished")
+            << ShopSyncState{20, earlier, u"cut off"_s, false, today}
+            << u"20 records to send  Last sync 2024/05/17 18:30  Server last reached 10:00:05  "
+               u"Last error: cut off"_s;
     }
     void syncStateText()
     {
