@@ -56,7 +56,8 @@ void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress
     QProgressDialog dialog(texts.label, texts.cancel, 0, 0, parent);
     dialog.setObjectName(texts.objectName);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(0);
+    // QProgressDialog shows itself after this long, whatever else says.
+    dialog.setMinimumDuration(texts.showAfterMs);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
 

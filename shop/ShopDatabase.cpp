@@ -509,8 +509,7 @@ void ShopDatabase::registerTill(const QString &journalId)
 ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
                                         const std::function<void()> &beforeCommit)
 {
-    // A batch is a few hundred kilobytes: more time for a slow link.
-    const auto deadline = awaitAnswer(3 * AnswerSeconds);
+    const auto deadline = awaitAnswer();
     QSqlDatabase db = connection();
     Pushed pushed;
     try {
