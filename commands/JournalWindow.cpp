@@ -361,7 +361,7 @@ void JournalWindow::refresh()
 
 JournalWindow::Shown JournalWindow::tillShown() const
 {
-    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText};
+    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText, {}};
 }
 
 // The shop's receipts are shown only: reprints and the summary receipt are each till's own.

@@ -10,15 +10,18 @@
 #include <dlfcn.h>
 #include <sys/socket.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // libpq's PQsocket, from the copy Qt's driver loaded: the program links no libpq of its own.
 int socketOf(const QSqlDatabase &db)
 {
-    if (!db.driver())
+    if (!db.driver() || db.driverName() != "QPSQL"_L1)
         return -1;
+    // The driver's PGconn (named pg_conn* or PGconn*, as its headers spell it).
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
         return -1;
     void *conn = *static_cast<void *const *>(handle.constData());
     using Socket = int (*)(const void *);

@@ -27,11 +27,10 @@ public:
     bool isCut() const;
     // Whether the last cut was an answer's deadline passing (AnswerDeadline).
     bool timedOut() const;
-
-private:
-    friend class AnswerDeadline;
+    // An answer's deadline passed: this wait ends; the line may be opened again.
     void cutForTime();
 
+private:
     mutable std::mutex m_mutex;
     int m_socket = -1;
     bool m_cut = false;      // for good: quitting or Cancel

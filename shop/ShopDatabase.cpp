@@ -312,7 +312,9 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
 
 void rollback(const QSqlDatabase &db)
 {
-    QSqlDatabase(db).rollback();
+    // A connection cut off (ServerLine) has nothing to roll back: the server did.
+    if (db.driver() && db.driver()->isOpen())
+        QSqlDatabase(db).rollback();
 }
 
 } // namespace
@@ -460,7 +462,7 @@ void ShopDatabase::checkSchema()
     QString encoding;
     try {
         const QSqlDatabase db = connection();
-        encoding = SingleValue(db, u"SHOW server_encoding"_s).toString();
+        encoding = SingleValue(db, u"SELECT current_setting('server_encoding')"_s).toString();
         if (SingleValue(db, u"SELECT to_regclass('xp_schema') IS NOT NULL"_s).toBool())
             version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
     } catch (const SqlFailure &failure) {

@@ -243,7 +243,9 @@ inline bool Signal(int signal)
         if (fields.size() > 1 && fields.at(1) == postmaster)
             pids.append(entry.toLongLong());
     }
-    bool all = pids.first() > 0;
+    if (pids.first() <= 0)
+        return false;
+    bool all = true;
     for (const qint64 pid : pids)
         all = ::kill(pid_t(pid), signal) == 0 && all;
     return all;
