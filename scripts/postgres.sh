@@ -9,8 +9,9 @@
 # password (dbname shop, user till); the password is in the file XP_PG_PASSFILE, as ~/.pgpass
 # holds it, which libpq reads through PGPASSFILE. The roles are those a shop sets up
 # (docs/shop-server.md): shop_owner owns the database (XP_PG_OWNER, its connection string),
-# the tills log in as till or till1 to till9, members of shop_tills; all with one password. The superuser is reached over the folder's
-# Unix socket only, with XP_PG_ADMIN (psql "$XP_PG_ADMIN" -c ...). A test that stops the server
+# the tills log in as till or till1 to till20, members of shop_tills; all with one password.
+# The superuser is reached over the folder's Unix socket only, with XP_PG_ADMIN
+# (psql "$XP_PG_ADMIN" -c ...). A test that stops the server
 # and starts it again runs "$XP_PG_CTL" -D "$XP_PG_DATA" as the user postgres.
 
 XP_PG_DIR=
@@ -72,7 +73,7 @@ CREATE ROLE shop_owner LOGIN PASSWORD :'password';
 CREATE ROLE shop_tills NOLOGIN;
 CREATE ROLE till LOGIN IN ROLE shop_tills PASSWORD :'password';
 SELECT format('CREATE ROLE till%s LOGIN IN ROLE shop_tills PASSWORD %L', n, :'password')
-    FROM generate_series(1, 9) AS n \gexec
+    FROM generate_series(1, 20) AS n \gexec
 CREATE DATABASE shop OWNER shop_owner;
 SQL
     XP_PG_PASSFILE="$XP_PG_DIR/pgpass"

@@ -42,7 +42,7 @@ inline QString Missing()
     return QString();
 }
 
-// The connection string of the run's server as [shop] server holds it on till `till` (1 to 9),
+// The connection string of the run's server as [shop] server holds it on till `till` (1 to 20),
 // which logs in as a role of its own.
 inline QString Server(int till)
 {
