@@ -97,11 +97,13 @@ void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress
     worker->start();
     loop.exec();
     worker->wait();
+    // Before the dialog closes, which says canceled() too.
+    const bool cancelled = progress.cancelled();
     poll.stop();
     showLater.stop();
     dialog.close();
 
-    if (failure && progress.cancelled())
+    if (failure && cancelled)
         throw WorkCancelled();
     if (failure)
         std::rethrow_exception(failure);

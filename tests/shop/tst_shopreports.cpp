@@ -338,6 +338,7 @@ private slots:
     void exportBytes()
     {
         QVERIFY(server->reset());
+        QCOMPARE(ShopServerFixture::PrepareSchema(), QString());
         QTemporaryDir dir;
         Journal journal(dir.filePath(u"receipts.db"_s));
         ReceiptRecord r = ShopReceipt(at(Day, 9, 5), u"=HYPERLINK(\"x\")"_s, 1);
