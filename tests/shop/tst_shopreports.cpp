@@ -386,6 +386,7 @@ private slots:
     void onlyAnUnprintedReceiptIsNothingToExport()
     {
         QVERIFY(server->reset());
+        QCOMPARE(ShopServerFixture::PrepareSchema(), QString());
         QTemporaryDir dir;
         Journal journal(dir.filePath(u"receipts.db"_s));
         const qint64 number = Record(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s, 2));
