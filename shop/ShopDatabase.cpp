@@ -12,6 +12,8 @@
 #include <QSqlDriver>
 
 #include <atomic>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -572,8 +574,44 @@ QString problemText(int till, const QString &what, qint64 record)
     return ShopErrors::RowChanged(till, detail);
 }
 
-// Events a statement of the check takes: a fraction of a second on a small server.
-constexpr int CheckPiece = 5000;
+// Events, and records' numbers, a statement of the check takes: a fraction of a second on a
+// small server, well within the answer's deadline on a busy one.
+constexpr int CheckPiece = 1000;
+constexpr qint64 RecordPiece = 10'000;
+
+// A finding of the check: what and its number; empty `what` for none.
+std::pair<QString, qint64> finding(QSqlQuery &query)
+{
+    NextRow(query);
+    return {query.value(0).toString(), query.value(1).toLongLong()};
+}
+
+// After the events: each record's state against its last event, a range of numbers at a time,
+// then the head.
+std::pair<QString, qint64> checkRecords(const ShopDatabase &database, const QSqlDatabase &db,
+                                        int till)
+{
+    qint64 last = 0;
+    {
+        const auto deadline = database.awaitAnswer();
+        last = SingleValue(db, uR"(SELECT greatest(
+            (SELECT coalesce(max(number), 0) FROM receipts WHERE till = ?),
+            (SELECT coalesce(max(id), 0) FROM reprints WHERE till = ?)))"_s,
+                           {till, till})
+                   .toLongLong();
+    }
+    for (qint64 from = 1; from <= last; from += RecordPiece) {
+        const auto deadline = database.awaitAnswer();
+        QSqlQuery range = Select(db, u"SELECT what, record FROM xp_check_records(?, ?, ?)"_s,
+                                 {till, from, from + RecordPiece - 1});
+        const auto found = finding(range);
+        if (!found.first.isEmpty())
+            return found;
+    }
+    const auto deadline = database.awaitAnswer();
+    QSqlQuery head = Select(db, u"SELECT what, record FROM xp_check_head(?)"_s, {till});
+    return finding(head);
+}
 
 } // namespace
 
@@ -616,14 +654,8 @@ ShopDatabase::verify(const std::function<bool(qint64 done, qint64 total)> &progr
                 if (!report())
                     return std::nullopt;
             }
-            if (what.isEmpty()) {
-                const auto deadline = awaitAnswer();
-                QSqlQuery rest
-                    = Select(db, u"SELECT what, record FROM xp_check_records(?)"_s, {till});
-                NextRow(rest);
-                what = rest.value(0).toString();
-                record = rest.value(1).toLongLong();
-            }
+            if (what.isEmpty())
+                std::tie(what, record) = checkRecords(*this, db, till);
             if (!what.isEmpty())
                 problems.append(problemText(till, what, record));
             done = start + head + 1;

@@ -176,19 +176,17 @@ CREATE FUNCTION xp_check_events(p_till integer, p_after bigint, p_limit integer,
         END LOOP;
     END $$;
 
--- After every event checked: the first record whose state is not its last event's, or a record
--- without an event, or the head not the chain's last event.
-CREATE FUNCTION xp_check_records(p_till integer, OUT what text, OUT record bigint)
+-- After every event checked, a range of numbers at a time: the first receipt or reprint numbered
+-- from `p_from` to `p_to` whose state is not its last event's, or that has no event.
+CREATE FUNCTION xp_check_records(p_till integer, p_from bigint, p_to bigint,
+                                 OUT what text, OUT record bigint)
     STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
-    DECLARE
-        last_seq bigint;
-        last_hash bytea;
     BEGIN
         SELECT 'receipt', r.number INTO what, record FROM receipts AS r
             LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
                 WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
                 ORDER BY c.seq DESC LIMIT 1) AS last ON true
-            WHERE r.till = p_till AND (last.state IS NULL
+            WHERE r.till = p_till AND r.number BETWEEN p_from AND p_to AND (last.state IS NULL
                 OR (r.state, r.job_id) <> (last.state, last.job_id))
             ORDER BY r.number LIMIT 1;
         IF FOUND THEN
@@ -198,12 +196,22 @@ CREATE FUNCTION xp_check_records(p_till integer, OUT what text, OUT record bigin
             LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
                 WHERE c.till = p_till AND c.kind = 'reprint' AND c.record = p.id
                 ORDER BY c.seq DESC LIMIT 1) AS last ON true
-            WHERE p.till = p_till AND (last.state IS NULL
+            WHERE p.till = p_till AND p.id BETWEEN p_from AND p_to AND (last.state IS NULL
                 OR (p.state, p.job_id) <> (last.state, last.job_id))
             ORDER BY p.id LIMIT 1;
         IF FOUND THEN
             RETURN;
         END IF;
+        what := NULL; record := NULL;
+    END $$;
+
+-- Last: the till's head must be its chain's last event.
+CREATE FUNCTION xp_check_head(p_till integer, OUT what text, OUT record bigint)
+    STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+    DECLARE
+        last_seq bigint;
+        last_hash bytea;
+    BEGIN
         SELECT c.seq, c.hash INTO last_seq, last_hash FROM chain AS c WHERE c.till = p_till
             ORDER BY c.seq DESC LIMIT 1;
         IF EXISTS (SELECT 1 FROM tills WHERE till = p_till

@@ -320,8 +320,8 @@ private slots:
         f->openOnShop();
         f->showShop();
         QCOMPARE(f->table()->model()->rowCount(), 4);
-        QVERIFY(ShopServerFixture::Freeze());
         auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        QVERIFY(ShopServerFixture::Freeze());
         QElapsedTimer sinceTick;
         qint64 longest = 0;
         QTimer tick;

@@ -25,6 +25,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include <cerrno>
+
 #include <signal.h>
 
 namespace ShopServerFixture {
@@ -245,9 +247,10 @@ inline bool Signal(int signal)
     }
     if (pids.first() <= 0)
         return false;
+    // A backend may have ended since it was listed: only the postmaster must be there.
     bool all = true;
     for (const qint64 pid : pids)
-        all = ::kill(pid_t(pid), signal) == 0 && all;
+        all = (::kill(pid_t(pid), signal) == 0 || (errno == ESRCH && pid != pids.first())) && all;
     return all;
 }
 

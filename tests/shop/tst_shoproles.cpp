@@ -104,8 +104,9 @@ private slots:
             << u"CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, "
                u"OUT record bigint) LANGUAGE sql AS $$ SELECT NULL::text, NULL::bigint $$"_s;
         QTest::addRow("replace the piecewise check")
-            << u"CREATE OR REPLACE FUNCTION xp_check_records(p_till integer, OUT what text, "
-               u"OUT record bigint) LANGUAGE sql AS $$ SELECT NULL::text, NULL::bigint $$"_s;
+            << u"CREATE OR REPLACE FUNCTION xp_check_records(p_till integer, p_from bigint, "
+               u"p_to bigint, OUT what text, OUT record bigint) LANGUAGE sql AS "
+               u"$$ SELECT NULL::text, NULL::bigint $$"_s;
         QTest::addRow("replace a form")
             << u"CREATE OR REPLACE FUNCTION xp_text(t text) RETURNS bytea LANGUAGE sql "
                u"AS $$ SELECT ''::bytea $$"_s;

@@ -415,8 +415,8 @@ private slots:
         sync->start();
         QTRY_COMPARE_WITH_TIMEOUT(sync->state().waiting, 0, 30'000);
 
-        QVERIFY(ShopServerFixture::Freeze());
         auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        QVERIFY(ShopServerFixture::Freeze());
         Record(*till.journal, ShopReceipt(at(9, 5), u"李四"_s));
         sync->nudge();
         QTest::qWait(500); // the batch sent, its answer awaited
@@ -443,8 +443,8 @@ private slots:
         ShopSync sync(till.path(), ShopServerFixture::Keywords(3), 3);
         sync.start();
         QTRY_VERIFY_WITH_TIMEOUT(sync.state().lastSync.isValid(), 30'000);
-        QVERIFY(ShopServerFixture::Freeze());
         auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        QVERIFY(ShopServerFixture::Freeze());
         Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
         sync.nudge();
         QTRY_COMPARE_WITH_TIMEOUT(sync.state().lastError,
