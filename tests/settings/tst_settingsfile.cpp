@@ -329,7 +329,7 @@ private slots:
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
             u"谢谢惠顾，欢迎下次光临！\n\n\n"
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
-            u"status=0\ndots=0\n\n\n"
+            u"status=0\ndots=0\nencoding=gbk\n\n\n"
             u"[cups]\nundelivered=10\n\n\n"
             u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n\n\n"
             u"[shop]\nserver=\ntill=0\n");
@@ -615,6 +615,34 @@ private slots:
         QCOMPARE(stored(u"escpos"_s, u"cut"_s), std::optional<QString>(QString::number(values[1])));
         QCOMPARE(stored(u"escpos"_s, u"drawer"_s),
                  std::optional<QString>(QString::number(values[2])));
+    }
+
+    // The printer's code page: GBK unless the file names another it knows; a save writes the
+    // one in use.
+    void receiptPrinterEncoding_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("missing") << "" << CodePage::Encoding::Gbk << "gbk";
+        QTest::addRow("gb18030") << "[escpos]\nencoding=gb18030\n"
+                                 << CodePage::Encoding::Gb18030 << "gb18030";
+        QTest::addRow("case and blanks") << "[escpos]\nencoding= BIG5 \n"
+                                         << CodePage::Encoding::Big5 << "big5";
+        QTest::addRow("unknown") << "[escpos]\nencoding=utf-8\n"
+                                 << CodePage::Encoding::Gbk << "gbk";
+    }
+    void receiptPrinterEncoding()
+    {
+        QFETCH(QString, ini);
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QString, written);
+        writeText(ini);
+        Settings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.paper.encoding, encoding);
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"escpos"_s, u"encoding"_s), std::optional<QString>(written));
     }
 
     // Where the receipt goes: the CUPS queue unless the file names a known connection; a
