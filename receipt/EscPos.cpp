@@ -83,7 +83,7 @@ public:
 private:
     // The line in the code page, or, when it lacks a character, the line to be drawn. A control
     // character or DEL would start a command or move the head: the channel counted it as one
-    // column, so it prints as one "?". No byte of a double-byte character is below 0x40.
+    // column, so it prints as one "?". No byte of a code page's multi-byte character is one.
     RollLine encoded(QString line) const
     {
         QByteArray bytes;
@@ -117,10 +117,6 @@ private:
 // spacing, 24 of them its characters (ESC/POS font A).
 constexpr int DrawnLineDots = 30;
 constexpr int DrawnCharacterDots = 24;
-
-} // namespace
-
-namespace {
 
 QByteArray drawnLine(const QString &text, const EscPosOptions &options, int dots)
 {

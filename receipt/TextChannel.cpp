@@ -12,7 +12,7 @@ constexpr QChar FormFeed = u'\f';
 constexpr QChar PictureMarker = QChar::ObjectReplacementCharacter;
 constexpr int LineGap = 2; // added to the tallest text of a line
 
-// A marker that makes no picture line prints as a character no code page holds once did.
+// A picture marker that makes no picture line prints as "?", as it always has.
 constexpr QChar UnusedMarker = u'?';
 
 } // namespace

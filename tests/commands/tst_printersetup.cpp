@@ -355,6 +355,61 @@ private slots:
         QCOMPARE(kept->setup.device, printer.devicePath());
     }
 
+    // The diagnostic report of a USB printer: what it is and answered, the test page in its
+    // code page, the version and the last prints, saved where the user chose; nothing of a
+    // receipt's contents.
+    void diagnosticReport()
+    {
+        TwoWayPrinter printer(PrinterScript::NearEnd(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"sys/class/usbmisc/lp0/device"_s) && dir.mkpath(u"dev"_s));
+        QFile id(dir.filePath(u"sys/class/usbmisc/lp0/device/ieee1284_id"_s));
+        QVERIFY(id.open(QIODevice::WriteOnly)
+                && id.write("MFG:Acme;MDL:POS-80;CMD:ESC/POS;\n") > 0);
+        id.close();
+        const QString device = dir.filePath(u"dev/lp0"_s);
+        QVERIFY(QFile::link(printer.devicePath(), device));
+
+        ScriptedDesktop desktop;
+        desktop.saveFile = dir.filePath(u"report.txt"_s);
+        PrinterSetupSources sources = quietSources(dir.filePath(u"none"_s));
+        sources.usb = {dir.filePath(u"sys"_s), dir.filePath(u"dev"_s)};
+        const QDateTime at(QDate(2026, 12, 18), QTime(9, 30, 5));
+        sources.lastOutcomes = [&] {
+            return QList<PrintOutcome>{{at, false, 12, device, RecordState::Unconfirmed},
+                                       {at.addSecs(-60), true, 11, device, RecordState::Printed}};
+        };
+        PrinterSetupDialog dialog(
+            {}, [](const ChosenReceiptPrinter &) {}, sources);
+        dialog.show();
+        const SetupControls c(&dialog);
+        c.click("findButton");
+        c.list()->setCurrentItem(c.item(device));
+        c.get<QComboBox>("encodingBox")->setCurrentIndex(2);
+        c.click("askStatusCheck");
+        c.click("testSlipButton");
+        c.click("reportButton");
+        QVERIFY2(desktop.errors.isEmpty(), qPrintable(desktop.errors.join(u'\n')));
+        QVERIFY2(c.result().contains(desktop.saveFile.value()), qPrintable(c.result()));
+        QFile saved(desktop.saveFile.value());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(saved.readAll());
+        for (const QString &line :
+             {u"Connection: USB device "_s + device,
+              u"IEEE 1284 device id: MFG:Acme;MDL:POS-80;CMD:ESC/POS;"_s,
+              u"Paper: 48 columns; code page: BIG5; ask the printer for its state: yes"_s,
+              u"Status answers (DLE EOT 1, 2, 4): 12 12 1e"_s,
+              u"Test page in BIG5: The receipt printer %1 printed the test page."_s.arg(device),
+              u"  2026-12-18 09:30:05  receipt 12  unconfirmed: it may not have come out  "_s
+                  + device,
+              u"  2026-12-18 09:29:05  reprint of receipt 11  printed  "_s + device}) {
+            QVERIFY2(report.contains(line), qPrintable(line + u"\n---\n"_s + report));
+        }
+        QVERIFY2(report.contains(u"Program version: "_s), qPrintable(report));
+    }
+
     // The code page chosen in the set-up: the test page shows a character of each kind in it,
     // and the till keeps it.
     void codePage_data()
