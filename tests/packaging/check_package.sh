@@ -121,8 +121,8 @@ dpkg-deb -I "$deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = xiaopiao ] || fail "Package is '$(field Package)'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ "$(field Recommends)" = "cups, libqt6sql6-psql" ] \
-    || fail "Recommends is '$(field Recommends)', not cups and the PostgreSQL driver"
+[ "$(field Recommends)" = "cups, libqt6sql6-psql, fonts-noto-cjk" ] \
+    || fail "Recommends is '$(field Recommends)', not cups, the PostgreSQL driver and the CJK font"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
 # Depends: the font, the translations, Qt's SQLite driver, plus the package of every library the

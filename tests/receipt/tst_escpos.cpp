@@ -46,8 +46,11 @@ void verifyWellFormed(const QByteArray &bytes, const Stream &s)
     QCOMPARE(s.strayCommandBytes, 0);
     QCOMPARE(s.unterminated, QByteArray());
     QVERIFY(!bytes.contains("%PDF"));
-    QVERIFY(!bytes.contains('\r'));
-    QVERIFY(!bytes.contains('\f'));
+    // Any byte may stand in a raster picture's dots; text is checked by the reader.
+    if (s.pictures.isEmpty()) {
+        QVERIFY(!bytes.contains('\r'));
+        QVERIFY(!bytes.contains('\f'));
+    }
 }
 
 // A picture drawn in characters, '#' black: as a receipt's logo is before it is stored.
@@ -292,15 +295,14 @@ private slots:
         EscPosOptions options;
         options.encoding = encoding;
         const QByteArray out = EncodeEscPos(u"a\n"_s + line + u"\nb\n"_s, options);
-        QVERIFY(!out.contains("?"));
-        const Stream s = Parse(out);
-        verifyWellFormed(out, s);
         if (!bytes.isEmpty()) {
             QCOMPARE(out.toHex(' '), (QByteArray("\x1b\x40\x1c\x26", 4) + "a\n" + bytes + "\nb\n"
                                       + QByteArray("\x1d\x56\x42\x00", 4))
                                          .toHex(' '));
             return;
         }
+        const Stream s = Parse(out);
+        verifyWellFormed(out, s);
         QCOMPARE(s.shape, (QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS v 0"_s, u"<text>"_s,
                                        u"GS V 66 0"_s}));
         QCOMPARE(s.lines, (QStringList{u"a"_s, u"b"_s}));

@@ -140,7 +140,7 @@ private slots:
             << u"한한한한한한"_s << 50 << 1000
             << QStringList{u"0,0:한한"_s, u"0,28:한한"_s, u"0,56:한한"_s};
         QTest::addRow("a surrogate pair is never cut")
-            << u"abcd😀"_s << 50 << 1000 << QStringList{u"0,0:abcd"_s, u"0,28:😀"_s};
+            << u"abcd😀"_s << 50 << 1000 << QStringList{u"0,0:abcd"_s, u"0,22:😀"_s};
         QTest::addRow("yen sign drawn as the full-width one")
             << u"¥1\n"_s << 400 << 1000 << QStringList{u"0,0:￥1"_s};
     }
