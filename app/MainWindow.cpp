@@ -399,7 +399,9 @@ ReceiptInput MainWindow::receiptInput() const
 
 EscPosOptions MainWindow::escposOptions() const
 {
-    return EscPosOptions{m_settings.paper()};
+    EscPosOptions options;
+    static_cast<ReceiptPaper &>(options) = m_settings.paper();
+    return options;
 }
 
 // ---- Menu commands --------------------------------------------------------------------------

@@ -31,9 +31,8 @@ QList<Rule> parseRules(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     static const QRegularExpression key(
-        uR"(^\s*([A-Z_]+(?:\{[^}]*\})?)\s*(==|!=|\+=|=)\s*"([^"]*)"\s * $) "_s);
-        QList<Rule>
-            rules;
+        uR"re(^\s*([A-Z_]+(?:\{[^}]*\})?)\s*(==|!=|\+=|=)\s*"([^"]*)"\s*$)re"_s);
+    QList<Rule> rules;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (line.trimmed().isEmpty() || line.trimmed().startsWith(u'#'))
             continue;
