@@ -348,7 +348,7 @@ private slots:
         c.get<QLineEdit>("deviceEdit")->clear();
         typeInto(c.get<QLineEdit>("deviceEdit"), printer.devicePath());
         c.click("testSlipButton");
-        QVERIFY2(c.result().contains(u"printed the test page"_s), qPrintable(c.result()));
+        QVERIFY2(c.result().contains(u"The test page was sent"_s), qPrintable(c.result()));
         c.click("chooseButton");
         QVERIFY(kept);
         QCOMPARE(kept->setup.connection, ReceiptPrinterSetup::Connection::Usb);
@@ -437,7 +437,7 @@ private slots:
         typeInto(c.get<QLineEdit>("deviceEdit"), printer.devicePath());
         c.get<QComboBox>("encodingBox")->setCurrentIndex(index);
         c.click("testSlipButton");
-        QVERIFY2(c.result().contains(u"printed the test page"_s), qPrintable(c.result()));
+        QVERIFY2(c.result().contains(u"The test page was sent"_s), qPrintable(c.result()));
         const QByteArray slip = EncodeTestSlip(48, false, encoding);
         QVERIFY(printer.waitForPrinted(slip, 2s));
         QCOMPARE(printer.printed().contains(QByteArray("GB18030 ") + sample), !sample.isEmpty());

@@ -743,7 +743,7 @@ private slots:
                         "''$FF00000G'' is not a valid integer value",
                         {Connection::Network, u"192.0.2.7"_s, 9101, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(30)},
-                        {32, false, true, 384},
+                        {32, false, true, 384, CodePage::Encoding::Gb18030},
                         content,
                         {u"host=192.0.2.10 dbname=shop"_s, 2},
                         {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
@@ -756,7 +756,7 @@ private slots:
             << Sections{"'x' is not a valid floating point value",
                         {Connection::Network, u"192.0.2.7"_s, 9100, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(10)},
-                        {42, true, true, 0},
+                        {42, true, true, 0, CodePage::Encoding::Big5},
                         untidyContent,
                         {u"host=192.0.2.10 dbname=shop"_s, 0},
                         {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
