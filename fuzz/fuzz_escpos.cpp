@@ -12,12 +12,11 @@
 #include "receipt/EscPos.h"
 #include "receipt/RasterImage.h"
 
-#include <QGuiApplication>
+#include <QImage>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 using namespace EscPosStream;
@@ -52,15 +51,21 @@ bool held(const QString &line, CodePage::Encoding encoding)
     return true;
 }
 
-} // namespace
+// A drawn line as blank dots of its size, the text it was asked to draw kept: the stream
+// around it is what this target checks; the letters are Qt's (tests/receipt/tst_escpos draws
+// them), and fonts would make a run a hundred times slower.
+QStringList drawnTexts;
 
-// Drawing a line needs fonts, and so an application of the GUI kind, without a screen.
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+QImage blankLine(const QString &text, int, int dots)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QGuiApplication app(*argc, *argv);
-    return 0;
+    drawnTexts.append(text);
+    QImage line(std::max(dots, 1), 30, QImage::Format_Mono);
+    line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    line.fill(0);
+    return line;
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -72,9 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.bold = in.ConsumeBool();
     options.underline = in.ConsumeBool();
     options.encoding = CodePage::Encoding(in.ConsumeIntegralInRange<int>(0, 2));
+    options.drawLine = blankLine;
     const std::vector<std::uint8_t> rest = in.ConsumeRemainingBytes<std::uint8_t>();
     const QString text = TextFromBytes(rest.data(), rest.size());
 
+    drawnTexts.clear();
     const QByteArray bytes = EncodeEscPos(text, options);
     const Stream s = Parse(bytes);
     const QStringList input{QStringLiteral("columns %1 cut %2 drawer %3 bold %4 underline %5 "
@@ -117,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // paper; the drawn ones are the pictures in the stream, one band of 30 rows each.
     const int columns = std::max(options.columns, 1);
     QString joined;
+    QStringList drawn;
     qsizetype textLines = 0;
     int drawnRows = 0;
     for (const RollLine &line : EscPosRoll(text, options.columns, options.encoding)) {
@@ -130,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               "a line drawn that the code page holds, or sent as text that it does not",
               input + QStringList{Escaped(shown)});
         joined += shown;
+        if (!line.drawn.isEmpty())
+            drawn.append(line.drawn);
         textLines += line.drawn.isEmpty() ? 1 : 0;
         drawnRows += line.drawn.isEmpty() ? 0 : 30;
     }
@@ -142,6 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               "a drawn line not the paper's width", input);
         rows += picture.height();
     }
-    Check(rows == drawnRows, "drawn lines lost or added", input);
+    Check(rows == drawnRows && drawnTexts == drawn, "drawn lines lost or added", input);
     return 0;
 }

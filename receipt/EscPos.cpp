@@ -120,7 +120,9 @@ constexpr int DrawnCharacterDots = 24;
 
 QByteArray drawnLine(const QString &text, const EscPosOptions &options, int dots)
 {
-    return EncodeRaster(DrawTextLine(text, std::max(options.columns, 1), dots, options));
+    const int columns = std::max(options.columns, 1);
+    return EncodeRaster(options.drawLine ? options.drawLine(text, columns, dots)
+                                         : DrawTextLine(text, columns, dots, options));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // How a receipt is laid out on a thermal receipt printer that speaks ESC/POS: the paper as the
@@ -21,6 +22,9 @@ struct EscPosOptions : ReceiptPaper
     // The print font's face, which a line the printer's code page cannot hold is drawn in
     // (empty: the default font).
     QString face;
+    // Draws such a line (text, columns, dots); empty: DrawTextLine in `face`. A test that
+    // looks at the stream, not at the letters, may draw them another way.
+    std::function<QImage(const QString &, int, int)> drawLine;
 };
 
 // The printable dots across the paper `options` describe.
