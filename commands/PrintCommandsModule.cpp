@@ -121,7 +121,9 @@ public:
     void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,
                       QWidget *parent) override
     {
-        PrinterSetupDialog dialog(current, choose, {}, parent);
+        PrinterSetupSources sources;
+        sources.lastOutcomes = [this] { return m_printing.journal().lastOutcomes(10); };
+        PrinterSetupDialog dialog(current, choose, sources, parent);
         dialog.exec();
     }
     void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,

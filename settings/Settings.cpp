@@ -308,6 +308,9 @@ struct FontKey : KeyName
 // The words of [escpos] connection, in the order of ReceiptPrinterSetup::Connection.
 constexpr QStringView ConnectionWords[] = {u"cups", u"network", u"usb"};
 
+// The words of [escpos] encoding, in the order of CodePage::Encoding.
+constexpr QStringView EncodingWords[] = {u"gbk", u"gb18030", u"big5"};
+
 // A printer reached over the network is asked for its state unless the file says otherwise.
 bool AskNetworkPrinter(const Settings &s)
 {
@@ -349,6 +352,8 @@ constexpr std::tuple Keys{
     Flag(u"escpos", u"status", &Settings::receiptPrinter, &ReceiptPrinterSetup::askStatus,
          AskNetworkPrinter),
     Number(u"escpos", u"dots", &Settings::paper, &ReceiptPaper::dots, 0, 4096, 0),
+    Word(u"escpos", u"encoding", &Settings::paper, &ReceiptPaper::encoding, EncodingWords,
+         CodePage::Encoding::Gbk),
     Number(u"cups", u"undelivered", &Settings::receiptPrinter,
            &ReceiptPrinterSetup::cupsUndelivered, 2, 600, 10),
     Text(u"receipt", u"logo", &Settings::receiptContent, &ReceiptContent::logo, u"",
