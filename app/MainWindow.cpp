@@ -313,21 +313,29 @@ void MainWindow::enterInFigure(QLineEdit *box)
 
 bool MainWindow::takeScannedCode(QLineEdit *box)
 {
-    // A code typed into the product box alone, or after what a box held: a scanner types
-    // eight digits and more. A name typed in full is a name, digits or not.
-    static const QRegularExpression trailing(u"\\d{8,}$"_s);
-    static const QRegularExpression whole(u"^\\d{6,}$"_s);
-    const bool product = box == productBox()->lineEdit();
-    QRegularExpressionMatch match = trailing.match(box->text());
-    if (product && !match.hasMatch())
-        match = whole.match(box->text());
-    if (!match.hasMatch())
-        return false;
-    const QString scanned = match.captured(0);
-    if (product)
+    // A known code at the end of what the box holds, the longest; else a code typed into the
+    // product box alone, or after what a box held: a scanner types eight digits and more. A
+    // name typed in full is a name, digits or not.
+    const QString text = box->text();
+    QString scanned;
+    for (const Barcode &barcode : m_catalogue.barcodes()) {
+        if (text.endsWith(barcode.code) && barcode.code.size() > scanned.size())
+            scanned = barcode.code;
+    }
+    if (scanned.isEmpty()) {
+        static const QRegularExpression trailing(u"\\d{8,}$"_s);
+        static const QRegularExpression whole(u"^\\d{6,}$"_s);
+        QRegularExpressionMatch match = trailing.match(text);
+        if (box == productBox()->lineEdit() && !match.hasMatch())
+            match = whole.match(text);
+        if (!match.hasMatch())
+            return false;
+        scanned = match.captured(0);
+    }
+    if (box == productBox()->lineEdit())
         box->clear();
     else
-        box->setText(box->text().left(match.capturedStart(0)));
+        box->setText(text.chopped(scanned.size()));
     addScanned(scanned);
     return true;
 }

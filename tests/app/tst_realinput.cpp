@@ -211,6 +211,13 @@ private slots:
         QVERIFY(printer.waitForPrinted("\x1d\x56\x42", std::chrono::seconds(5)));
     }
 
+    // A scanner types a code and Return at its own speed, 5 ms a key, in one go.
+    static bool scan(const QString &code)
+    {
+        const QStringList typeCode = {u"type"_s, u"--delay"_s, u"5"_s, code};
+        return QProcess::execute(u"xdotool"_s, typeCode) == 0 && xdo({u"key"_s, u"Return"_s});
+    }
+
     // A barcode scanner types digits and Enter at its own speed: a known code adds one of its
     // product at its price; an unknown one says which code, and adds nothing. In a figure box
     // the scanned code is taken out of it again.
@@ -219,11 +226,11 @@ private slots:
         WindowFixture f("[sp]\n0=咖啡|12\n1=可乐|3\n[barcode]\n0=6901234567892|可乐\n");
         f.open();
         QVERIFY(pointAtWindow(f));
-        QVERIFY(xdo({u"type"_s, u"--delay"_s, u"5"_s, u"6901234567892\n"_s}));
+        QVERIFY(scan(u"6901234567892"_s));
         QTRY_COMPARE(goodsRow(f, 1), (QStringList{u"可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s}));
         QCOMPARE(QApplication::focusWidget(), f.productBox());
 
-        QVERIFY(xdo({u"type"_s, u"--delay"_s, u"5"_s, u"1234567890128\n"_s}));
+        QVERIFY(scan(u"1234567890128"_s));
         QTRY_COMPARE(f.desktop.infos,
                      QStringList{u"条码 1234567890128 不是已知商品的条码，没有添加商品。"_s});
         QCOMPARE(goodsRow(f, 2), QStringList(4, QString()));
@@ -232,7 +239,7 @@ private slots:
         // Scanned while the quantity box had the focus.
         QVERIFY(clickOn(f.quantityEdit()));
         QVERIFY(type(u"4"_s));
-        QVERIFY(xdo({u"type"_s, u"--delay"_s, u"5"_s, u"6901234567892\n"_s}));
+        QVERIFY(scan(u"6901234567892"_s));
         QTRY_COMPARE(goodsRow(f, 2), (QStringList{u"可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s}));
         QCOMPARE(f.totalEdit()->text(), u"6.00"_s);
     }

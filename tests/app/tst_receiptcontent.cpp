@@ -333,7 +333,9 @@ private slots:
         QCOMPARE(f.closingWordsEdit()->text(), u"欢迎再来"_s);
         QVERIFY(f.phoneEdit()->isReadOnly() && f.closingWordsEdit()->isReadOnly());
 
+        QApplication::setActiveWindow(f.window.get()); // back from the dialog
         addGoodsLine(f, u"咖啡"_s, u"12.02"_s, u"2"_s);
+        QCOMPARE(f.totalEdit()->text(), u"24.04"_s);
         print(f);
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         QVERIFY(printer.waitForPrinted("\x1d\x56\x42", std::chrono::seconds(10)));
