@@ -199,6 +199,23 @@ private slots:
         QVERIFY(f.window->findChildren<QLabel *>(u"waitNotice"_s).isEmpty());
     }
 
+    // A figure that fills its 7-byte column stands apart from the one before it on the paper:
+    // 纸巾 at 1003.00 x 1 never prints "1.001003.00".
+    void fullFiguresStandApartOnPaper()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(settingsFor(printer, false));
+        f.desktop.answers = {false};
+        f.open();
+        addGoodsLine(f, u"纸巾"_s, u"1003"_s, u"1"_s);
+        print(f);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QVERIFY(printer.waitForPrinted("\x1dV", std::chrono::seconds(5)));
+        QVERIFY(
+            printer.printed().contains(gbk(u"纸巾"_s) + "                 1003.00   1.00 1003.00"));
+        QVERIFY(!printer.printed().contains("1.001003.00"));
+    }
+
     // Paper near its end is said once, not at every receipt.
     void nearEndIsSaidOnce()
     {
