@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # What an installation holds, relative to its prefix, and where each file comes from.
 expected_files() {
-    printf '%s\n' bin/xiaopiao "$module" "$core" \
+    printf '%s\n' bin/xiaopiao bin/xiaopiao-shop-setup "$module" "$core" \
         "share/applications/$id.desktop" \
         "share/icons/hicolor/256x256/apps/$id.png" \
         "share/icons/hicolor/48x48/apps/$id.png" \
@@ -51,7 +51,7 @@ check_tree() {
         return
     fi
     [ -x "$root/bin/xiaopiao" ] || fail "$label: bin/xiaopiao is not executable"
-    for f in bin/xiaopiao "$module" "$core"; do
+    for f in bin/xiaopiao bin/xiaopiao-shop-setup "$module" "$core"; do
         if ldd "$root/$f" | grep -q 'not found'; then
             fail "$label: unresolved libraries of $f: $(ldd "$root/$f" | grep 'not found')"
         fi

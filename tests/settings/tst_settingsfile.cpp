@@ -726,7 +726,8 @@ private slots:
     // read is read into its typed sections and written as the program always wrote it: the
     // program's own file byte for byte, one kept by hand with its keys as the program writes
     // them (numbers and words it does not know as their defaults, the printer's address without
-    // blanks, the receipt's pictures and the shop's server as they were).
+    // blanks, the receipt's pictures and the shop's server as they were, a till number out of
+    // range as written).
     void wholeFile_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -753,7 +754,9 @@ private slots:
         QTest::addRow("kept by hand")
             << "untidy.ini"
             << "untidy-saved.ini"
-            << Sections{"'x' is not a valid floating point value",
+            << Sections{"'x' is not a valid floating point value; The till number in the "
+                        "settings, 1000, is no till number (1 to 999): nothing is sent to the "
+                        "shop server until it is mended.",
                         {Connection::Network, u"192.0.2.7"_s, 9100, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(10)},
                         {42, true, true, 0, CodePage::Encoding::Big5},
