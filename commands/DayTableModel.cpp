@@ -17,6 +17,15 @@ static_assert(std::size(ColumnHeadings) == DayTableModel::ColumnCount);
 // The marks of the state column: a printed receipt needs none.
 constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送中");
 constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
+// An unconfirmed receipt one of whose reprints came out: it is on paper.
+constexpr const char *ReprintedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认，已重打");
+
+// A receipt the cashier need not look after: printed, or reprinted since.
+bool settled(const DayRow &row)
+{
+    return row.state == RecordState::Printed
+           || (row.state == RecordState::Unconfirmed && row.reprinted);
+}
 
 QString translated(const char *text)
 {
@@ -39,7 +48,9 @@ QVariant displayed(const DayRow &row, int column)
     case DayTableModel::StateColumn:
         if (row.state == RecordState::Printed)
             return QVariant();
-        return translated(row.state == RecordState::Sending ? SendingMark : UnconfirmedMark);
+        if (row.state == RecordState::Sending)
+            return translated(SendingMark);
+        return translated(row.reprinted ? ReprintedMark : UnconfirmedMark);
     default:
         return QVariant();
     }
@@ -78,7 +89,7 @@ QVariant DayTableModel::data(const QModelIndex &index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (index.column() == StateColumn && row.state != RecordState::Printed)
+        if (index.column() == StateColumn && !settled(row))
             return QColor(Qt::red);
         return QVariant();
     default:

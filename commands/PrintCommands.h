@@ -40,6 +40,8 @@ struct ChosenReceiptPrinter
     ReceiptPrinterSetup setup;
     int columns = DefaultPaperColumns; // 32 on 58 mm paper, 48 on 80 mm
     bool drawer = false;               // open the cash drawer after each receipt
+    // The code page the printer takes text in.
+    CodePage::Encoding encoding = CodePage::Encoding::Gbk;
 };
 
 // Keeps the printer the user chose in the set-up; throws XpError when it cannot be saved.
@@ -57,7 +59,8 @@ public:
     virtual void printReceipt(const ReceiptInput &input, const FontRecord &font,
                               const EscPosOptions &escpos)
         = 0;
-    virtual void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
+    // True when the reprint printed; false when it is kept unconfirmed (the cashier was told).
+    virtual bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
     virtual void printUnrecorded(const QString &text, const FontRecord &font,
                                  const EscPosOptions &escpos)
         = 0;

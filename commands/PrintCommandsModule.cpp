@@ -8,6 +8,7 @@
 #include "commands/PrinterSetupDialog.h"
 #include "commands/ReceiptContentDialog.h"
 #include "platform/Desktop.h"
+#include "platform/WaitNotice.h"
 #include "printing/Printing.h"
 #include "printing/ReceiptTarget.h"
 #include "settings/ConnectionString.h"
@@ -26,6 +27,10 @@ public:
         : m_settings(settings)
         , m_printing(journalPath, settings, AskSetAsideJournal, ShowInfo)
     {
+        // The question comes as soon as CUPS took the job; its end settles the record later.
+        m_printing.setFollowInBackground(true);
+        m_printing.setNoticeWait(
+            [](const QString &text) { return std::make_shared<WaitNotice>(text); });
         m_printing.setAfterRecord([this] {
             if (m_shopSync)
                 m_shopSync->nudge();
@@ -41,9 +46,9 @@ public:
     {
         m_printing.printReceipt(input, font, escpos);
     }
-    void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
+    bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
     {
-        m_printing.reprint(number, font, escpos);
+        return m_printing.reprint(number, font, escpos);
     }
     void printUnrecorded(const QString &text, const FontRecord &font,
                          const EscPosOptions &escpos) override
@@ -117,7 +122,9 @@ public:
     void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,
                       QWidget *parent) override
     {
-        PrinterSetupDialog dialog(current, choose, {}, parent);
+        PrinterSetupSources sources;
+        sources.lastOutcomes = [this] { return m_printing.journal().lastOutcomes(10); };
+        PrinterSetupDialog dialog(current, choose, sources, parent);
         dialog.exec();
     }
     void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,
@@ -125,6 +132,7 @@ public:
                             const ReceiptContentDialog::Keep &keep, QWidget *parent) override
     {
         ReceiptContentDialog dialog(current, sample, font, escpos, keep, parent);
+        dialog.setNextNumber(nextReceiptNumber());
         dialog.exec();
     }
 

@@ -28,6 +28,8 @@ struct DayRow
     qint64 lineCount = 0;
     QString total; // as printed
     RecordState state = RecordState::Printed;
+    // A reprint of it came out: an unconfirmed receipt is then on paper all the same.
+    bool reprinted = false;
 
     ReceiptRef ref() const { return {till, number}; }
     // The number as the view names the receipt: plain in a till's journal; with its till in

@@ -19,7 +19,9 @@ using namespace JournalAccess;
 QList<DayRow> Journal::dayRows(QDate day) const
 {
     return guardedRead([&](const QSqlDatabase &db) {
-        QSqlQuery query = Select(db, uR"(SELECT number, time, operator, line_count, total, state
+        QSqlQuery query = Select(db, uR"(SELECT number, time, operator, line_count, total, state,
+            EXISTS (SELECT 1 FROM reprints AS p WHERE p.receipt = receipts.number
+                AND p.state = 'printed')
             FROM receipts WHERE day = ? AND state <> 'unprinted' ORDER BY number)"_s,
                                  {dayText(day)});
         QList<DayRow> rows;
@@ -31,6 +33,7 @@ QList<DayRow> Journal::dayRows(QDate day) const
             row.lineCount = query.value(3).toLongLong();
             row.total = query.value(4).toString();
             row.state = stateOf(query.value(5));
+            row.reprinted = query.value(6).toBool();
         }
         return rows;
     });
@@ -68,7 +71,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
         // The hash as a subquery through chain_by_record: as a join, SQLite would scan every
         // receipt and build an index of the chain for each export.
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
-            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total,
+            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total, r.state,
             (SELECT lower(hex(hash)) FROM chain WHERE kind = 'receipt' AND record = r.number
                 AND event = 'record' ORDER BY seq LIMIT 1)
             FROM receipts AS r LEFT JOIN goods_lines AS g ON g.receipt = r.number
@@ -81,6 +84,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
             fields.clear();
             for (qsizetype i = 0; i < textColumns.size(); ++i)
                 fields.append(query.value(i).toString());
+            fields[Csv::StateColumn()] = Csv::StateText(fields[Csv::StateColumn()]);
             Csv::AppendRow(csv, fields, textColumns);
         }
     });

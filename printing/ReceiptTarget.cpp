@@ -2,6 +2,7 @@
 
 #include "printing/Printer.h"
 #include "printing/PrinterLink.h"
+#include "settings/FontMapping.h"
 
 #include <QUuid>
 
@@ -15,6 +16,25 @@ namespace {
 // receipt printer directly have a title of their own kind, which CUPS never sees.
 constexpr QStringView QueueTitlePrefix = u"xiaopiao-";
 constexpr QStringView DirectTitlePrefix = u"direct-";
+
+PrintVerdict verdictOf(const JobOutcome &outcome, int jobId)
+{
+    PrintVerdict verdict;
+    verdict.jobId = jobId;
+    verdict.reason = outcome.reason;
+    switch (outcome.result) {
+    case JobOutcome::Printed:
+        verdict.result = PrintVerdict::Printed;
+        break;
+    case JobOutcome::NotPrinted:
+        verdict.result = PrintVerdict::NotPrinted;
+        break;
+    case JobOutcome::Unconfirmed:
+        verdict.result = PrintVerdict::Unconfirmed;
+        break;
+    }
+    return verdict;
+}
 
 // A CUPS queue: CUPS says whether it is ready, takes the job and says how it ended.
 class QueueTarget final : public ReceiptTarget
@@ -57,22 +77,24 @@ public:
     // as a surprise duplicate.
     PrintVerdict follow(const SentJob &sent, const Progress &progress) override
     {
-        const JobOutcome outcome = CupsQueue::FollowJob(name(), sent.jobId, m_limits, progress);
-        PrintVerdict verdict;
-        verdict.jobId = sent.jobId;
-        verdict.reason = outcome.reason;
-        switch (outcome.result) {
-        case JobOutcome::Printed:
-            verdict.result = PrintVerdict::Printed;
-            break;
-        case JobOutcome::NotPrinted:
-            verdict.result = PrintVerdict::NotPrinted;
-            break;
-        case JobOutcome::Unconfirmed:
-            verdict.result = PrintVerdict::Unconfirmed;
-            break;
-        }
-        return verdict;
+        return verdictOf(CupsQueue::FollowJob(name(), sent.jobId, m_limits, progress), sent.jobId);
+    }
+
+    LaterFollow laterFollow(const SentJob &sent) const override
+    {
+        const std::optional<JobFacts> job = CupsQueue::JobStatus(name(), sent.jobId);
+        const std::optional<QueueState> queue = CupsQueue::QueueStatus(name());
+        const bool moving
+            = job && queue && !queue->stopped
+              && (job->state == JobState::Pending || job->state == JobState::Processing
+                  || job->state == JobState::Completed);
+        if (!moving)
+            return {};
+        return [name = name(), limits = m_limits, sent](const std::atomic<bool> *stop) {
+            FollowLimits stoppable = limits;
+            stoppable.stop = stop;
+            return verdictOf(CupsQueue::FollowJob(name, sent.jobId, stoppable), sent.jobId);
+        };
     }
 
 private:
@@ -102,7 +124,7 @@ public:
             m_asking = m_askStatus && m_link->canRead();
             if (m_asking) {
                 const EscPosStatus::PrinterState state
-                    = AskPrinterState(*m_link, m_timeouts.answer);
+                    = AskPrinterState(*m_link, m_timeouts.answer, &readiness.statusBytes);
                 readiness.answers = true;
                 readiness.paperNearEnd = state.paperNearEnd;
                 readiness.problem = BlockingStateText(name(), state);
@@ -186,6 +208,8 @@ ReceiptTarget::ReceiptTarget(Kind kind, QString name, const FontRecord &font,
     // A receipt printer prints in its own font: of the print font, only these two carry over.
     m_escpos.bold = font.bold;
     m_escpos.underline = font.underline;
+    // A line the printer's code page cannot hold is drawn, in the print font's face.
+    m_escpos.face = ToQFont(font).family();
 }
 
 ReceiptTarget::~ReceiptTarget() = default;

@@ -55,13 +55,22 @@ QChar localeDateSeparator(const QLocale &locale)
     return u'/';
 }
 
+// A figure right-aligned in its column. One that fills the column or runs past it gets a space
+// before it (the line grows by that byte): "1.00" and "1003.00" side by side would otherwise
+// read as the one number 1.001003.00.
+QString figureColumn(const QString &figure)
+{
+    const QString padded = PadToWidth(figure, FigureWidth, u' ', TextAlign::Right);
+    return CodePage::AnsiLength(padded) >= FigureWidth && !padded.startsWith(u' ') ? u' ' + padded
+                                                                                   : padded;
+}
+
 // Unit price, quantity and amount, each right-aligned in its column.
 QString figuresOf(const GoodsLine &line)
 {
-    return Concat(
-        {PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', TextAlign::Right),
-         PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', TextAlign::Right),
-         PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', TextAlign::Right)});
+    return Concat({figureColumn(line.cells[GoodsLine::UnitPrice]),
+                   figureColumn(line.cells[GoodsLine::Quantity]),
+                   figureColumn(line.cells[GoodsLine::Amount])});
 }
 
 // The receipt's table: its rules, the column headings and the goods lines. On a roll, a line
@@ -100,7 +109,7 @@ public:
         // Over the figures, wherever the goods lines put them.
         const int nameWidth
             = m_sideBySide ? NameWidth : m_columns - int(m_rollPrefix.size()) - FiguresWidth;
-        if (CodePage::AnsiLength(NameHeading.toString()) <= nameWidth) {
+        if (CodePage::Columns(NameHeading.toString()) <= nameWidth) {
             return Concat({m_rollPrefix,
                            PadToWidth(NameHeading.toString(), nameWidth, u' ', TextAlign::Left),
                            FigureHeadings, LineBreak});
@@ -122,7 +131,7 @@ public:
 
         QString out;
         if (m_sideBySide
-            && m_rollPrefix.size() + NameWidth + CodePage::AnsiLength(figures) <= m_columns) {
+            && m_rollPrefix.size() + NameWidth + CodePage::Columns(figures) <= m_columns) {
             const QStringList pieces = SplitToWidth(name, NameWidth);
             out += Concat({m_rollPrefix,
                            PadToWidth(pieces.value(0), NameWidth, u' ', TextAlign::Left), figures,
@@ -139,14 +148,14 @@ public:
 private:
     bool fits(const QString &line) const
     {
-        return m_columns == NoRoll || CodePage::AnsiLength(line) <= m_columns;
+        return m_columns == NoRoll || CodePage::Columns(line) <= m_columns;
     }
 
     // A line that ends at the roll's right edge, with the margin's spaces before it when they
     // leave it room; wider than the roll it is left to the printer's wrap.
     QString rightAligned(const QString &text) const
     {
-        const int width = int(CodePage::AnsiLength(text));
+        const int width = int(CodePage::Columns(text));
         if (m_rollPrefix.size() + width <= m_columns) {
             return Concat(
                 {m_rollPrefix,
@@ -165,7 +174,7 @@ private:
 // A line centred by spaces within `width` bytes of the code page; a wider one as it is.
 QString centred(const QString &text, int width)
 {
-    const int room = width - int(CodePage::AnsiLength(text));
+    const int room = width - int(CodePage::Columns(text));
     return Concat({QString(std::max(room / 2, 0), u' '), text, LineBreak});
 }
 
@@ -173,14 +182,16 @@ QString centred(const QString &text, int width)
 struct ConvertedBoxes
 {
     MarginCounts margins;
-    QString capitals;
+    QString capitals; // what follows 合计大写:
 };
 
 ConvertedBoxes convertBoxes(const ReceiptInput &input)
 {
     ConvertedBoxes boxes;
     boxes.margins = ConvertMargins(input.margins, [&] {
-        boxes.capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
+        const double total = Conversions::StrToFloat(input.total);
+        boxes.capitals = input.bankCapitals ? AmountInBankCapitals(total)
+                                            : Concat({AmountInCapitals(total), WholeMark});
     });
     return boxes;
 }
@@ -219,7 +230,7 @@ QString composeReceipt(const ReceiptInput &input, int columns)
         out += table.goods(line);
     out += rule;
     out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
-    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
+    out += Concat({prefix, TotalCapitalsLabel, capitals, LineBreak});
     out += rule;
     out += SpaceLine;
     out += Concat({prefix, AddressLabel, input.address, LineBreak});

@@ -31,6 +31,9 @@ struct ReceiptInput
     // The receipt's number, printed as "小票号:000123" under the date line: nullopt prints no
     // such line. The number is the journal's, known once the receipt is recorded.
     std::optional<qint64> number;
+    // 合计大写 in the form the People's Bank's rules give (AmountInBankCapitals), not as the
+    // receipt always wrote it.
+    bool bankCapitals = false;
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.

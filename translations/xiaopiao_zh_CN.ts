@@ -138,6 +138,152 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>DeviceAccess</name>
+    <message>
+        <source>%1 does not exist: check that the printer is plugged in and switched on.</source>
+        <translation>%1 不存在：请检查打印机是否已插好并已开机。</translation>
+    </message>
+    <message>
+        <source>%1 is not a device: receipts go to a printer&apos;s device file only, such as /dev/usb/lp0.</source>
+        <translation>%1 不是设备：小票只发往打印机的设备文件，例如 /dev/usb/lp0。</translation>
+    </message>
+    <message>
+        <source>You (%1) may not write to %2: it belongs to user %3 and group %4, mode %5.</source>
+        <translation>您（%1）无权写入 %2：它属于用户 %3 和组 %4，权限为 %5。</translation>
+    </message>
+    <message>
+        <source>You were added to group %1 since you logged in: log out and in again.</source>
+        <translation>您在登录后才被加入组 %1：请注销后重新登录。</translation>
+    </message>
+    <message>
+        <source>Unplug the printer and plug it in again, so that the rule installed with this program gives you access, or join group %1 (sudo adduser %2 %1) and log in again.</source>
+        <translation>请拔下打印机再重新插上，让本软件安装的规则给您使用权限；或者加入组 %1（sudo adduser %2 %1）后重新登录。</translation>
+    </message>
+    <message>
+        <source>Install this program&apos;s package, whose rule gives the user at this computer access to USB printers, or join group %1 (sudo adduser %2 %1) and log in again.</source>
+        <translation>请安装本软件的安装包（其中的规则让这台电脑前的用户能使用 USB 打印机），或者加入组 %1（sudo adduser %2 %1）后重新登录。</translation>
+    </message>
+</context>
+<context>
+    <name>Diagnostics</name>
+    <message>
+        <source>Receipt printer diagnostic report</source>
+        <translation>小票打印机诊断报告</translation>
+    </message>
+    <message>
+        <source>Made: %1</source>
+        <translation>生成时间：%1</translation>
+    </message>
+    <message>
+        <source>Program version: %1 (Qt %2, %3)</source>
+        <translation>软件版本：%1（Qt %2，%3）</translation>
+    </message>
+    <message>
+        <source>Printer: %1</source>
+        <translation>打印机：%1</translation>
+    </message>
+    <message>
+        <source>Connection: USB device %1</source>
+        <translation>连接：USB 设备 %1</translation>
+    </message>
+    <message>
+        <source>Connection: network %1:%2</source>
+        <translation>连接：网络 %1:%2</translation>
+    </message>
+    <message>
+        <source>Connection: CUPS queue %1, %2</source>
+        <translation>连接：CUPS 打印队列 %1，%2</translation>
+    </message>
+    <message>
+        <source>no driver (ESC/POS)</source>
+        <translation>无驱动（ESC/POS）</translation>
+    </message>
+    <message>
+        <source>with a driver (pages)</source>
+        <translation>有驱动（按页打印）</translation>
+    </message>
+    <message>
+        <source>Device file: owner %1, group %2, mode %3; this user can write %4, read %5</source>
+        <translation>设备文件：所有者 %1，组 %2，权限 %3；本用户可写：%4，可读：%5</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>IEEE 1284 device id: %1</source>
+        <translation>IEEE 1284 设备标识：%1</translation>
+    </message>
+    <message>
+        <source>not known</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Paper: %1 columns; code page: %2; ask the printer for its state: %3</source>
+        <translation>纸宽：每行 %1 字符；文字编码：%2；询问打印机状态：%3</translation>
+    </message>
+    <message>
+        <source>Asked now: %1</source>
+        <translation>本次询问：%1</translation>
+    </message>
+    <message>
+        <source>Status answers (DLE EOT 1, 2, 4): %1</source>
+        <translation>状态应答（DLE EOT 1、2、4）：%1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Test page in %1: %2</source>
+        <translation>测试页（%1）：%2</translation>
+    </message>
+    <message>
+        <source>Test page: none printed in this set-up</source>
+        <translation>测试页：本次设置中未打印</translation>
+    </message>
+    <message>
+        <source>Last prints (newest first):</source>
+        <translation>最近的打印（最新的在前）：</translation>
+    </message>
+    <message>
+        <source>  none</source>
+        <translation>  无</translation>
+    </message>
+    <message>
+        <source>  the receipt journal could not be read: %1</source>
+        <translation>  无法读取小票记录：%1</translation>
+    </message>
+    <message>
+        <source>receipt %1</source>
+        <translation>小票 %1</translation>
+    </message>
+    <message>
+        <source>reprint of receipt %1</source>
+        <translation>重打小票 %1</translation>
+    </message>
+    <message>
+        <source>sending: never settled</source>
+        <translation>发送中：未结束</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>已打印</translation>
+    </message>
+    <message>
+        <source>unconfirmed: it may not have come out</source>
+        <translation>未确认：可能没有打出</translation>
+    </message>
+    <message>
+        <source>not printed</source>
+        <translation>未打印</translation>
+    </message>
+</context>
+<context>
     <name>DirectPrint</name>
     <message>
         <source>The receipt printer %1 is out of paper</source>
@@ -385,9 +531,9 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>取消</translation>
     </message>
     <message numerus="yes">
-        <source>All %n records are intact.</source>
+        <source>All %n records are intact: %1 receipts and %2 reprints.</source>
         <translation>
-            <numerusform>全部 %n 条记录完好无损。</numerusform>
+            <numerusform>全部 %n 条记录完好无损：%1 张小票，%2 次重打。</numerusform>
         </translation>
     </message>
     <message>
@@ -445,6 +591,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Server last reached %1</source>
         <translation>上次连上服务器 %1</translation>
+    </message>
+    <message>
+        <source>未确认，已重打</source>
+        <translation>未确认，已重打</translation>
+    </message>
+    <message>
+        <source>Exported to %1.</source>
+        <translation>已导出到 %1。</translation>
     </message>
 </context>
 <context>
@@ -649,6 +803,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>小票内容(&amp;C)…</source>
         <translation>小票内容(&amp;C)…</translation>
     </message>
+    <message>
+        <source>商品管理(&amp;G)…</source>
+        <translation>商品管理(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>条码 %1 不是已知商品的条码，没有添加商品。</source>
+        <translation>条码 %1 不是已知商品的条码，没有添加商品。</translation>
+    </message>
+    <message>
+        <source>已重打第 %1 号小票。</source>
+        <translation>已重打第 %1 号小票。</translation>
+    </message>
 </context>
 <context>
     <name>PrintCommands</name>
@@ -682,6 +848,58 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>颜色</source>
         <translation>颜色</translation>
+    </message>
+    <message>
+        <source>常规</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>斜体</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>粗斜体</source>
+        <translation>粗斜体</translation>
+    </message>
+    <message>
+        <source>删除线(&amp;K)</source>
+        <translation>删除线(&amp;K)</translation>
+    </message>
+    <message>
+        <source>下划线(&amp;U)</source>
+        <translation>下划线(&amp;U)</translation>
+    </message>
+    <message>
+        <source>AaBbYyZz 样字 1003.00</source>
+        <translation>AaBbYyZz 样字 1003.00</translation>
+    </message>
+    <message>
+        <source>字体(&amp;F):</source>
+        <translation>字体(&amp;F):</translation>
+    </message>
+    <message>
+        <source>字形(&amp;Y):</source>
+        <translation>字形(&amp;Y):</translation>
+    </message>
+    <message>
+        <source>大小(&amp;S):</source>
+        <translation>大小(&amp;S):</translation>
+    </message>
+    <message>
+        <source>效果:</source>
+        <translation>效果:</translation>
+    </message>
+    <message>
+        <source>示例:</source>
+        <translation>示例:</translation>
+    </message>
+    <message>
+        <source>本机没有安装“%1”，这里以“%2”显示；打印时仍用“%1”。</source>
+        <translation>本机没有安装“%1”，这里以“%2”显示；打印时仍用“%1”。</translation>
     </message>
 </context>
 <context>
@@ -751,6 +969,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>unknown error</source>
         <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Type the printer&apos;s device file, for example /dev/usb/lp0</source>
+        <translation>请输入打印机的设备文件，例如 /dev/usb/lp0</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a device file&apos;s path: it starts with /, as /dev/usb/lp0</source>
+        <translation>“%1”不是设备文件的路径：路径以 / 开头，例如 /dev/usb/lp0</translation>
     </message>
 </context>
 <context>
@@ -922,6 +1148,58 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>, </source>
         <translation>，</translation>
     </message>
+    <message>
+        <source>you can open it</source>
+        <translation>可以打开</translation>
+    </message>
+    <message>
+        <source>you can write to it, not read its state</source>
+        <translation>可以写入，不能读取状态</translation>
+    </message>
+    <message>
+        <source>you cannot open it</source>
+        <translation>无法打开</translation>
+    </message>
+    <message>
+        <source>USB printer&apos;s device file:</source>
+        <translation>USB 打印机设备文件：</translation>
+    </message>
+    <message>
+        <source>for example /dev/usb/lp0</source>
+        <translation>例如 /dev/usb/lp0</translation>
+    </message>
+    <message>
+        <source>Code page:</source>
+        <translation>文字编码：</translation>
+    </message>
+    <message>
+        <source>GBK (simplified Chinese, most printers)</source>
+        <translation>GBK（简体中文，多数打印机）</translation>
+    </message>
+    <message>
+        <source>GB18030 (GBK and rare characters)</source>
+        <translation>GB18030（GBK 及生僻字）</translation>
+    </message>
+    <message>
+        <source>BIG5 (traditional Chinese)</source>
+        <translation>BIG5（繁体中文）</translation>
+    </message>
+    <message>
+        <source>The test page prints a character of each kind: choose the code page whose samples all print as shown. Characters a code page lacks print as pictures.</source>
+        <translation>测试页会打印每类字符各一个：请选择能把示例都按原样打印出来的编码。编码中没有的字符会以图片打印。</translation>
+    </message>
+    <message>
+        <source>Diagnostic report</source>
+        <translation>诊断报告</translation>
+    </message>
+    <message>
+        <source>receipt-printer-report-%1.txt</source>
+        <translation>小票打印机诊断报告-%1.txt</translation>
+    </message>
+    <message>
+        <source>The report was saved as %1: send it to whoever helps you.</source>
+        <translation>报告已保存为 %1：请发给为您提供帮助的人。</translation>
+    </message>
 </context>
 <context>
     <name>PrinterTrial</name>
@@ -977,6 +1255,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>Test page</source>
         <translation>测试页</translation>
     </message>
+    <message>
+        <source>The printer behind it, %1, can be reached.</source>
+        <translation>队列后面的打印机 %1 可以连通。</translation>
+    </message>
+    <message>
+        <source>The queue &quot;%1&quot; takes jobs, but the printer behind it, %2, cannot be reached: %3</source>
+        <translation>队列“%1”可以接收任务，但它后面的打印机 %2 无法连通：%3</translation>
+    </message>
+    <message>
+        <source>The printer itself cannot be asked.</source>
+        <translation>无法询问打印机本身的状态。</translation>
+    </message>
 </context>
 <context>
     <name>Printing</name>
@@ -1014,11 +1304,11 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
     <message>
         <source>The logo cannot be printed: %1 Nothing was printed.</source>
-        <translation>标志图片无法打印：%1 小票没有打印。</translation>
+        <translation>标志图片无法打印：%1小票没有打印。</translation>
     </message>
     <message>
         <source>The QR code cannot be printed: %1 Nothing was printed.</source>
-        <translation>二维码无法打印：%1 小票没有打印。</translation>
+        <translation>二维码无法打印：%1小票没有打印。</translation>
     </message>
     <message>
         <source>the picture file %1 cannot be opened (%2).</source>
@@ -1027,6 +1317,89 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>A picture of receipt %1 is missing from the receipt journal %2.</source>
         <translation>小票记录 %2 中缺少小票 %1 的图片。</translation>
+    </message>
+    <message>
+        <source>Asking the receipt printer %1 whether it is ready…</source>
+        <translation>正在询问小票打印机 %1 是否就绪…</translation>
+    </message>
+    <message>
+        <source>Waiting for the receipt printer %1 to confirm the receipt…</source>
+        <translation>正在等待小票打印机 %1 确认小票…</translation>
+    </message>
+    <message>
+        <source>Waiting for the printer &quot;%1&quot; to take the receipt…</source>
+        <translation>正在等待打印机“%1”接收小票…</translation>
+    </message>
+    <message>
+        <source>Receipt %1 did not print. %2. It is kept in the receipt journal as unconfirmed: reprint it from the receipt journal (记录 → 小票记录).</source>
+        <translation>小票 %1 没有打印出来。%2。它已作为“未确认”记入小票记录，请在 记录 → 小票记录 中重打。</translation>
+    </message>
+    <message>
+        <source>%2. Receipt %1 is kept in the receipt journal as unconfirmed: check that it came out, and reprint it from the receipt journal (记录 → 小票记录) if it is missing.</source>
+        <translation>%2。小票 %1 已作为“未确认”记入小票记录：请检查它是否已打印出来，如果没有，请在 记录 → 小票记录 中重打。</translation>
+    </message>
+</context>
+<context>
+    <name>ProductsDialog</name>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>条码</translation>
+    </message>
+    <message>
+        <source>商品管理</source>
+        <translation>商品管理</translation>
+    </message>
+    <message>
+        <source>添加(&amp;A)</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Line %1 has no product name</source>
+        <translation>第 %1 行没有品名</translation>
+    </message>
+    <message>
+        <source>The barcode %2 on line %1 is not all digits</source>
+        <translation>第 %1 行的条码 %2 不全是数字</translation>
+    </message>
+    <message>
+        <source>The barcode %1 stands on more than one product</source>
+        <translation>条码 %1 用在了不止一个商品上</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1473,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The receipt as it would print now:</source>
         <translation>现在打印的小票：</translation>
+    </message>
+    <message>
+        <source>Merchant phone:</source>
+        <translation>商家电话：</translation>
+    </message>
+    <message>
+        <source>Closing words:</source>
+        <translation>结束语：</translation>
+    </message>
+    <message>
+        <source>Write the total in capitals as the People&apos;s Bank&apos;s rules for bills do (壹仟零壹拾伍元零肆分)</source>
+        <translation>合计大写按人民银行票据的写法（如 壹仟零壹拾伍元零肆分）</translation>
     </message>
 </context>
 <context>
@@ -1282,6 +1667,14 @@ Creates the shop server&apos;s tables, or brings them up to date, as the owner r
     <message>
         <source>Drawer opens after the cut.</source>
         <translation>切纸后打开钱箱。</translation>
+    </message>
+    <message>
+        <source>Code page: %1</source>
+        <translation>文字编码：%1</translation>
+    </message>
+    <message>
+        <source>Each sample must print as shown:</source>
+        <translation>每个示例都应按原样打印：</translation>
     </message>
 </context>
 </TS>

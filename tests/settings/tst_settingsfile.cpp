@@ -329,7 +329,7 @@ private slots:
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
             u"谢谢惠顾，欢迎下次光临！\n\n\n"
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
-            u"status=0\ndots=0\n\n\n"
+            u"status=0\ndots=0\nencoding=gbk\n\n\n"
             u"[cups]\nundelivered=10\n\n\n"
             u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n\n\n"
             u"[shop]\nserver=\ntill=0\n");
@@ -443,6 +443,51 @@ private slots:
         QCOMPARE(stored(u"user"_s, u"jsy"_s), std::optional<QString>(LayoutClosing));
         QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"5551234"_s));
         QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
+    }
+
+    // What this program adds to the file only once it is used: the products' barcodes in a
+    // section of their own, the bank's form of the capitals, and the phone and closing words
+    // set in 小票内容, written where start-up reads them. A file that never used them is
+    // written without them.
+    void newKeysOnlyOnceUsed()
+    {
+        writeText(u"[sp]\n0=咖啡|12\n[print]\ndh=111\n"_s);
+        Settings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QVERIFY(s.barcodes.isEmpty());
+        QCOMPARE(save(m_path, s), QString());
+        const QByteArray untouched = readBytes();
+        QVERIFY2(!untouched.contains("[barcode]") && !untouched.contains("bankcapitals"),
+                 untouched.constData());
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"111"_s));
+        QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
+
+        s.barcodes = {{u"6901234567892"_s, u"咖啡"_s}, {u"12345670"_s, u"Tea"_s}};
+        s.receiptContent.bankCapitals = true;
+        s.receiptContent.phone = u"222"_s;
+        s.receiptContent.closing = u"再见"_s;
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"barcode"_s, u"0"_s), std::optional<QString>(u"6901234567892|咖啡"_s));
+        QCOMPARE(stored(u"barcode"_s, u"1"_s), std::optional<QString>(u"12345670|Tea"_s));
+        QCOMPARE(stored(u"receipt"_s, u"bankcapitals"_s), std::optional<QString>(u"1"_s));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"222"_s));
+        QCOMPARE(stored(u"print"_s, u"jsy"_s), std::optional<QString>(u"再见"_s));
+
+        Settings back = layoutState();
+        QCOMPARE(load(m_path, back), QString());
+        QCOMPARE(back.barcodes, s.barcodes);
+        QVERIFY(back.receiptContent.bankCapitals);
+        QCOMPARE(back.merchant.phone, u"222"_s);
+        QCOMPARE(back.merchant.closing, u"再见"_s);
+        QCOMPARE(back.receiptContent.phone, std::nullopt);
+
+        // Taken back: the keys say so.
+        back.barcodes.clear();
+        back.receiptContent.bankCapitals = false;
+        QCOMPARE(save(m_path, back), QString());
+        QCOMPARE(stored(u"barcode"_s, u"0"_s), std::nullopt);
+        QCOMPARE(stored(u"receipt"_s, u"bankcapitals"_s), std::optional<QString>(u"0"_s));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"222"_s));
     }
 
     // What a load could not read goes back into the file unchanged, after the good entries,
@@ -617,6 +662,34 @@ private slots:
                  std::optional<QString>(QString::number(values[2])));
     }
 
+    // The printer's code page: GBK unless the file names another it knows; a save writes the
+    // one in use.
+    void receiptPrinterEncoding_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("missing") << "" << CodePage::Encoding::Gbk << "gbk";
+        QTest::addRow("gb18030") << "[escpos]\nencoding=gb18030\n"
+                                 << CodePage::Encoding::Gb18030 << "gb18030";
+        QTest::addRow("case and blanks") << "[escpos]\nencoding= BIG5 \n"
+                                         << CodePage::Encoding::Big5 << "big5";
+        QTest::addRow("unknown") << "[escpos]\nencoding=utf-8\n"
+                                 << CodePage::Encoding::Gbk << "gbk";
+    }
+    void receiptPrinterEncoding()
+    {
+        QFETCH(QString, ini);
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QString, written);
+        writeText(ini);
+        Settings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.paper.encoding, encoding);
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"escpos"_s, u"encoding"_s), std::optional<QString>(written));
+    }
+
     // Where the receipt goes: the CUPS queue unless the file names a known connection; a
     // network printer is asked for its state unless the file says not to.
     void receiptPrinterConnection_data()
@@ -716,7 +789,7 @@ private slots:
                         "''$FF00000G'' is not a valid integer value",
                         {Connection::Network, u"192.0.2.7"_s, 9101, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(30)},
-                        {32, false, true, 384},
+                        {32, false, true, 384, CodePage::Encoding::Gb18030},
                         content,
                         {u"host=192.0.2.10 dbname=shop"_s, 2},
                         {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
@@ -731,7 +804,7 @@ private slots:
                         "shop server until it is mended.",
                         {Connection::Network, u"192.0.2.7"_s, 9100, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(10)},
-                        {42, true, true, 0},
+                        {42, true, true, 0, CodePage::Encoding::Big5},
                         untidyContent,
                         {u"host=192.0.2.10 dbname=shop"_s, 0},
                         {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
