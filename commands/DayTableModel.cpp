@@ -37,6 +37,9 @@ QVariant displayed(const DayRow &row, int column)
     case DayTableModel::TotalColumn:
         return row.total;
     case DayTableModel::StateColumn:
+        // A correction says more than the print's state.
+        if (row.voided || row.refundedFen != 0)
+            return CorrectionMark(row.voided, row.refundedFen);
         if (row.state == RecordState::Printed)
             return QVariant();
         return translated(row.state == RecordState::Sending ? SendingMark : UnconfirmedMark);
@@ -78,7 +81,8 @@ QVariant DayTableModel::data(const QModelIndex &index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (index.column() == StateColumn && row.state != RecordState::Printed)
+        if (index.column() == StateColumn
+            && (row.state != RecordState::Printed || row.voided || row.refundedFen != 0))
             return QColor(Qt::red);
         return QVariant();
     default:

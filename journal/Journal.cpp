@@ -19,12 +19,35 @@ namespace {
 
 QString tableOf(const RecordKey &key)
 {
-    return key.kind == RecordKey::Kind::Receipt ? u"receipts"_s : u"reprints"_s;
+    switch (key.kind) {
+    case RecordKey::Kind::Receipt:
+        return u"receipts"_s;
+    case RecordKey::Kind::Reprint:
+        return u"reprints"_s;
+    case RecordKey::Kind::Money:
+        break;
+    }
+    return u"money"_s;
 }
 
 QString keyColumnOf(const RecordKey &key)
 {
     return key.kind == RecordKey::Kind::Receipt ? u"number"_s : u"id"_s;
+}
+
+// The chain's kind of a record's events: a money record's is its own kind.
+QLatin1StringView chainKindOf(const QSqlDatabase &db, const RecordKey &key)
+{
+    switch (key.kind) {
+    case RecordKey::Kind::Receipt:
+        return JournalChain::ReceiptKind;
+    case RecordKey::Kind::Reprint:
+        return JournalChain::ReprintKind;
+    case RecordKey::Kind::Money:
+        break;
+    }
+    return JournalChain::MoneyKindOf(
+        SingleValue(db, u"SELECT kind FROM money WHERE id = ?"_s, {key.id}).toString());
 }
 
 // Only times the columns can hold: the day must have four-digit years.
@@ -94,6 +117,8 @@ RecordKey Journal::beginReceipt(const ReceiptRecord &record,
         JournalChain::Writer(db).append(JournalChain::ReceiptKind, number,
                                         JournalChain::RecordEvent, stored.state(), stored.jobId(),
                                         stored.recordForm(stored.state(), stored.jobId()));
+        if (record.sale)
+            writeSaleFacts(db, number, record);
         return RecordKey{RecordKey::Kind::Receipt, number};
     });
 }
@@ -134,9 +159,7 @@ void Journal::settle(const RecordKey &key, RecordState state, int jobId)
         Run(update, {stateWord(state), jobId, jobId, key.id});
         // A record that is not there has nothing to settle, and the chain no event for it.
         if (update.numRowsAffected() > 0) {
-            const QLatin1StringView kind = key.kind == RecordKey::Kind::Receipt
-                                               ? JournalChain::ReceiptKind
-                                               : JournalChain::ReprintKind;
+            const QLatin1StringView kind = chainKindOf(db, key);
             const qint64 storedJobId = SingleValue(db,
                                                    u"SELECT job_id FROM %1 WHERE %2 = ?"_s.arg(
                                                        tableOf(key), keyColumnOf(key)),
@@ -172,6 +195,10 @@ QList<UnsettledRecord> Journal::unsettled() const
                 u"WHERE state = 'sending' ORDER BY number"_s);
         collect(RecordKey::Kind::Reprint,
                 u"SELECT id, receipt, queue, job_title, job_id FROM reprints "
+                u"WHERE state = 'sending' ORDER BY id"_s);
+        // Refund slips.
+        collect(RecordKey::Kind::Money,
+                u"SELECT id, receipt, queue, job_title, job_id FROM money "
                 u"WHERE state = 'sending' ORDER BY id"_s);
         return result;
     });

@@ -53,6 +53,10 @@ QString errorText(const QString &path, const QSqlError &error, Access access);
 // Not a database, or one whose pages are damaged.
 bool isUnusable(const QSqlError &error);
 
+// Writes the payment facts of `record` (record.sale, which must be set), just written as
+// receipt `number`, and chains them; inside the receipt's write transaction (JournalMoney.cpp).
+void writeSaleFacts(const QSqlDatabase &db, qint64 number, const ReceiptRecord &record);
+
 } // namespace JournalAccess
 
 template<typename Read>

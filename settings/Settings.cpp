@@ -360,10 +360,13 @@ constexpr std::tuple Keys{
     Text(u"receipt", u"qrcaption", &Settings::receiptContent, &ReceiptContent::qrCaption, u"",
          Blanks::DroppedInUse),
     Flag(u"receipt", u"number", &Settings::receiptContent, &ReceiptContent::number, false),
+    Number(u"receipt", u"copies", &Settings::counter, &CounterSetup::copies, 1,
+           CounterSetup::MaxCopies, 1),
     Text(u"shop", u"server", &Settings::shopServer, &ShopServerSetup::server, u"",
          Blanks::DroppedInUse),
     Number(u"shop", u"till", &Settings::shopServer, &ShopServerSetup::till, ShopServerSetup::NoTill,
            ShopServerSetup::MaxTill, ShopServerSetup::NoTill),
+    Flag(u"counter", u"payment", &Settings::counter, &CounterSetup::payment, false),
 };
 
 // Runs `visit` on every key of the table, in its order.

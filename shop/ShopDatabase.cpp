@@ -154,6 +154,38 @@ QJsonObject jsonOf(const SyncReprint &p)
             {u"state"_s, p.state}, {u"job_id"_s, p.jobId}};
 }
 
+QJsonObject jsonOf(const SyncMoney &m)
+{
+    return {{u"id"_s, m.id},
+            {u"kind"_s, m.kind},
+            {u"receipt"_s, m.receipt},
+            {u"day"_s, m.day},
+            {u"time"_s, m.time},
+            {u"operator"_s, m.operatorName},
+            {u"method"_s, m.method},
+            {u"amount_fen"_s, m.amountFen},
+            {u"tendered_fen"_s, m.tenderedFen},
+            {u"change_fen"_s, m.changeFen},
+            {u"copies"_s, m.copies},
+            {u"float_fen"_s, m.floatFen},
+            {u"counted_fen"_s, m.countedFen},
+            {u"reason"_s, m.reason},
+            {u"queue"_s, m.queue},
+            {u"printed_text"_s, m.printedText},
+            {u"job_title"_s, m.jobTitle},
+            {u"state"_s, m.state},
+            {u"job_id"_s, m.jobId}};
+}
+
+QJsonObject jsonOf(const SyncRefundLine &l)
+{
+    return {{u"refund"_s, l.refund},
+            {u"position"_s, l.position},
+            {u"line"_s, l.line},
+            {u"quantity"_s, l.quantity},
+            {u"amount_fen"_s, l.amountFen}};
+}
+
 template<typename Row>
 QString jsonOf(const QList<Row> &rows)
 {
@@ -189,6 +221,25 @@ void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
             FROM json_to_recordset(?::json) AS p(id bigint, receipt bigint, day text,
                 "time" text, queue text, job_title text, state text, job_id bigint))"_s);
         Run(insert, {till, jsonOf(events.reprints)});
+    }
+    if (!events.money.isEmpty()) {
+        QSqlQuery insert = Prepare(db, uR"(INSERT INTO money SELECT ?, m.id, m.kind, m.receipt,
+            m.day::date, m."time", m."operator", m.method, m.amount_fen, m.tendered_fen,
+            m.change_fen, m.copies, m.float_fen, m.counted_fen, m.reason, m.queue,
+            m.printed_text, m.job_title, m.state, m.job_id
+            FROM json_to_recordset(?::json) AS m(id bigint, kind text, receipt bigint, day text,
+                "time" text, "operator" text, method text, amount_fen bigint,
+                tendered_fen bigint, change_fen bigint, copies bigint, float_fen bigint,
+                counted_fen bigint, reason text, queue text, printed_text text, job_title text,
+                state text, job_id bigint))"_s);
+        Run(insert, {till, jsonOf(events.money)});
+    }
+    if (!events.refundLines.isEmpty()) {
+        QSqlQuery insert = Prepare(db, uR"(INSERT INTO refund_lines SELECT ?, l.refund,
+            l.position, l.line, l.quantity, l.amount_fen
+            FROM json_to_recordset(?::json) AS l(refund bigint, position bigint, line bigint,
+                quantity text, amount_fen bigint))"_s);
+        Run(insert, {till, jsonOf(events.refundLines)});
     }
     // In the till's order: the trigger checks each event against the one before.
     QSqlQuery insert = Prepare(db, uR"(INSERT INTO chain (till, seq, kind, record, event, state,
@@ -360,6 +411,14 @@ QStringList ShopDatabase::verify() const
                 detail = QCoreApplication::translate("ShopServer", "receipt %1").arg(record);
             else if (what == "reprint"_L1)
                 detail = QCoreApplication::translate("ShopServer", "reprint %1").arg(record);
+            else if (what == "sale"_L1)
+                detail = QCoreApplication::translate("ShopServer", "payment record %1").arg(record);
+            else if (what == "void"_L1)
+                detail = QCoreApplication::translate("ShopServer", "void %1").arg(record);
+            else if (what == "refund"_L1)
+                detail = QCoreApplication::translate("ShopServer", "refund %1").arg(record);
+            else if (what == "shift"_L1)
+                detail = QCoreApplication::translate("ShopServer", "shift close %1").arg(record);
             else
                 detail = QCoreApplication::translate("ShopServer", "journal event %1").arg(record);
             problems.append(ShopErrors::RowChanged(till, detail));

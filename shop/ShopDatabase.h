@@ -25,7 +25,7 @@ public:
 // this program's, created and brought up to date by it (version in the table xp_schema; each
 // version's SQL in shop/schema/):
 //   tills        each till number, the journal it is bound to and the head of its chain there
-//   receipts, goods_lines, reprints
+//   receipts, goods_lines, reprints, money, refund_lines
 //                each till's rows as its journal holds them, keyed by (till, number / id)
 //   chain        each till's hash chain (JournalChain.h); a trigger checks every event as it
 //                arrives against the till's head and refuses a break, and applies a
@@ -35,7 +35,7 @@ public:
 class ShopDatabase
 {
 public:
-    static constexpr int LatestVersion = 1;
+    static constexpr int LatestVersion = 2;
     // How long a connection attempt may wait for the server: never long, since a sync waits
     // on it and a view of the shop shows nothing until it gives up.
     static constexpr int ConnectTimeoutSeconds = 5;

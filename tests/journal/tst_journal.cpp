@@ -1393,7 +1393,7 @@ private slots:
             << QStringList{u"UPDATE chain SET hash = zeroblob(32) WHERE seq = 1"_s}
             << changed.arg(1);
         QTest::addRow("entry of an unknown kind")
-            << QStringList{u"UPDATE chain SET kind = 'refund' WHERE seq = 11"_s}
+            << QStringList{u"UPDATE chain SET kind = 'coupon' WHERE seq = 11"_s}
             << u"Entry 11 of the receipt journal's history was changed."_s;
         QTest::addRow("two changes, the earlier named")
             << QStringList{u"UPDATE receipts SET operator = '李四' WHERE number = 3"_s,

@@ -1,0 +1,234 @@
+-- The shop server's schema, version 2: the tills' money records (journal/MoneyRecords.h),
+-- chained under the second tag, and the check of a batch of events as one set: every event's
+-- form is built by one query over the batch's range, each hash compared with the event before
+-- it, instead of one trigger call per event.
+
+CREATE TABLE money (
+    till integer NOT NULL REFERENCES tills,
+    id bigint NOT NULL,
+    kind text NOT NULL,
+    receipt bigint NOT NULL,
+    day date NOT NULL,
+    "time" text NOT NULL,
+    "operator" text NOT NULL,
+    method text NOT NULL,
+    amount_fen bigint NOT NULL,
+    tendered_fen bigint NOT NULL,
+    change_fen bigint NOT NULL,
+    copies bigint NOT NULL,
+    float_fen bigint NOT NULL,
+    counted_fen bigint NOT NULL,
+    reason text NOT NULL,
+    queue text NOT NULL,
+    printed_text text NOT NULL,
+    job_title text NOT NULL,
+    state text NOT NULL,
+    job_id bigint NOT NULL,
+    PRIMARY KEY (till, id));
+
+-- A receipt's corrections, and the shop's day of them.
+CREATE INDEX money_by_receipt ON money (till, receipt, kind);
+CREATE INDEX money_by_day ON money (day, till);
+
+CREATE TABLE refund_lines (
+    till integer NOT NULL,
+    refund bigint NOT NULL,
+    position bigint NOT NULL,
+    line bigint NOT NULL,
+    quantity text NOT NULL,
+    amount_fen bigint NOT NULL,
+    PRIMARY KEY (till, refund, position),
+    FOREIGN KEY (till, refund) REFERENCES money);
+
+-- The canonical form of every event of a till from p_from to p_to (journal/JournalChain.h),
+-- NULL where the rows an event names are not here. One query: the goods lines and refund
+-- lines of the range are gathered by one grouping each.
+CREATE FUNCTION xp_event_forms(p_till integer, p_from bigint, p_to bigint)
+    RETURNS TABLE (seq bigint, kind text, record bigint, event text, state text,
+                   job_id bigint, hash bytea, form bytea)
+    STABLE LANGUAGE sql AS $$
+    WITH events AS (
+        SELECT c.seq, c.kind, c.record, c.event, c.state, c.job_id, c.hash,
+               xp_text(CASE WHEN c.kind IN ('receipt', 'reprint')
+                            THEN 'xiaopiao-journal-chain-1' ELSE 'xiaopiao-journal-chain-2' END)
+               || xp_text(c.event) || xp_text(c.kind) || int8send(c.record) AS head
+        FROM chain AS c WHERE c.till = p_till AND c.seq BETWEEN p_from AND p_to),
+    lines AS (
+        SELECT g.receipt, count(*) AS n,
+               string_agg(int8send(g.position) || xp_text(g.product) || xp_text(g.unit_price)
+                          || xp_text(g.quantity) || xp_text(g.amount), ''::bytea
+                          ORDER BY g.position) AS bytes
+        FROM goods_lines AS g
+        WHERE g.till = p_till AND g.receipt IN (SELECT e.record FROM events AS e
+                                                WHERE e.kind = 'receipt' AND e.event = 'record')
+        GROUP BY g.receipt),
+    refunded AS (
+        SELECT l.refund, count(*) AS n,
+               string_agg(int8send(l.position) || int8send(l.line) || xp_text(l.quantity)
+                          || int8send(l.amount_fen), ''::bytea ORDER BY l.position) AS bytes
+        FROM refund_lines AS l
+        WHERE l.till = p_till AND l.refund IN (SELECT e.record FROM events AS e
+                                               WHERE e.kind = 'refund' AND e.event = 'record')
+        GROUP BY l.refund)
+    SELECT e.seq, e.kind, e.record, e.event, e.state, e.job_id, e.hash,
+        CASE
+        WHEN e.event = 'settle' AND e.kind IN ('receipt', 'reprint', 'refund') THEN
+            e.head || xp_text(e.state) || int8send(e.job_id)
+        WHEN e.event <> 'record' THEN NULL
+        WHEN e.kind = 'receipt' THEN
+            e.head || int8send(r.number) || xp_text(to_char(r.day, 'YYYY-MM-DD'))
+            || xp_text(r."time") || xp_text(r.queue) || xp_text(r."operator")
+            || xp_text(r.merchant) || xp_text(r.total) || int8send(r.total_fen)
+            || int8send(r.line_count) || xp_text(r.printed_text) || xp_text(r.job_title)
+            || int8send(coalesce(gl.n, 0)) || coalesce(gl.bytes, ''::bytea)
+            || xp_text(e.state) || int8send(e.job_id)
+        WHEN e.kind = 'reprint' THEN
+            e.head || int8send(p.id) || int8send(p.receipt)
+            || xp_text(to_char(p.day, 'YYYY-MM-DD')) || xp_text(p."time") || xp_text(p.queue)
+            || xp_text(p.job_title) || xp_text(e.state) || int8send(e.job_id)
+        WHEN e.kind IN ('sale', 'void', 'refund', 'shift') THEN
+            e.head || int8send(m.id) || xp_text(m.kind) || int8send(m.receipt)
+            || xp_text(to_char(m.day, 'YYYY-MM-DD')) || xp_text(m."time")
+            || xp_text(m."operator") || xp_text(m.method) || int8send(m.amount_fen)
+            || int8send(m.tendered_fen) || int8send(m.change_fen) || int8send(m.copies)
+            || int8send(m.float_fen) || int8send(m.counted_fen) || xp_text(m.reason)
+            || xp_text(m.queue) || xp_text(m.printed_text) || xp_text(m.job_title)
+            || int8send(coalesce(rl.n, 0)) || coalesce(rl.bytes, ''::bytea)
+            || xp_text(e.state) || int8send(e.job_id)
+        END
+    FROM events AS e
+    LEFT JOIN receipts AS r
+        ON e.kind = 'receipt' AND e.event = 'record' AND r.till = p_till AND r.number = e.record
+    LEFT JOIN lines AS gl ON gl.receipt = r.number
+    LEFT JOIN reprints AS p
+        ON e.kind = 'reprint' AND e.event = 'record' AND p.till = p_till AND p.id = e.record
+    LEFT JOIN money AS m
+        ON e.event = 'record' AND m.till = p_till AND m.id = e.record AND m.kind = e.kind
+    LEFT JOIN refunded AS rl ON rl.refund = m.id
+    $$;
+
+-- The first event from p_from to p_to that does not continue the one before it (the next
+-- number, hashed from its hash with the rows as stored), or NULL; the one before p_from is
+-- the till's head at p_prev_seq with hash p_prev_hash.
+CREATE FUNCTION xp_first_break(p_till integer, p_from bigint, p_to bigint, p_prev_seq bigint,
+                               p_prev_hash bytea, OUT what text, OUT record bigint)
+    STABLE LANGUAGE sql AS $$
+    SELECT CASE WHEN f.seq <> f.expected THEN 'event' ELSE f.kind END,
+           CASE WHEN f.seq <> f.expected THEN f.expected ELSE f.record END
+    FROM (SELECT x.seq, x.kind, x.record, x.hash, x.form,
+                 p_prev_seq + row_number() OVER (ORDER BY x.seq) AS expected,
+                 coalesce(lag(x.hash) OVER (ORDER BY x.seq),
+                          coalesce(p_prev_hash, decode(repeat('00', 32), 'hex'))) AS previous
+          FROM xp_event_forms(p_till, p_from, p_to) AS x) AS f
+    WHERE f.seq <> f.expected OR f.form IS NULL OR sha256(f.previous || f.form) <> f.hash
+    ORDER BY f.seq LIMIT 1
+    $$;
+
+-- A batch of events arrives in one statement: it must continue each till's chain from its
+-- head; then the settlements in it apply to their records, the last one of each record last,
+-- and the head moves to the batch's end.
+CREATE FUNCTION xp_chain_batch_arrives() RETURNS trigger LANGUAGE plpgsql AS $$
+    DECLARE
+        b record;
+        t tills%ROWTYPE;
+        broken record;
+    BEGIN
+        FOR b IN SELECT a.till, min(a.seq) AS first, max(a.seq) AS last
+                 FROM arrived AS a GROUP BY a.till ORDER BY a.till LOOP
+            SELECT * INTO t FROM tills WHERE till = b.till FOR UPDATE;
+            IF NOT FOUND OR b.first <> t.head_seq + 1 THEN
+                RAISE EXCEPTION 'till % event % does not follow its chain', b.till, b.first
+                    USING ERRCODE = 'XP001';
+            END IF;
+            SELECT * INTO broken
+                FROM xp_first_break(b.till, b.first, b.last, t.head_seq, t.head_hash);
+            IF broken.what IS NOT NULL THEN
+                RAISE EXCEPTION 'till % breaks its chain at % %', b.till, broken.what,
+                    broken.record USING ERRCODE = 'XP001';
+            END IF;
+            UPDATE receipts AS r SET state = s.state, job_id = s.job_id
+                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
+                      WHERE a.till = b.till AND a.kind = 'receipt' AND a.event = 'settle'
+                      ORDER BY a.record, a.seq DESC) AS s
+                WHERE r.till = b.till AND r.number = s.record;
+            UPDATE reprints AS p SET state = s.state, job_id = s.job_id
+                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
+                      WHERE a.till = b.till AND a.kind = 'reprint' AND a.event = 'settle'
+                      ORDER BY a.record, a.seq DESC) AS s
+                WHERE p.till = b.till AND p.id = s.record;
+            UPDATE money AS m SET state = s.state, job_id = s.job_id
+                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
+                      WHERE a.till = b.till AND a.kind = 'refund' AND a.event = 'settle'
+                      ORDER BY a.record, a.seq DESC) AS s
+                WHERE m.till = b.till AND m.id = s.record AND m.kind = 'refund';
+            UPDATE tills SET head_seq = b.last,
+                             head_hash = (SELECT a.hash FROM arrived AS a
+                                          WHERE a.till = b.till AND a.seq = b.last)
+                WHERE till = b.till;
+        END LOOP;
+        RETURN NULL;
+    END $$;
+
+DROP TRIGGER chain_arrives ON chain;
+
+CREATE TRIGGER chain_arrives AFTER INSERT ON chain
+    REFERENCING NEW TABLE AS arrived
+    FOR EACH STATEMENT EXECUTE FUNCTION xp_chain_batch_arrives();
+
+-- The first row of a till that is not as its chain says: an event altered or missing, a
+-- record's state not its last event's, a record without its event, the head moved.
+CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, OUT record bigint)
+    STABLE LANGUAGE plpgsql AS $$
+    DECLARE
+        last_seq bigint;
+        last_hash bytea;
+        events bigint;
+    BEGIN
+        SELECT b.what, b.record INTO what, record
+            FROM xp_first_break(p_till, 1, 9223372036854775807, 0, NULL) AS b;
+        IF what IS NOT NULL THEN
+            RETURN;
+        END IF;
+        SELECT 'receipt', r.number INTO what, record FROM receipts AS r
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE r.till = p_till AND (last.state IS NULL
+                OR (r.state, r.job_id) <> (last.state, last.job_id))
+            ORDER BY r.number LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        SELECT 'reprint', p.id INTO what, record FROM reprints AS p
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = 'reprint' AND c.record = p.id
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE p.till = p_till AND (last.state IS NULL
+                OR (p.state, p.job_id) <> (last.state, last.job_id))
+            ORDER BY p.id LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        SELECT m.kind, m.id INTO what, record FROM money AS m
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = m.kind AND c.record = m.id
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE m.till = p_till AND (last.state IS NULL
+                OR (m.state, m.job_id) <> (last.state, last.job_id))
+            ORDER BY m.id LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        SELECT count(*), max(c.seq) INTO events, last_seq FROM chain AS c WHERE c.till = p_till;
+        SELECT c.hash INTO last_hash FROM chain AS c WHERE c.till = p_till AND c.seq = last_seq;
+        IF EXISTS (SELECT 1 FROM tills WHERE till = p_till AND (head_seq <> events
+                   OR (events > 0 AND head_hash IS DISTINCT FROM last_hash))) THEN
+            what := 'event'; record := events + 1;
+            RETURN;
+        END IF;
+        what := NULL; record := NULL;
+    END $$;
+
+DROP FUNCTION xp_chain_arrives();
+
+DROP FUNCTION xp_event_form(integer, text, bigint, text, text, bigint);
