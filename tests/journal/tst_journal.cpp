@@ -382,7 +382,8 @@ std::optional<QList<QStringList>> parseCsv(const QString &text)
 
 const QStringList CsvHeader
     = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
-       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s,   u"校验码"_s};
+       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s,   u"校验码"_s,
+       u"更正"_s};
 
 // The hex hash of receipt `number`'s record event in the chain, as the file holds it.
 QString recordHash(const QString &path, qint64 number)
@@ -408,9 +409,9 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
         rows.append(head
                     + QStringList{g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
                                   g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount], r.total,
-                                  hash});
+                                  hash, {}});
     if (r.lines.isEmpty())
-        rows.append(head + QStringList{{}, {}, {}, {}, r.total, hash});
+        rows.append(head + QStringList{{}, {}, {}, {}, r.total, hash, {}});
     return rows;
 }
 
@@ -1470,7 +1471,7 @@ private slots:
             (QStringList{QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex()),
                          QString::fromLatin1(third.toHex())}));
         const QByteArray csv = journal.exportCsv(Day, Day);
-        QVERIFY(csv.endsWith(",31.00," + first.toHex() + "\r\n"));
+        QVERIFY(csv.endsWith(",31.00," + first.toHex() + ",\r\n"));
     }
 
     // A version-3 journal comes into the chain whole: every row kept, one record event each
