@@ -1,5 +1,7 @@
 #include "DayTableModel.h"
 
+#include "base/Conversions.h"
+
 #include <QColor>
 #include <QCoreApplication>
 
@@ -17,6 +19,8 @@ static_assert(std::size(ColumnHeadings) == DayTableModel::ColumnCount);
 // The marks of the state column: a printed receipt needs none.
 constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送中");
 constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
+constexpr const char *VoidedMark = QT_TRANSLATE_NOOP("JournalWindow", "已作废");
+constexpr const char *RefundedMark = QT_TRANSLATE_NOOP("JournalWindow", "已退货 %1");
 
 QString translated(const char *text)
 {
@@ -38,8 +42,10 @@ QVariant displayed(const DayRow &row, int column)
         return row.total;
     case DayTableModel::StateColumn:
         // A correction says more than the print's state.
-        if (row.voided || row.refundedFen != 0)
-            return CorrectionMark(row.voided, row.refundedFen);
+        if (row.voided)
+            return translated(VoidedMark);
+        if (row.refundedFen != 0)
+            return translated(RefundedMark).arg(Conversions::FormatFen(row.refundedFen));
         if (row.state == RecordState::Printed)
             return QVariant();
         return translated(row.state == RecordState::Sending ? SendingMark : UnconfirmedMark);

@@ -40,8 +40,8 @@ struct DayRow
     bool operator==(const DayRow &) const = default;
 };
 
-// What corrects a receipt, as the day's view, the text view and the CSV mark it: "已作废" for a
-// void one, "已退货 12.50" for one with refunds, empty for neither.
+// What corrects a receipt, as the CSV export's last column (更正) says it: "已作废" for a void
+// one, "已退货 12.50" for one with refunds, empty for neither.
 QString CorrectionMark(bool voided, qint64 refundedFen);
 
 struct OperatorTotal
