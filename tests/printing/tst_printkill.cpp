@@ -151,7 +151,7 @@ private slots:
         QVERIFY(journal.unsettled().isEmpty());
         QStringEncoder gbk("GBK");
         const auto reached = [&](const QString &text) {
-            return printer.printed().contains(gbk.encode(text));
+            return printer.printed().contains(QByteArray(gbk.encode(text)));
         };
         const auto check = [&](RecordState state, bool came) {
             QVERIFY(state != RecordState::Sending);

@@ -734,7 +734,8 @@ private slots:
                         {42, true, true, 0},
                         untidyContent,
                         {u"host=192.0.2.10 dbname=shop"_s, 0},
-                        {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
+                        {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s},
+                        {}};
     }
     void wholeFile()
     {

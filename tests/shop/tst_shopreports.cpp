@@ -75,7 +75,12 @@ OperatorTotal op(const QString &name, qint64 receipts, qint64 fen)
 
 DaySummary summaryOf(qint64 receipts, qint64 fen, qint64 reprints, QList<OperatorTotal> ops)
 {
-    return {receipts, fen, reprints, ops};
+    DaySummary summary;
+    summary.receipts = receipts;
+    summary.totalFen = fen;
+    summary.reprints = reprints;
+    summary.operators = std::move(ops);
+    return summary;
 }
 
 // Every field on a line of its own, so a comparison that fails shows which one differs.
