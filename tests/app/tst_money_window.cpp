@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTableView>
@@ -76,10 +77,14 @@ public:
             if (!m_steps[m_next].first(dialog))
                 return;
             m_running.append(dialog);
-            // Advanced first: the step may open the next dialog and wait in it.
+            // Advanced first: the step may open the next dialog and wait in it. It runs from a
+            // timer of its own, since a timer never fires again while its slot runs.
             const Step step = m_steps[m_next++].second;
-            step(dialog);
-            m_running.removeOne(dialog);
+            QTimer::singleShot(0, this, [this, step, dialog, alive = QPointer<QDialog>(dialog)] {
+                if (alive)
+                    step(dialog);
+                m_running.removeOne(dialog);
+            });
         });
         timer.start(20);
         open();

@@ -808,12 +808,13 @@ private slots:
         QCOMPARE(journal.summary(Day).receipts, receipts + 1);
 
         RawFile raw(m_path);
-        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"5"_s});
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"6"_s});
         QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
         QCOMPARE(
             raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
                        u"NULL ORDER BY name"_s),
-            (QStringList{u"chain_by_record"_s, u"receipts_by_day"_s, u"receipts_sending"_s,
+            (QStringList{u"chain_by_record"_s, u"money_by_day"_s, u"money_by_receipt"_s,
+                         u"money_sending"_s, u"receipts_by_day"_s, u"receipts_sending"_s,
                          u"reprints_by_day"_s, u"reprints_by_receipt"_s, u"reprints_sending"_s}));
         // What older versions hold was printed.
         for (int i = 0; i < receipts; ++i)
@@ -834,10 +835,10 @@ private slots:
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
-                           u"PRAGMA user_version = 6"_s}
+                           u"PRAGMA user_version = 7"_s}
             << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 6; this version knows up to 5)"_s
+               u"version 7; this version knows up to 6)"_s
             << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
@@ -1189,7 +1190,7 @@ private slots:
         r.lines[0].cells[GoodsLine::Name] = product;
         recordOrFail(journal, r);
         const QString row
-            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,%2\r\n"_s;
+            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,%2,\r\n"_s;
         const QString hash = recordHash(m_path, 1);
         QCOMPARE(hash.size(), 64);
         const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written, hash);
@@ -1208,7 +1209,7 @@ private slots:
         const QString text
             = CsvHeader.join(u',')
               + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00,"_s
-              + recordHash(m_path, 1) + u"\r\n"_s;
+              + recordHash(m_path, 1) + u",\r\n"_s;
         QCOMPARE(QString::fromUtf8(journal.exportCsv(Day, Day).mid(3)), text);
     }
 

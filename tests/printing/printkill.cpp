@@ -69,6 +69,7 @@ int main(int argc, char **argv)
             RefundRequest refund;
             refund.receipt = number;
             refund.lines = {{0, u"1.00"_qs, 1200}};
+            refund.margins = {u"0"_qs, u"0"_qs, u"0"_qs};
             printing.printRefund(refund, FontRecord{}, EscPosOptions{});
         } else if (what == u"void") {
             printing.recordVoid({number, now, u"张三"_qs, u"kill"_qs});
