@@ -33,9 +33,9 @@ constexpr const char *StartUpQuestion
     = QT_TRANSLATE_NOOP("MainWindow", "您想到墨梭软件工作室官网下载最新软件吗？");
 constexpr const char *GridFullMessage = QT_TRANSLATE_NOOP("MainWindow", "数量超过最大量");
 constexpr const char *ClearQuestion = QT_TRANSLATE_NOOP("MainWindow", "是否清除数据？");
-constexpr const char *CopyQuestion = QT_TRANSLATE_NOOP(
-    "MainWindow", "这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？\n"
-                  "选“否”则记为一笔新的销售。");
+constexpr const char *CopyQuestion
+    = QT_TRANSLATE_NOOP("MainWindow", "这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？\n"
+                                      "选“否”则记为一笔新的销售。");
 constexpr const char *NoReceiptYet = QT_TRANSLATE_NOOP("MainWindow", "小票记录中还没有小票。");
 constexpr const char *AboutTitle = QT_TRANSLATE_NOOP("MainWindow", "关于");
 constexpr const char *AboutText = QT_TRANSLATE_NOOP("MainWindow", "%1\n版本 %2\n%3");

@@ -33,9 +33,9 @@ constexpr const char *ReasonLabel = QT_TRANSLATE_NOOP("VoidDialog", "原因：")
 constexpr const char *PrintSlipBox = QT_TRANSLATE_NOOP("VoidDialog", "打印作废单");
 constexpr const char *NoReason = QT_TRANSLATE_NOOP("VoidDialog", "Give a reason for the void");
 // The reasons offered; any other can be typed.
-constexpr const char *Reasons[] = {
-    QT_TRANSLATE_NOOP("VoidDialog", "开错小票"), QT_TRANSLATE_NOOP("VoidDialog", "顾客取消"),
-    QT_TRANSLATE_NOOP("VoidDialog", "重复打印"), QT_TRANSLATE_NOOP("VoidDialog", "价格错误")};
+constexpr const char *Reasons[]
+    = {QT_TRANSLATE_NOOP("VoidDialog", "开错小票"), QT_TRANSLATE_NOOP("VoidDialog", "顾客取消"),
+       QT_TRANSLATE_NOOP("VoidDialog", "重复打印"), QT_TRANSLATE_NOOP("VoidDialog", "价格错误")};
 
 constexpr const char *RefundTitle = QT_TRANSLATE_NOOP("RefundDialog", "退货：小票 %1");
 constexpr const char *RefundAllButton = QT_TRANSLATE_NOOP("RefundDialog", "整单退货");
@@ -51,13 +51,19 @@ constexpr const char *Headings[] = {
     QT_TRANSLATE_NOOP("RefundDialog", "品名"),     QT_TRANSLATE_NOOP("RefundDialog", "单价"),
     QT_TRANSLATE_NOOP("RefundDialog", "已售"),     QT_TRANSLATE_NOOP("RefundDialog", "已退"),
     QT_TRANSLATE_NOOP("RefundDialog", "退货数量"), QT_TRANSLATE_NOOP("RefundDialog", "退款金额")};
-enum RefundColumn { ProductColumn, PriceColumn, SoldColumn, RefundedColumn, QuantityColumn,
-                    AmountColumn };
+enum RefundColumn {
+    ProductColumn,
+    PriceColumn,
+    SoldColumn,
+    RefundedColumn,
+    QuantityColumn,
+    AmountColumn
+};
 
 // The ways money goes back, in the list's order.
-constexpr PaymentMethod Methods[] = {PaymentMethod::Cash, PaymentMethod::WeChat,
-                                     PaymentMethod::Alipay, PaymentMethod::Card,
-                                     PaymentMethod::Other};
+constexpr PaymentMethod Methods[]
+    = {PaymentMethod::Cash, PaymentMethod::WeChat, PaymentMethod::Alipay, PaymentMethod::Card,
+       PaymentMethod::Other};
 
 QString hundredthsText(qint64 hundredths)
 {
@@ -245,8 +251,8 @@ QList<RefundLine> RefundDialog::typedLines() const
         if (hundredths <= 0)
             continue;
         if (hundredths > line.leftHundredths()) {
-            throw XpError(
-                tr(TooMuch).arg(line.product, hundredthsText(std::max<qint64>(line.leftHundredths(), 0))));
+            throw XpError(tr(TooMuch).arg(
+                line.product, hundredthsText(std::max<qint64>(line.leftHundredths(), 0))));
         }
         typed.append({line.line, hundredthsText(hundredths), line.refundFen(hundredths)});
     }

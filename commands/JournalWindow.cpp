@@ -378,8 +378,8 @@ void JournalWindow::refresh()
 
 JournalWindow::Shown JournalWindow::tillShown() const
 {
-    return {&m_tillBook, m_actions, m_corrections, ExportFileName, &tillSummaryText,
-            &tillIntactText};
+    return {&m_tillBook,    m_actions,        m_corrections,
+            ExportFileName, &tillSummaryText, &tillIntactText};
 }
 
 // The shop's receipts are shown only: reprints and the summary receipt are each till's own.

@@ -102,7 +102,8 @@ ShiftDialog::ShiftDialog(Printing &printing, CounterContext counter, QWidget *pa
 
     connect(m_float, &QLineEdit::textChanged, this, &ShiftDialog::showFigures);
     connect(m_counted, &QLineEdit::textChanged, this, &ShiftDialog::showFigures);
-    connect(xReport, &QPushButton::clicked, this, [this] { RunGuarded([this] { printXReport(); }); });
+    connect(xReport, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { printXReport(); }); });
     connect(buttons, &QDialogButtonBox::accepted, this, &ShiftDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ShiftDialog::reject);
     showFigures();
@@ -128,8 +129,8 @@ void ShiftDialog::showFigures()
         const std::optional<qint64> counted = countedFen();
         m_difference->setText(counted ? Conversions::FormatFen(*counted - m_figures.expectedFen())
                                       : QString());
-        ShiftSlipInput slip = ShiftSlipFor(m_figures, m_counter, QDateTime::currentDateTime(),
-                                           counted);
+        ShiftSlipInput slip
+            = ShiftSlipFor(m_figures, m_counter, QDateTime::currentDateTime(), counted);
         slip.head.margins = {u"0"_s, u"0"_s, u"0"_s};
         m_report->setPlainText(ComposeShiftSlip(slip).remove(u'\r'));
     } catch (const XpError &) {

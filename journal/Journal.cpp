@@ -197,9 +197,8 @@ QList<UnsettledRecord> Journal::unsettled() const
                 u"SELECT id, receipt, queue, job_title, job_id FROM reprints "
                 u"WHERE state = 'sending' ORDER BY id"_s);
         // Refund slips.
-        collect(RecordKey::Kind::Money,
-                u"SELECT id, receipt, queue, job_title, job_id FROM money "
-                u"WHERE state = 'sending' ORDER BY id"_s);
+        collect(RecordKey::Kind::Money, u"SELECT id, receipt, queue, job_title, job_id FROM money "
+                                        u"WHERE state = 'sending' ORDER BY id"_s);
         return result;
     });
 }

@@ -240,8 +240,9 @@ private:
             const qint64 receipt = states.value(3).toLongLong();
             const QString kind = states.value(1).toString();
             m_found = ChainProblem{states.value(0).toLongLong(),
-                                   kind == ReceiptKind   ? JournalErrors::ReceiptChanged(key)
-                                   : kind == ReprintKind ? JournalErrors::ReprintChanged(receipt, key)
+                                   kind == ReceiptKind ? JournalErrors::ReceiptChanged(key)
+                                   : kind == ReprintKind
+                                       ? JournalErrors::ReprintChanged(receipt, key)
                                        : JournalErrors::MoneyRecordChanged(kind, key, receipt)};
         }
     }
@@ -259,9 +260,9 @@ private:
             m_found = ChainProblem{
                 PastTheChain, JournalErrors::ReprintAdded(m_reprints.receipt(), m_reprints.id())};
         } else if (m_moneyRow) {
-            m_found = ChainProblem{PastTheChain,
-                                   JournalErrors::MoneyRecordAdded(m_money.kind(), m_money.id(),
-                                                                   m_money.receipt())};
+            m_found = ChainProblem{
+                PastTheChain,
+                JournalErrors::MoneyRecordAdded(m_money.kind(), m_money.id(), m_money.receipt())};
         } else if (const std::optional<qint64> stray = m_money.strayLines()) {
             m_found = ChainProblem{PastTheChain,
                                    JournalErrors::MoneyRecordAdded(RefundKind, *stray, 0)};

@@ -186,9 +186,7 @@ QString moneyRecordName(const QString &kind, qint64 id, qint64 receipt)
         return translated(QT_TRANSLATE_NOOP("JournalErrors", "A refund (id %1)")).arg(id);
     if (kind == QLatin1StringView("shift"))
         return translated(QT_TRANSLATE_NOOP("JournalErrors", "Shift close %1")).arg(id);
-    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Record %1 of kind %2"))
-        .arg(id)
-        .arg(kind);
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Record %1 of kind %2")).arg(id).arg(kind);
 }
 
 } // namespace
@@ -201,8 +199,7 @@ QString MoneyRecordChanged(const QString &kind, qint64 id, qint64 receipt)
 
 QString MoneyRecordMissing(const QString &kind, qint64 id)
 {
-    return translated(QT_TRANSLATE_NOOP("JournalErrors",
-                                        "%1 is missing from the receipt journal."))
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "%1 is missing from the receipt journal."))
         .arg(moneyRecordName(kind, id, 0));
 }
 

@@ -116,6 +116,6 @@ struct JournalEvents
     QList<SyncReceipt> receipts;
     QList<SyncGoodsLine> goodsLines;
     QList<SyncReprint> reprints;
-    QList<SyncMoney> money;             // in the order of their events
-    QList<SyncRefundLine> refundLines;  // by refund, then position
+    QList<SyncMoney> money;            // in the order of their events
+    QList<SyncRefundLine> refundLines; // by refund, then position
 };

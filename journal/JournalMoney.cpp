@@ -57,12 +57,11 @@ void writeMoney(const QSqlDatabase &db, qint64 id, const MoneyRow &row,
         method, amount_fen, tendered_fen, change_fen, copies, float_fen, counted_fen, reason,
         queue, printed_text, job_title, state, job_id)
         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))"_s);
-    Run(insert, {id, QString(row.kind), row.receipt, dayText(row.at.date()),
-                 timeText(row.at.time()), Text(row.operatorName),
-                 Text(PaymentMethodWord(row.method)), row.amountFen, row.tenderedFen,
-                 row.changeFen, row.copies, row.floatFen, row.countedFen, Text(row.reason),
-                 Text(row.queue), Text(row.printedText), Text(row.jobTitle), Text(row.state),
-                 row.jobId});
+    Run(insert,
+        {id, QString(row.kind), row.receipt, dayText(row.at.date()), timeText(row.at.time()),
+         Text(row.operatorName), Text(PaymentMethodWord(row.method)), row.amountFen,
+         row.tenderedFen, row.changeFen, row.copies, row.floatFen, row.countedFen, Text(row.reason),
+         Text(row.queue), Text(row.printedText), Text(row.jobTitle), Text(row.state), row.jobId});
     QSqlQuery line = Prepare(db, uR"(INSERT INTO refund_lines (refund, position, line, quantity,
         amount_fen) VALUES (?, ?, ?, ?, ?))"_s);
     for (qsizetype i = 0; i < lines.size(); ++i)
@@ -90,8 +89,7 @@ void checkCorrectable(const QSqlDatabase &db, const QString &path, qint64 number
 {
     const QVariant state
         = SingleValue(db, u"SELECT state FROM receipts WHERE number = ?"_s, {number});
-    if (!state.isValid() || state.toString() == u"unprinted"_s
-        || state.toString() == u"sending"_s)
+    if (!state.isValid() || state.toString() == u"unprinted"_s || state.toString() == u"sending"_s)
         throw XpError(JournalErrors::NoSuchReceipt(path, number));
     if (SingleValue(db, u"SELECT 1 FROM money WHERE receipt = ? AND kind = 'void'"_s, {number})
             .isValid())
@@ -197,9 +195,9 @@ RecordKey Journal::recordVoid(const VoidRecord &record)
         row.receipt = record.receipt;
         row.at = record.at;
         row.operatorName = record.operatorName;
-        row.amountFen
-            = SingleValue(db, u"SELECT total_fen FROM receipts WHERE number = ?"_s, {record.receipt})
-                  .toLongLong();
+        row.amountFen = SingleValue(db, u"SELECT total_fen FROM receipts WHERE number = ?"_s,
+                                    {record.receipt})
+                            .toLongLong();
         row.reason = record.reason;
         const qint64 id = nextMoneyId(db);
         writeMoney(db, id, row);

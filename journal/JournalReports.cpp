@@ -66,10 +66,10 @@ DaySummary Journal::summary(QDate day) const
                                        {dayText(day)});
         QList<MoneyGroup> money;
         while (NextRow(corrections)) {
-            money.append({corrections.value(0).toString() == u"void"_s ? MoneyKind::Void
-                                                                      : MoneyKind::Refund,
-                          PaymentMethod::Unknown, corrections.value(1).toLongLong(),
-                          corrections.value(2).toLongLong(), 0});
+            money.append(
+                {corrections.value(0).toString() == u"void"_s ? MoneyKind::Void : MoneyKind::Refund,
+                 PaymentMethod::Unknown, corrections.value(1).toLongLong(),
+                 corrections.value(2).toLongLong(), 0});
         }
         QSqlQuery closes = Select(db, uR"(SELECT time, operator, amount_fen, counted_fen FROM money
             WHERE day = ? AND kind = 'shift' ORDER BY id)"_s,

@@ -9,8 +9,8 @@ MoneyTotals SummarizeMoney(const QList<MoneyGroup> &groups)
     std::array<std::optional<qint64>, PaymentMethodCount> byMethod;
     for (const MoneyGroup &group : groups) {
         const bool drawer = GoesThroughDrawer(group.method);
-        qint64 &method = byMethod[int(group.method)].emplace(
-            byMethod[int(group.method)].value_or(0));
+        qint64 &method
+            = byMethod[int(group.method)].emplace(byMethod[int(group.method)].value_or(0));
         switch (group.kind) {
         case MoneyKind::Sale:
             totals.sales += group.count;

@@ -55,7 +55,7 @@ MoneyTotals SummarizeMoney(const QList<MoneyGroup> &groups);
 // should hold (the float plus the cash taken less the cash paid back).
 struct ShiftFigures
 {
-    qint64 sinceShift = 0; // the last shift close's id; 0 before the first
+    qint64 sinceShift = 0;   // the last shift close's id; 0 before the first
     qint64 lastFloatFen = 0; // the float the last shift close counted with
     MoneyTotals money;
     qint64 reprints = 0;

@@ -27,13 +27,12 @@ constexpr const char *TotalLabel = QT_TRANSLATE_NOOP("PaymentDialog", "合计：
 constexpr const char *MethodLabel = QT_TRANSLATE_NOOP("PaymentDialog", "支付方式：");
 constexpr const char *TenderedLabel = QT_TRANSLATE_NOOP("PaymentDialog", "实收：");
 constexpr const char *ChangeLabel = QT_TRANSLATE_NOOP("PaymentDialog", "找零：");
-constexpr const char *TenderedHint
-    = QT_TRANSLATE_NOOP("PaymentDialog", "Enter: the exact total");
+constexpr const char *TenderedHint = QT_TRANSLATE_NOOP("PaymentDialog", "Enter: the exact total");
 
 // The ways offered, in the order of the number keys.
-constexpr PaymentMethod Offered[] = {PaymentMethod::Cash, PaymentMethod::WeChat,
-                                     PaymentMethod::Alipay, PaymentMethod::Card,
-                                     PaymentMethod::Other};
+constexpr PaymentMethod Offered[]
+    = {PaymentMethod::Cash, PaymentMethod::WeChat, PaymentMethod::Alipay, PaymentMethod::Card,
+       PaymentMethod::Other};
 
 } // namespace
 

@@ -124,8 +124,8 @@ PrinterDocument renderedCopies(const ReceiptTarget &target, const QString &text,
 }
 
 // The slip of a refund, from the goods lines of its receipt.
-RefundSlipInput refundSlipOf(const RefundRequest &request,
-                             const QList<RefundableLine> &sold, const QDateTime &at)
+RefundSlipInput refundSlipOf(const RefundRequest &request, const QList<RefundableLine> &sold,
+                             const QDateTime &at)
 {
     RefundSlipInput slip;
     slip.head = {request.margins, request.merchantName, at, request.operatorName};

@@ -79,10 +79,10 @@ QString ComposeDaySummary(const DaySummaryInput &input)
         out += Concat({prefix, PadToWidth(VoidsLabel.toString(), NameWidth, u' ', TextAlign::Left),
                        column(QString::number(input.voids), CountWidth),
                        column(Conversions::FormatFen(-input.voidFen), SumWidth), LineBreak});
-        out += Concat(
-            {prefix, PadToWidth(RefundsLabel.toString(), NameWidth, u' ', TextAlign::Left),
-             column(QString::number(input.refunds), CountWidth),
-             column(Conversions::FormatFen(-input.refundFen), SumWidth), LineBreak});
+        out += Concat({prefix,
+                       PadToWidth(RefundsLabel.toString(), NameWidth, u' ', TextAlign::Left),
+                       column(QString::number(input.refunds), CountWidth),
+                       column(Conversions::FormatFen(-input.refundFen), SumWidth), LineBreak});
         out += Concat({prefix, NetLabel, Conversions::FormatFen(netFen), LineBreak});
     }
     for (const DaySummaryInput::Shift &shift : input.shifts) {

@@ -144,7 +144,8 @@ QString ComposeShiftSlip(const ShiftSlipInput &input)
     slip.rule();
     slip.figure(ReceiptsLabel, QString::number(input.receipts));
     slip.figure(SalesLabel, FormatFen(input.salesFen));
-    slip.figure(VoidsLabel, Concat({QString::number(input.voids), u" / ", FormatFen(-input.voidFen)}));
+    slip.figure(VoidsLabel,
+                Concat({QString::number(input.voids), u" / ", FormatFen(-input.voidFen)}));
     slip.figure(RefundsLabel,
                 Concat({QString::number(input.refunds), u" / ", FormatFen(-input.refundFen)}));
     slip.figure(NetLabel, FormatFen(input.salesFen - input.voidFen - input.refundFen));

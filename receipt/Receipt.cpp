@@ -224,8 +224,8 @@ QString composeReceipt(const ReceiptInput &input, int columns)
     out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
     out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
     if (input.payment) {
-        out += Concat({prefix, TenderedLabel, Conversions::FormatFen(input.payment->tenderedFen),
-                       LineBreak});
+        out += Concat(
+            {prefix, TenderedLabel, Conversions::FormatFen(input.payment->tenderedFen), LineBreak});
         out += Concat(
             {prefix, ChangeLabel, Conversions::FormatFen(input.payment->changeFen), LineBreak});
         out += Concat({prefix, MethodLabel, PaymentMethodName(input.payment->method), LineBreak});

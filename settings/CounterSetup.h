@@ -8,7 +8,7 @@ struct CounterSetup
     static constexpr int MaxCopies = 3;
 
     bool payment = false; // 打印 first asks what the customer paid and how (the 收款 box)
-    int copies = 1;       // copies of each sale in one job, labelled 顾客联, 商户联, 存根联
+    int copies = 1; // copies of each sale in one job, labelled 顾客联, 商户联, 存根联
 
     bool operator==(const CounterSetup &) const = default;
 };

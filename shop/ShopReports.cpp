@@ -67,8 +67,7 @@ QMap<int, QList<MoneyGroup>> correctionsOf(const QSqlDatabase &db, QDate day)
     while (NextRow(query)) {
         groups[query.value(0).toInt()].append(
             {query.value(1).toString() == "void"_L1 ? MoneyKind::Void : MoneyKind::Refund,
-             PaymentMethod::Unknown, query.value(2).toLongLong(), query.value(3).toLongLong(),
-             0});
+             PaymentMethod::Unknown, query.value(2).toLongLong(), query.value(3).toLongLong(), 0});
     }
     return groups;
 }
@@ -133,9 +132,9 @@ std::optional<QString> ShopPrintedText(const ShopDatabase &database, const Recei
 bool ShopReceiptVoided(const ShopDatabase &database, const ReceiptRef &ref)
 {
     return guardedRead(database, [&](const QSqlDatabase &db) {
-        return SingleValue(db,
-                           u"SELECT 1 FROM money WHERE till = ? AND receipt = ? AND kind = 'void'"_s,
-                           {ref.till, ref.number})
+        return SingleValue(
+                   db, u"SELECT 1 FROM money WHERE till = ? AND receipt = ? AND kind = 'void'"_s,
+                   {ref.till, ref.number})
             .isValid();
     });
 }
@@ -171,8 +170,8 @@ ShopDaySummary ShopSummaryOf(const ShopDatabase &database, QDate day)
         for (auto it = tills.cbegin(); it != tills.cend(); ++it) {
             const QList<MoneyGroup> till = corrections.value(it.key());
             const QList<ShiftClose> closes = shifts.value(it.key());
-            result.tills.append({it.key(), SummarizeDay(it.value(), reprints.value(it.key()),
-                                                        till, closes)});
+            result.tills.append(
+                {it.key(), SummarizeDay(it.value(), reprints.value(it.key()), till, closes)});
             shopCorrections += till;
             shopShifts += closes;
         }

@@ -318,12 +318,12 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("error");
-        QTest::addRow("negative quantity") << u"12"_s << u"-1"_s
-                                           << u"The quantity must be more than 0.00."_s;
-        QTest::addRow("zero quantity") << u"12"_s << u"0"_s
-                                       << u"The quantity must be more than 0.00."_s;
-        QTest::addRow("negative price") << u"-12"_s << u"1"_s
-                                        << u"The amount must be more than 0.00."_s;
+        QTest::addRow("negative quantity")
+            << u"12"_s << u"-1"_s << u"The quantity must be more than 0.00."_s;
+        QTest::addRow("zero quantity")
+            << u"12"_s << u"0"_s << u"The quantity must be more than 0.00."_s;
+        QTest::addRow("negative price")
+            << u"-12"_s << u"1"_s << u"The amount must be more than 0.00."_s;
     }
     void notPositiveLineIsRefused()
     {

@@ -145,7 +145,8 @@ private slots:
         });
         QVERIFY(script.run([&] { print(f); }));
         noErrors(f);
-        for (const QString &line : {u"  实收:50.00\n"_s, u"  找零:26.00\n"_s, u"  支付方式:现金\n"_s})
+        for (const QString &line :
+             {u"  实收:50.00\n"_s, u"  找零:26.00\n"_s, u"  支付方式:现金\n"_s})
             QVERIFY2(printer.waitForPrinted(gbk(line), std::chrono::seconds(5)), qPrintable(line));
         Journal journal(f.window->journalPath());
         QCOMPARE(journal.saleFacts(1), (SaleFacts{PaymentMethod::Cash, 5000, 2600, 1}));
@@ -311,8 +312,8 @@ private slots:
         QCOMPARE(journal.voidOf(1)->operatorName, u"张三"_s);
         QCOMPARE(journal.refundsOf(2).size(), 1);
         QCOMPARE(journal.refundsOf(2).first().state, RecordState::Printed);
-        const QString csv = QString::fromUtf8(journal.exportCsv(QDate::currentDate(),
-                                                                QDate::currentDate()));
+        const QString csv
+            = QString::fromUtf8(journal.exportCsv(QDate::currentDate(), QDate::currentDate()));
         QVERIFY2(csv.contains(u",已作废\r\n"_s) && csv.contains(u",已退货 12.00\r\n"_s),
                  qPrintable(csv));
         QVERIFY(journal.verifyChain().intact);

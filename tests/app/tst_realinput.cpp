@@ -233,9 +233,7 @@ private slots:
         f.open();
         addGoodsLine(f, u"Tea"_s, u"3"_s, u"2"_s);
         bool typed = false;
-        QTimer::singleShot(800, [&] {
-            typed = key(u"1"_s) && type(u"10"_s) && key(u"Return"_s);
-        });
+        QTimer::singleShot(800, [&] { typed = key(u"1"_s) && type(u"10"_s) && key(u"Return"_s); });
         QVERIFY(clickOn(f.printButton()));
         QTRY_COMPARE_WITH_TIMEOUT(f.desktop.asked, QStringList{u"是否清除数据？"_s}, 60'000);
         QVERIFY(typed);

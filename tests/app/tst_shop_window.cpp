@@ -153,8 +153,7 @@ private slots:
         printReceipt(f, u"李四"_s); // its record nudges the sync
         QTRY_COMPARE_WITH_TIMEOUT(m_server->rows(u"SELECT till, kind, receipt, amount_fen FROM "
                                                  u"money ORDER BY id"_s),
-                                  (QStringList{u"5|void|1|2400"_s, u"5|refund|2|1200"_s}),
-                                  15'000);
+                                  (QStringList{u"5|void|1|2400"_s, u"5|refund|2|1200"_s}), 15'000);
         QTRY_COMPARE_WITH_TIMEOUT(serverReceipts().size(), 3, 15'000);
 
         ShopBook shop(ShopServerFixture::Keywords(), 5);

@@ -381,9 +381,8 @@ std::optional<QList<QStringList>> parseCsv(const QString &text)
 }
 
 const QStringList CsvHeader
-    = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s,
-       u"品名"_s,   u"单价"_s, u"数量"_s, u"金额"_s,   u"合计"_s,   u"校验码"_s,
-       u"更正"_s};
+    = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s, u"品名"_s,
+       u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"校验码"_s, u"更正"_s};
 
 // The hex hash of receipt `number`'s record event in the chain, as the file holds it.
 QString recordHash(const QString &path, qint64 number)
@@ -407,9 +406,13 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
     QList<QStringList> rows;
     for (const GoodsLine &g : r.lines)
         rows.append(head
-                    + QStringList{g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
-                                  g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount], r.total,
-                                  hash, {}});
+                    + QStringList{g.cells[GoodsLine::Name],
+                                  g.cells[GoodsLine::UnitPrice],
+                                  g.cells[GoodsLine::Quantity],
+                                  g.cells[GoodsLine::Amount],
+                                  r.total,
+                                  hash,
+                                  {}});
     if (r.lines.isEmpty())
         rows.append(head + QStringList{{}, {}, {}, {}, r.total, hash, {}});
     return rows;

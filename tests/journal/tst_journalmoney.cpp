@@ -206,8 +206,10 @@ private slots:
             << 2 << JournalErrors::VoidAfterRefund(1);
         QTest::addRow("more than was sold, counting the earlier refund")
             << 3 << JournalErrors::RefundTooLarge(1, u"农夫山泉矿泉水550ml"_s);
-        QTest::addRow("more money than the line") << 4 << JournalErrors::RefundTooLarge(3, u"康师傅冰红茶"_s);
-        QTest::addRow("the same line twice over") << 5 << JournalErrors::RefundTooLarge(3, u"康师傅冰红茶"_s);
+        QTest::addRow("more money than the line")
+            << 4 << JournalErrors::RefundTooLarge(3, u"康师傅冰红茶"_s);
+        QTest::addRow("the same line twice over")
+            << 5 << JournalErrors::RefundTooLarge(3, u"康师傅冰红茶"_s);
         QTest::addRow("no such goods line") << 6 << JournalErrors::NoSuchGoodsLine(1, 4);
         QTest::addRow("no goods") << 7 << JournalErrors::NothingToRefund();
         QTest::addRow("a zero quantity") << 8 << JournalErrors::NothingToRefund();
@@ -230,19 +232,37 @@ private slots:
         const QStringList chain = columnRaw(m_path, u"SELECT hex(hash) FROM chain"_s);
 
         const std::function<void()> writes[] = {
-            [&] { journal.recordVoid({2, at(11, 0), u"张三"_s, u"again"_s}); },
-            [&] { journal.beginRefund(refundOf(2, {{0, u"1.00"_s, 100}})); },
-            [&] { journal.recordVoid({1, at(11, 0), u"张三"_s, u"late"_s}); },
-            [&] { journal.beginRefund(refundOf(1, {{1, u"10.01"_s, 2002}})); },
-            [&] { journal.beginRefund(refundOf(3, {{0, u"1.00"_s, 701}})); },
+            [&] {
+                journal.recordVoid({2, at(11, 0), u"张三"_s, u"again"_s});
+            },
+            [&] {
+                journal.beginRefund(refundOf(2, {{0, u"1.00"_s, 100}}));
+            },
+            [&] {
+                journal.recordVoid({1, at(11, 0), u"张三"_s, u"late"_s});
+            },
+            [&] {
+                journal.beginRefund(refundOf(1, {{1, u"10.01"_s, 2002}}));
+            },
+            [&] {
+                journal.beginRefund(refundOf(3, {{0, u"1.00"_s, 701}}));
+            },
             [&] {
                 journal.beginRefund(refundOf(3, {{0, u"1.00"_s, 350}, {0, u"1.50"_s, 525}}));
             },
-            [&] { journal.beginRefund(refundOf(1, {{4, u"1.00"_s, 100}})); },
+            [&] {
+                journal.beginRefund(refundOf(1, {{4, u"1.00"_s, 100}}));
+            },
             [&] { journal.beginRefund(refundOf(1, {})); },
-            [&] { journal.beginRefund(refundOf(1, {{0, u"0.00"_s, 0}})); },
-            [&] { journal.beginRefund(refundOf(4, {{0, u"1.00"_s, 350}})); },
-            [&] { journal.recordVoid({9, at(11, 0), u"张三"_s, u"none"_s}); },
+            [&] {
+                journal.beginRefund(refundOf(1, {{0, u"0.00"_s, 0}}));
+            },
+            [&] {
+                journal.beginRefund(refundOf(4, {{0, u"1.00"_s, 350}}));
+            },
+            [&] {
+                journal.recordVoid({9, at(11, 0), u"张三"_s, u"none"_s});
+            },
         };
         QCOMPARE(refusal(writes[what]), error);
         QCOMPARE(columnRaw(m_path, u"SELECT hex(hash) FROM chain"_s), chain);
@@ -311,10 +331,9 @@ private slots:
         QCOMPARE(first.money.refunds, 1);
         QCOMPARE(first.money.refundFen, 400);
         QCOMPARE(first.reprints, 1);
-        QCOMPARE(first.money.methods,
-                 (QList<MethodTotal>{{PaymentMethod::Unknown, 700},
-                                     {PaymentMethod::Cash, 2700},
-                                     {PaymentMethod::WeChat, 0}}));
+        QCOMPARE(first.money.methods, (QList<MethodTotal>{{PaymentMethod::Unknown, 700},
+                                                          {PaymentMethod::Cash, 2700},
+                                                          {PaymentMethod::WeChat, 0}}));
         QCOMPARE(first.expectedFen(), 10000 + 3100 + 700 - 400);
 
         const RecordKey close
@@ -343,12 +362,10 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("problem");
-        QTest::addRow("tendered edited")
-            << u"UPDATE money SET tendered_fen = 10000 WHERE id = 1"_s
-            << JournalErrors::MoneyRecordChanged(u"sale"_s, 1, 1);
-        QTest::addRow("void's reason edited")
-            << u"UPDATE money SET reason = '' WHERE id = 3"_s
-            << JournalErrors::MoneyRecordChanged(u"void"_s, 3, 2);
+        QTest::addRow("tendered edited") << u"UPDATE money SET tendered_fen = 10000 WHERE id = 1"_s
+                                         << JournalErrors::MoneyRecordChanged(u"sale"_s, 1, 1);
+        QTest::addRow("void's reason edited") << u"UPDATE money SET reason = '' WHERE id = 3"_s
+                                              << JournalErrors::MoneyRecordChanged(u"void"_s, 3, 2);
         QTest::addRow("void moved to another receipt")
             << u"UPDATE money SET receipt = 3 WHERE id = 3"_s
             << JournalErrors::MoneyRecordChanged(u"void"_s, 3, 3);
@@ -363,10 +380,10 @@ private slots:
         QTest::addRow("shift's counted cash edited")
             << u"UPDATE money SET counted_fen = 13400 WHERE id = 5"_s
             << JournalErrors::MoneyRecordChanged(u"shift"_s, 5, 0);
-        QTest::addRow("void inserted by hand")
-            << u"INSERT INTO money VALUES (6, 'void', 3, '2024-05-17', '12:30:00', '张三', '', 700, "
-               u"0, 0, 0, 0, 0, '', '', '', '', '', 0)"_s
-            << JournalErrors::MoneyRecordAdded(u"void"_s, 6, 3);
+        QTest::addRow("void inserted by hand") << u"INSERT INTO money VALUES (6, 'void', 3, "
+                                                  u"'2024-05-17', '12:30:00', '张三', '', 700, "
+                                                  u"0, 0, 0, 0, 0, '', '', '', '', '', 0)"_s
+                                               << JournalErrors::MoneyRecordAdded(u"void"_s, 6, 3);
         QTest::addRow("a void's event made a refund's")
             << u"UPDATE chain SET kind = 'refund' WHERE kind = 'void'"_s
             << JournalErrors::MoneyRecordChanged(u"refund"_s, 3, 2);

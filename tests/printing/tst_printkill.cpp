@@ -141,8 +141,7 @@ private slots:
         till.start(QStringLiteral(XP_PRINTKILL),
                    {journalPath(), step, u"network"_s, QString::number(printer.port())});
         QVERIFY(till.waitForFinished(60000));
-        QCOMPARE(till.exitStatus(),
-                 step == u"none" ? QProcess::NormalExit : QProcess::CrashExit);
+        QCOMPARE(till.exitStatus(), step == u"none" ? QProcess::NormalExit : QProcess::CrashExit);
 
         const SettingsStore settings;
         Printing next(journalPath(), settings, {}, [](const QString &) {});

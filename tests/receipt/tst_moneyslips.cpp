@@ -77,33 +77,35 @@ private slots:
     void refundSlip()
     {
         const QString slip = ComposeRefundSlip(refund());
-        QCOMPARE(slip, Unit + u"星光咖啡馆\n"_s
-                           u"  退货单\n"_s
-                           u"  原小票号:000123\n"_s
-                           u"  时间:2024/05/17 10:30:05\n"_s
-                           u"  开票员:张三\n"_s
-                           + Rule + u"\n"_s +
-                           u"  农夫山泉矿泉水550ml\n"_s
-                           u"              2.00 x -2.00 = -4.00\n"_s
-                           u"  特浓意式咖啡\n"_s
-                           u"            36.00 x -0.50 = -18.00\n"_s
-                           + Rule + u"\n"_s +
-                           u"  退款合计:                 -22.00\n"_s
-                           u"  退款大写:贰拾贰元整\n"_s
-                           u"  退款方式:微信\n"_s);
+        QCOMPARE(slip, Unit
+                           + u"星光咖啡馆\n"_s
+                             u"  退货单\n"_s
+                             u"  原小票号:000123\n"_s
+                             u"  时间:2024/05/17 10:30:05\n"_s
+                             u"  开票员:张三\n"_s
+                           + Rule + u"\n"_s
+                           + u"  农夫山泉矿泉水550ml\n"_s
+                             u"              2.00 x -2.00 = -4.00\n"_s
+                             u"  特浓意式咖啡\n"_s
+                             u"            36.00 x -0.50 = -18.00\n"_s
+                           + Rule + u"\n"_s
+                           + u"  退款合计:                 -22.00\n"_s
+                             u"  退款大写:贰拾贰元整\n"_s
+                             u"  退款方式:微信\n"_s);
         checkWidth(slip);
     }
 
     void voidSlip()
     {
         const QString slip = ComposeVoidSlip({head(), 123, 4380, u"开错小票"_s});
-        QCOMPARE(slip, Unit + u"星光咖啡馆\n"_s
-                           u"  作废 小票号 000123\n"_s
-                           + Rule + u"\n"_s +
-                           u"  合计:                      43.80\n"_s
-                           u"  原因:开错小票\n"_s
-                           u"  时间:2024/05/17 10:30:05\n"_s
-                           u"  开票员:张三\n"_s
+        QCOMPARE(slip, Unit
+                           + u"星光咖啡馆\n"_s
+                             u"  作废 小票号 000123\n"_s
+                           + Rule + u"\n"_s
+                           + u"  合计:                      43.80\n"_s
+                             u"  原因:开错小票\n"_s
+                             u"  时间:2024/05/17 10:30:05\n"_s
+                             u"  开票员:张三\n"_s
                            + Rule + u"\n"_s);
         checkWidth(slip);
     }

@@ -353,8 +353,8 @@ private slots:
         Till till(8);
         ReceiptRecord paid = ShopReceipt(at(9, 0), u"张三"_s, 2);
         paid.sale = SaleFacts{PaymentMethod::Cash, 5000, 1900, 1};
-        Record(*till.journal, paid);                                  // 31.00, money 1
-        Record(*till.journal, ShopReceipt(at(9, 5), u"李四"_s, 1));  // 7.00
+        Record(*till.journal, paid);                                        // 31.00, money 1
+        Record(*till.journal, ShopReceipt(at(9, 5), u"李四"_s, 1));         // 7.00
         till.journal->recordVoid({2, at(9, 30), u"李四"_s, u"开错小票"_s}); // money 2
         RefundRecord refund;
         refund.receipt = 1;
