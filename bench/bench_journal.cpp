@@ -192,7 +192,7 @@ BENCHMARK(BM_DaySummaryCorrected)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchma
 // hundred voids and refunds), and on the big journal right after a close.
 void BM_ShiftFigures(benchmark::State &state)
 {
-    QString path = bigJournal();
+    QString path;
     QTemporaryDir folder;
     if (state.range(0) == 0) {
         path = folder.filePath(u"shift.db"_s);
@@ -201,7 +201,7 @@ void BM_ShiftFigures(benchmark::State &state)
         Journal journal(path);
         for (int i = 0; i < 100; ++i)
             journal.recordVoid({1 + i * 13, QDateTime(FirstDay, QTime(21, 0)), u"张三"_s, u"x"_s});
-    } else if (path.isEmpty()) {
+    } else if (path = bigJournal(); path.isEmpty()) {
         return state.SkipWithError("no journal");
     }
     Journal journal(path);

@@ -114,11 +114,11 @@ RecordKey Journal::beginReceipt(const ReceiptRecord &record,
         JournalChain::ReceiptRows stored(db, number);
         if (!stored.next())
             throw std::logic_error("the receipt just written is not there");
-        JournalChain::Writer(db).append(JournalChain::ReceiptKind, number,
-                                        JournalChain::RecordEvent, stored.state(), stored.jobId(),
-                                        stored.recordForm(stored.state(), stored.jobId()));
+        JournalChain::Writer chain(db);
+        chain.append(JournalChain::ReceiptKind, number, JournalChain::RecordEvent, stored.state(),
+                     stored.jobId(), stored.recordForm(stored.state(), stored.jobId()));
         if (record.sale)
-            writeSaleFacts(db, number, record);
+            writeSaleFacts(db, chain, number, record);
         return RecordKey{RecordKey::Kind::Receipt, number};
     });
 }

@@ -5,6 +5,7 @@
 // sources only; every name here is used unqualified through `using namespace JournalAccess`.
 
 #include "Journal.h"
+#include "JournalChain.h"
 #include "SqlSupport.h"
 
 #include <QDate>
@@ -54,8 +55,10 @@ QString errorText(const QString &path, const QSqlError &error, Access access);
 bool isUnusable(const QSqlError &error);
 
 // Writes the payment facts of `record` (record.sale, which must be set), just written as
-// receipt `number`, and chains them; inside the receipt's write transaction (JournalMoney.cpp).
-void writeSaleFacts(const QSqlDatabase &db, qint64 number, const ReceiptRecord &record);
+// receipt `number`, and chains them through `chain`, which wrote the receipt's event; inside
+// the receipt's write transaction (JournalMoney.cpp).
+void writeSaleFacts(const QSqlDatabase &db, JournalChain::Writer &chain, qint64 number,
+                    const ReceiptRecord &record);
 
 } // namespace JournalAccess
 

@@ -302,23 +302,26 @@ QByteArray ReprintRows::recordForm(const QString &state, qint64 jobId) const
 
 // ---- MoneyRows
 
-MoneyRows::MoneyRows(const QSqlDatabase &db, std::optional<qint64> only)
+MoneyRows::MoneyRows(const QSqlDatabase &db, std::optional<qint64> only, bool lines)
 {
     m_rows = Prepare(db, uR"(SELECT id, kind, receipt, day, time, CAST(operator AS BLOB),
         method, amount_fen, tendered_fen, change_fen, copies, float_fen, counted_fen,
         CAST(reason AS BLOB), CAST(queue AS BLOB), CAST(printed_text AS BLOB),
         CAST(job_title AS BLOB), state, job_id FROM money %1 ORDER BY id)"_s.arg(
                              only ? u"WHERE id = ?"_s : QString()));
+    if (only)
+        Run(m_rows, {*only});
+    else
+        Run(m_rows);
+    if (!lines)
+        return;
     m_lines = Prepare(db, uR"(SELECT refund, position, line, CAST(quantity AS BLOB), amount_fen
         FROM refund_lines %1 ORDER BY refund, position)"_s.arg(only ? u"WHERE refund = ?"_s
                                                                     : QString()));
-    if (only) {
-        Run(m_rows, {*only});
+    if (only)
         Run(m_lines, {*only});
-    } else {
-        Run(m_rows);
+    else
         Run(m_lines);
-    }
     m_lineReady = NextRow(m_lines);
 }
 

@@ -141,7 +141,10 @@ private:
 class MoneyRows
 {
 public:
-    explicit MoneyRows(const QSqlDatabase &db, std::optional<qint64> only = std::nullopt);
+    // `lines`: read the refund lines; a record known to have none (a sale, a void, a shift just
+    // written) reads faster without.
+    explicit MoneyRows(const QSqlDatabase &db, std::optional<qint64> only = std::nullopt,
+                       bool lines = true);
     bool next();
     qint64 id() const;
     QString kind() const;

@@ -48,9 +48,9 @@ qint64 nextMoneyId(const QSqlDatabase &db)
     return SingleValue(db, u"SELECT COALESCE(MAX(id), 0) + 1 FROM money"_s).toLongLong();
 }
 
-// Writes the row under `id` with its refund lines and appends its 'record' event, inside the
-// caller's write transaction.
-void writeMoney(const QSqlDatabase &db, qint64 id, const MoneyRow &row,
+// Writes the row under `id` with its refund lines and appends its 'record' event through
+// `chain`, inside the caller's write transaction.
+void writeMoney(const QSqlDatabase &db, JournalChain::Writer &chain, qint64 id, const MoneyRow &row,
                 const QList<RefundLine> &lines = {})
 {
     QSqlQuery insert = Prepare(db, uR"(INSERT INTO money (id, kind, receipt, day, time, operator,
@@ -62,17 +62,25 @@ void writeMoney(const QSqlDatabase &db, qint64 id, const MoneyRow &row,
          Text(row.operatorName), Text(PaymentMethodWord(row.method)), row.amountFen,
          row.tenderedFen, row.changeFen, row.copies, row.floatFen, row.countedFen, Text(row.reason),
          Text(row.queue), Text(row.printedText), Text(row.jobTitle), Text(row.state), row.jobId});
-    QSqlQuery line = Prepare(db, uR"(INSERT INTO refund_lines (refund, position, line, quantity,
-        amount_fen) VALUES (?, ?, ?, ?, ?))"_s);
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        Run(line, {id, qint64(i), lines[i].line, Text(lines[i].quantity), lines[i].amountFen});
+    if (!lines.isEmpty()) {
+        QSqlQuery line = Prepare(db, uR"(INSERT INTO refund_lines (refund, position, line,
+            quantity, amount_fen) VALUES (?, ?, ?, ?, ?))"_s);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            Run(line, {id, qint64(i), lines[i].line, Text(lines[i].quantity), lines[i].amountFen});
+    }
     // The chain takes the row as stored, read back as a check reads it.
-    JournalChain::MoneyRows stored(db, id);
+    JournalChain::MoneyRows stored(db, id, !lines.isEmpty());
     if (!stored.next())
         throw std::logic_error("the money record just written is not there");
-    JournalChain::Writer(db).append(row.kind, id, JournalChain::RecordEvent, stored.state(),
-                                    stored.jobId(),
-                                    stored.recordForm(row.kind, stored.state(), stored.jobId()));
+    chain.append(row.kind, id, JournalChain::RecordEvent, stored.state(), stored.jobId(),
+                 stored.recordForm(row.kind, stored.state(), stored.jobId()));
+}
+
+void writeMoney(const QSqlDatabase &db, qint64 id, const MoneyRow &row,
+                const QList<RefundLine> &lines = {})
+{
+    JournalChain::Writer chain(db);
+    writeMoney(db, chain, id, row, lines);
 }
 
 // A figure as the receipt printed it ("2.00"), in hundredths; nullopt when it does not read.
@@ -151,8 +159,8 @@ void checkRefundLines(const QList<RefundableLine> &left, const RefundRecord &rec
 } // namespace
 
 // Written in beginReceipt's transaction, after the receipt's own event.
-void JournalAccess::writeSaleFacts(const QSqlDatabase &db, qint64 number,
-                                   const ReceiptRecord &record)
+void JournalAccess::writeSaleFacts(const QSqlDatabase &db, JournalChain::Writer &chain,
+                                   qint64 number, const ReceiptRecord &record)
 {
     const SaleFacts &sale = *record.sale;
     MoneyRow row;
@@ -165,7 +173,7 @@ void JournalAccess::writeSaleFacts(const QSqlDatabase &db, qint64 number,
     row.tenderedFen = sale.tenderedFen;
     row.changeFen = sale.changeFen;
     row.copies = sale.copies;
-    writeMoney(db, nextMoneyId(db), row);
+    writeMoney(db, chain, nextMoneyId(db), row);
 }
 
 std::optional<SaleFacts> Journal::saleFacts(qint64 number) const
