@@ -41,70 +41,59 @@ CREATE TABLE refund_lines (
     FOREIGN KEY (till, refund) REFERENCES money);
 
 -- The canonical form of every event of a till from p_from to p_to (journal/JournalChain.h),
--- NULL where the rows an event names are not here. One query: the goods lines and refund
--- lines of the range are gathered by one grouping each.
+-- NULL where the rows an event names are not here. One query; each event's rows are looked up
+-- by their keys (LATERAL), so that a batch costs the same however many rows the till has.
 CREATE FUNCTION xp_event_forms(p_till integer, p_from bigint, p_to bigint)
     RETURNS TABLE (seq bigint, kind text, record bigint, event text, state text,
                    job_id bigint, hash bytea, form bytea)
     STABLE LANGUAGE sql AS $$
-    WITH events AS (
-        SELECT c.seq, c.kind, c.record, c.event, c.state, c.job_id, c.hash,
-               xp_text(CASE WHEN c.kind IN ('receipt', 'reprint')
-                            THEN 'xiaopiao-journal-chain-1' ELSE 'xiaopiao-journal-chain-2' END)
-               || xp_text(c.event) || xp_text(c.kind) || int8send(c.record) AS head
-        FROM chain AS c WHERE c.till = p_till AND c.seq BETWEEN p_from AND p_to),
-    lines AS (
-        SELECT g.receipt, count(*) AS n,
-               string_agg(int8send(g.position) || xp_text(g.product) || xp_text(g.unit_price)
-                          || xp_text(g.quantity) || xp_text(g.amount), ''::bytea
-                          ORDER BY g.position) AS bytes
-        FROM goods_lines AS g
-        WHERE g.till = p_till AND g.receipt IN (SELECT e.record FROM events AS e
-                                                WHERE e.kind = 'receipt' AND e.event = 'record')
-        GROUP BY g.receipt),
-    refunded AS (
-        SELECT l.refund, count(*) AS n,
-               string_agg(int8send(l.position) || int8send(l.line) || xp_text(l.quantity)
-                          || int8send(l.amount_fen), ''::bytea ORDER BY l.position) AS bytes
-        FROM refund_lines AS l
-        WHERE l.till = p_till AND l.refund IN (SELECT e.record FROM events AS e
-                                               WHERE e.kind = 'refund' AND e.event = 'record')
-        GROUP BY l.refund)
-    SELECT e.seq, e.kind, e.record, e.event, e.state, e.job_id, e.hash,
-        CASE
-        WHEN e.event = 'settle' AND e.kind IN ('receipt', 'reprint', 'refund') THEN
-            e.head || xp_text(e.state) || int8send(e.job_id)
-        WHEN e.event <> 'record' THEN NULL
-        WHEN e.kind = 'receipt' THEN
-            e.head || int8send(r.number) || xp_text(to_char(r.day, 'YYYY-MM-DD'))
-            || xp_text(r."time") || xp_text(r.queue) || xp_text(r."operator")
-            || xp_text(r.merchant) || xp_text(r.total) || int8send(r.total_fen)
-            || int8send(r.line_count) || xp_text(r.printed_text) || xp_text(r.job_title)
-            || int8send(coalesce(gl.n, 0)) || coalesce(gl.bytes, ''::bytea)
-            || xp_text(e.state) || int8send(e.job_id)
-        WHEN e.kind = 'reprint' THEN
-            e.head || int8send(p.id) || int8send(p.receipt)
-            || xp_text(to_char(p.day, 'YYYY-MM-DD')) || xp_text(p."time") || xp_text(p.queue)
-            || xp_text(p.job_title) || xp_text(e.state) || int8send(e.job_id)
-        WHEN e.kind IN ('sale', 'void', 'refund', 'shift') THEN
-            e.head || int8send(m.id) || xp_text(m.kind) || int8send(m.receipt)
-            || xp_text(to_char(m.day, 'YYYY-MM-DD')) || xp_text(m."time")
-            || xp_text(m."operator") || xp_text(m.method) || int8send(m.amount_fen)
-            || int8send(m.tendered_fen) || int8send(m.change_fen) || int8send(m.copies)
-            || int8send(m.float_fen) || int8send(m.counted_fen) || xp_text(m.reason)
-            || xp_text(m.queue) || xp_text(m.printed_text) || xp_text(m.job_title)
-            || int8send(coalesce(rl.n, 0)) || coalesce(rl.bytes, ''::bytea)
-            || xp_text(e.state) || int8send(e.job_id)
-        END
-    FROM events AS e
-    LEFT JOIN receipts AS r
-        ON e.kind = 'receipt' AND e.event = 'record' AND r.till = p_till AND r.number = e.record
-    LEFT JOIN lines AS gl ON gl.receipt = r.number
-    LEFT JOIN reprints AS p
-        ON e.kind = 'reprint' AND e.event = 'record' AND p.till = p_till AND p.id = e.record
-    LEFT JOIN money AS m
-        ON e.event = 'record' AND m.till = p_till AND m.id = e.record AND m.kind = e.kind
-    LEFT JOIN refunded AS rl ON rl.refund = m.id
+    SELECT c.seq, c.kind, c.record, c.event, c.state, c.job_id, c.hash,
+        xp_text(CASE WHEN c.kind IN ('receipt', 'reprint') THEN 'xiaopiao-journal-chain-1'
+                     ELSE 'xiaopiao-journal-chain-2' END)
+        || xp_text(c.event) || xp_text(c.kind) || int8send(c.record)
+        || CASE WHEN c.event = 'settle' AND c.kind IN ('receipt', 'reprint', 'refund')
+                    THEN ''::bytea
+                WHEN c.event <> 'record' THEN NULL
+                ELSE row_form.bytes END
+        || xp_text(c.state) || int8send(c.job_id)
+    FROM chain AS c
+    LEFT JOIN LATERAL (
+        SELECT int8send(r.number) || xp_text(to_char(r.day, 'YYYY-MM-DD'))
+               || xp_text(r."time") || xp_text(r.queue) || xp_text(r."operator")
+               || xp_text(r.merchant) || xp_text(r.total) || int8send(r.total_fen)
+               || int8send(r.line_count) || xp_text(r.printed_text) || xp_text(r.job_title)
+               || (SELECT int8send(count(*))
+                          || coalesce(string_agg(int8send(g.position) || xp_text(g.product)
+                                                 || xp_text(g.unit_price)
+                                                 || xp_text(g.quantity) || xp_text(g.amount),
+                                                 ''::bytea ORDER BY g.position), ''::bytea)
+                   FROM goods_lines AS g WHERE g.till = p_till AND g.receipt = r.number)
+               AS bytes
+        FROM receipts AS r
+        WHERE c.kind = 'receipt' AND r.till = p_till AND r.number = c.record
+        UNION ALL
+        SELECT int8send(p.id) || int8send(p.receipt) || xp_text(to_char(p.day, 'YYYY-MM-DD'))
+               || xp_text(p."time") || xp_text(p.queue) || xp_text(p.job_title)
+        FROM reprints AS p
+        WHERE c.kind = 'reprint' AND p.till = p_till AND p.id = c.record
+        UNION ALL
+        SELECT int8send(m.id) || xp_text(m.kind) || int8send(m.receipt)
+               || xp_text(to_char(m.day, 'YYYY-MM-DD')) || xp_text(m."time")
+               || xp_text(m."operator") || xp_text(m.method) || int8send(m.amount_fen)
+               || int8send(m.tendered_fen) || int8send(m.change_fen) || int8send(m.copies)
+               || int8send(m.float_fen) || int8send(m.counted_fen) || xp_text(m.reason)
+               || xp_text(m.queue) || xp_text(m.printed_text) || xp_text(m.job_title)
+               || (SELECT int8send(count(*))
+                          || coalesce(string_agg(int8send(l.position) || int8send(l.line)
+                                                 || xp_text(l.quantity)
+                                                 || int8send(l.amount_fen),
+                                                 ''::bytea ORDER BY l.position), ''::bytea)
+                   FROM refund_lines AS l WHERE l.till = p_till AND l.refund = m.id)
+        FROM money AS m
+        WHERE c.kind IN ('sale', 'void', 'refund', 'shift') AND m.till = p_till
+            AND m.id = c.record AND m.kind = c.kind
+    ) AS row_form ON c.event = 'record'
+    WHERE c.till = p_till AND c.seq BETWEEN p_from AND p_to
     $$;
 
 -- The first event from p_from to p_to that does not continue the one before it (the next
