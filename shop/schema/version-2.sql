@@ -1,183 +1,189 @@
--- The shop server's schema, version 2: the tills' money records (journal/MoneyRecords.h),
--- chained under the second tag, and the check of a batch of events as one set: every event's
--- form is built by one query over the batch's range, each hash compared with the event before
--- it, instead of one trigger call per event.
+-- The shop server's schema, version 2: the tables and functions belong to the shop's owner
+-- role, which runs this file (xiaopiao-shop-setup); the tills log in with roles of their own,
+-- members of shop_tills. A till's role reads every table and writes nothing itself: it binds its
+-- number (xp_register_till) and sends its events (xp_lock_head, xp_push) through functions that
+-- run as the owner and take only the caller's own till. Nobody but the owner can change a row,
+-- drop the trigger or replace a function, the check (xp_check_till) among them.
 
-CREATE TABLE money (
-    till integer NOT NULL REFERENCES tills,
-    id bigint NOT NULL,
-    kind text NOT NULL,
-    receipt bigint NOT NULL,
-    day date NOT NULL,
-    "time" text NOT NULL,
-    "operator" text NOT NULL,
-    method text NOT NULL,
-    amount_fen bigint NOT NULL,
-    tendered_fen bigint NOT NULL,
-    change_fen bigint NOT NULL,
-    copies bigint NOT NULL,
-    float_fen bigint NOT NULL,
-    counted_fen bigint NOT NULL,
-    reason text NOT NULL,
-    queue text NOT NULL,
-    printed_text text NOT NULL,
-    job_title text NOT NULL,
-    state text NOT NULL,
-    job_id bigint NOT NULL,
-    PRIMARY KEY (till, id));
+-- The login a till's number is bound to, from its first registration on.
+ALTER TABLE tills ADD COLUMN login name;
 
--- A receipt's corrections, and the shop's day of them.
-CREATE INDEX money_by_receipt ON money (till, receipt, kind);
-CREATE INDEX money_by_day ON money (day, till);
+-- The last time the till asked for its head, sending or not.
+ALTER TABLE tills ADD COLUMN last_seen timestamptz;
 
-CREATE TABLE refund_lines (
+CREATE INDEX tills_by_journal ON tills (journal_id);
+
+-- The journals whose numbers the owner freed (xp_free_till): such a journal is not taken again.
+CREATE TABLE freed_tills (
     till integer NOT NULL,
-    refund bigint NOT NULL,
-    position bigint NOT NULL,
-    line bigint NOT NULL,
-    quantity text NOT NULL,
-    amount_fen bigint NOT NULL,
-    PRIMARY KEY (till, refund, position),
-    FOREIGN KEY (till, refund) REFERENCES money);
+    journal_id text NOT NULL,
+    freed_at timestamptz NOT NULL DEFAULT now());
 
--- The canonical form of every event of a till from p_from to p_to (journal/JournalChain.h),
--- NULL where the rows an event names are not here. One query; each event's rows are looked up
--- by their keys (LATERAL), so that a batch costs the same however many rows the till has.
-CREATE FUNCTION xp_event_forms(p_till integer, p_from bigint, p_to bigint)
-    RETURNS TABLE (seq bigint, kind text, record bigint, event text, state text,
-                   job_id bigint, hash bytea, form bytea)
-    STABLE LANGUAGE sql AS $$
-    SELECT c.seq, c.kind, c.record, c.event, c.state, c.job_id, c.hash,
-        xp_text(CASE WHEN c.kind IN ('receipt', 'reprint') THEN 'xiaopiao-journal-chain-1'
-                     ELSE 'xiaopiao-journal-chain-2' END)
-        || xp_text(c.event) || xp_text(c.kind) || int8send(c.record)
-        || CASE WHEN c.event = 'settle' AND c.kind IN ('receipt', 'reprint', 'refund')
-                    THEN ''::bytea
-                WHEN c.event <> 'record' THEN NULL
-                ELSE row_form.bytes END
-        || xp_text(c.state) || int8send(c.job_id)
-    FROM chain AS c
-    LEFT JOIN LATERAL (
-        SELECT int8send(r.number) || xp_text(to_char(r.day, 'YYYY-MM-DD'))
-               || xp_text(r."time") || xp_text(r.queue) || xp_text(r."operator")
-               || xp_text(r.merchant) || xp_text(r.total) || int8send(r.total_fen)
-               || int8send(r.line_count) || xp_text(r.printed_text) || xp_text(r.job_title)
-               || (SELECT int8send(count(*))
-                          || coalesce(string_agg(int8send(g.position) || xp_text(g.product)
-                                                 || xp_text(g.unit_price)
-                                                 || xp_text(g.quantity) || xp_text(g.amount),
-                                                 ''::bytea ORDER BY g.position), ''::bytea)
-                   FROM goods_lines AS g WHERE g.till = p_till AND g.receipt = r.number)
-               AS bytes
-        FROM receipts AS r
-        WHERE c.kind = 'receipt' AND r.till = p_till AND r.number = c.record
-        UNION ALL
-        SELECT int8send(p.id) || int8send(p.receipt) || xp_text(to_char(p.day, 'YYYY-MM-DD'))
-               || xp_text(p."time") || xp_text(p.queue) || xp_text(p.job_title)
-        FROM reprints AS p
-        WHERE c.kind = 'reprint' AND p.till = p_till AND p.id = c.record
-        UNION ALL
-        SELECT int8send(m.id) || xp_text(m.kind) || int8send(m.receipt)
-               || xp_text(to_char(m.day, 'YYYY-MM-DD')) || xp_text(m."time")
-               || xp_text(m."operator") || xp_text(m.method) || int8send(m.amount_fen)
-               || int8send(m.tendered_fen) || int8send(m.change_fen) || int8send(m.copies)
-               || int8send(m.float_fen) || int8send(m.counted_fen) || xp_text(m.reason)
-               || xp_text(m.queue) || xp_text(m.printed_text) || xp_text(m.job_title)
-               || (SELECT int8send(count(*))
-                          || coalesce(string_agg(int8send(l.position) || int8send(l.line)
-                                                 || xp_text(l.quantity)
-                                                 || int8send(l.amount_fen),
-                                                 ''::bytea ORDER BY l.position), ''::bytea)
-                   FROM refund_lines AS l WHERE l.till = p_till AND l.refund = m.id)
-        FROM money AS m
-        WHERE c.kind IN ('sale', 'void', 'refund', 'shift') AND m.till = p_till
-            AND m.id = c.record AND m.kind = c.kind
-    ) AS row_form ON c.event = 'record'
-    WHERE c.till = p_till AND c.seq BETWEEN p_from AND p_to
-    $$;
-
--- The first event from p_from to p_to that does not continue the one before it (the next
--- number, hashed from its hash with the rows as stored), or NULL; the one before p_from is
--- the till's head at p_prev_seq with hash p_prev_hash.
-CREATE FUNCTION xp_first_break(p_till integer, p_from bigint, p_to bigint, p_prev_seq bigint,
-                               p_prev_hash bytea, OUT what text, OUT record bigint)
-    STABLE LANGUAGE sql AS $$
-    SELECT CASE WHEN f.seq <> f.expected THEN 'event' ELSE f.kind END,
-           CASE WHEN f.seq <> f.expected THEN f.expected ELSE f.record END
-    FROM (SELECT x.seq, x.kind, x.record, x.hash, x.form,
-                 p_prev_seq + row_number() OVER (ORDER BY x.seq) AS expected,
-                 coalesce(lag(x.hash) OVER (ORDER BY x.seq),
-                          coalesce(p_prev_hash, decode(repeat('00', 32), 'hex'))) AS previous
-          FROM xp_event_forms(p_till, p_from, p_to) AS x) AS f
-    WHERE f.seq <> f.expected OR f.form IS NULL OR sha256(f.previous || f.form) <> f.hash
-    ORDER BY f.seq LIMIT 1
-    $$;
-
--- A batch of events arrives in one statement: it must continue each till's chain from its
--- head; then the settlements in it apply to their records, the last one of each record last,
--- and the head moves to the batch's end.
-CREATE FUNCTION xp_chain_batch_arrives() RETURNS trigger LANGUAGE plpgsql AS $$
+-- Binds `p_till` to the journal `p_journal` and the caller's login, once. The answer is 'ok', or
+-- why not: 'taken' (another journal holds the number), 'renumbered:N' (this journal is till N),
+-- 'login:N' (the caller's login is till N's), 'notyours' (the number is another login's),
+-- 'freed' (the owner freed this journal's number).
+CREATE FUNCTION xp_register_till(p_till integer, p_journal text) RETURNS text
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
     DECLARE
-        b record;
         t tills%ROWTYPE;
-        broken record;
+        have boolean;
+        other integer;
     BEGIN
-        FOR b IN SELECT a.till, min(a.seq) AS first, max(a.seq) AS last
-                 FROM arrived AS a GROUP BY a.till ORDER BY a.till LOOP
-            SELECT * INTO t FROM tills WHERE till = b.till FOR UPDATE;
-            IF NOT FOUND OR b.first <> t.head_seq + 1 THEN
-                RAISE EXCEPTION 'till % event % does not follow its chain', b.till, b.first
-                    USING ERRCODE = 'XP001';
-            END IF;
-            SELECT * INTO broken
-                FROM xp_first_break(b.till, b.first, b.last, t.head_seq, t.head_hash);
-            IF broken.what IS NOT NULL THEN
-                RAISE EXCEPTION 'till % breaks its chain at % %', b.till, broken.what,
-                    broken.record USING ERRCODE = 'XP001';
-            END IF;
-            UPDATE receipts AS r SET state = s.state, job_id = s.job_id
-                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
-                      WHERE a.till = b.till AND a.kind = 'receipt' AND a.event = 'settle'
-                      ORDER BY a.record, a.seq DESC) AS s
-                WHERE r.till = b.till AND r.number = s.record;
-            UPDATE reprints AS p SET state = s.state, job_id = s.job_id
-                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
-                      WHERE a.till = b.till AND a.kind = 'reprint' AND a.event = 'settle'
-                      ORDER BY a.record, a.seq DESC) AS s
-                WHERE p.till = b.till AND p.id = s.record;
-            UPDATE money AS m SET state = s.state, job_id = s.job_id
-                FROM (SELECT DISTINCT ON (a.record) a.record, a.state, a.job_id FROM arrived AS a
-                      WHERE a.till = b.till AND a.kind = 'refund' AND a.event = 'settle'
-                      ORDER BY a.record, a.seq DESC) AS s
-                WHERE m.till = b.till AND m.id = s.record AND m.kind = 'refund';
-            UPDATE tills SET head_seq = b.last,
-                             head_hash = (SELECT a.hash FROM arrived AS a
-                                          WHERE a.till = b.till AND a.seq = b.last)
-                WHERE till = b.till;
-        END LOOP;
-        RETURN NULL;
+        -- Registrations take turns; a batch under way does not hold them up.
+        PERFORM pg_advisory_xact_lock(8675309001);
+        SELECT * INTO t FROM tills WHERE till = p_till;
+        have := FOUND;
+        IF have AND t.journal_id <> p_journal THEN
+            RETURN 'taken';
+        END IF;
+        -- A journal keeps the number it had first.
+        SELECT o.till INTO other FROM tills AS o
+            WHERE o.journal_id = p_journal AND o.till <> p_till
+                AND (NOT have OR (o.registered_at, o.till) < (t.registered_at, t.till))
+            ORDER BY o.registered_at, o.till LIMIT 1;
+        IF FOUND THEN
+            RETURN 'renumbered:' || other;
+        END IF;
+        IF have AND t.login IS NOT NULL THEN
+            RETURN CASE WHEN t.login = session_user THEN 'ok' ELSE 'notyours' END;
+        END IF;
+        IF NOT have AND EXISTS (SELECT 1 FROM freed_tills WHERE journal_id = p_journal) THEN
+            RETURN 'freed';
+        END IF;
+        SELECT o.till INTO other FROM tills AS o
+            WHERE o.login = session_user AND o.till <> p_till LIMIT 1;
+        IF FOUND THEN
+            RETURN 'login:' || other;
+        END IF;
+        IF have THEN
+            UPDATE tills SET login = session_user WHERE till = p_till;
+        ELSE
+            INSERT INTO tills (till, journal_id, login) VALUES (p_till, p_journal, session_user);
+        END IF;
+        RETURN 'ok';
     END $$;
 
-DROP TRIGGER chain_arrives ON chain;
+-- The till's head, locked until the caller's transaction ends; no row when the number is not
+-- the caller's (freed, or never registered by this login).
+CREATE FUNCTION xp_lock_head(p_till integer, OUT head_seq bigint, OUT head_hash bytea)
+    RETURNS SETOF record
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+    BEGIN
+        UPDATE tills SET last_seen = now()
+            WHERE till = p_till AND login = session_user
+            RETURNING tills.head_seq, tills.head_hash INTO head_seq, head_hash;
+        IF FOUND THEN
+            RETURN NEXT;
+        END IF;
+    END $$;
 
-CREATE TRIGGER chain_arrives AFTER INSERT ON chain
-    REFERENCING NEW TABLE AS arrived
-    FOR EACH STATEMENT EXECUTE FUNCTION xp_chain_batch_arrives();
+-- A batch of the caller's till: its rows as JSON arrays of objects named as the columns, the
+-- events in the till's order (the trigger checks each against the one before).
+CREATE FUNCTION xp_push(p_till integer, p_receipts json, p_goods json, p_reprints json,
+                        p_events json) RETURNS void
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, pg_temp AS $$
+    BEGIN
+        IF NOT EXISTS (SELECT 1 FROM tills WHERE till = p_till AND login = session_user) THEN
+            RAISE EXCEPTION 'till % is not this login''s', p_till USING ERRCODE = 'XP002';
+        END IF;
+        INSERT INTO receipts SELECT p_till, r.number, r.day::date, r."time", r.queue,
+                r."operator", r.merchant, r.total, r.total_fen, r.line_count, r.printed_text,
+                r.job_title, r.state, r.job_id
+            FROM json_to_recordset(p_receipts) AS r(number bigint, day text, "time" text,
+                queue text, "operator" text, merchant text, total text, total_fen bigint,
+                line_count bigint, printed_text text, job_title text, state text,
+                job_id bigint);
+        INSERT INTO goods_lines SELECT p_till, g.receipt, g.position, g.product, g.unit_price,
+                g.quantity, g.amount
+            FROM json_to_recordset(p_goods) AS g(receipt bigint, position bigint, product text,
+                unit_price text, quantity text, amount text);
+        INSERT INTO reprints SELECT p_till, p.id, p.receipt, p.day::date, p."time", p.queue,
+                p.job_title, p.state, p.job_id
+            FROM json_to_recordset(p_reprints) AS p(id bigint, receipt bigint, day text,
+                "time" text, queue text, job_title text, state text, job_id bigint);
+        INSERT INTO chain (till, seq, kind, record, event, state, job_id, hash)
+            SELECT p_till, e.seq, e.kind, e.record, e.event, e.state, e.job_id,
+                decode(e.hash, 'hex')
+            FROM json_to_recordset(p_events) AS e(seq bigint, kind text, record bigint,
+                event text, state text, job_id bigint, hash text)
+            ORDER BY e.seq;
+        UPDATE tills SET last_sync = now() WHERE till = p_till;
+    END $$;
 
--- The first row of a till that is not as its chain says: an event altered or missing, a
--- record's state not its last event's, a record without its event, the head moved.
-CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, OUT record bigint)
-    STABLE LANGUAGE plpgsql AS $$
+-- Frees a till's number for another journal: deletes that till's copies from this server and
+-- keeps its journal from being taken again. Refused while the till was in touch within
+-- `p_quiet`: stop the till first. The owner's alone. Returns the events removed.
+CREATE FUNCTION xp_free_till(p_till integer, p_quiet interval DEFAULT interval '5 minutes')
+    RETURNS bigint LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+    DECLARE
+        t tills%ROWTYPE;
+        removed bigint;
+    BEGIN
+        SELECT * INTO t FROM tills WHERE till = p_till FOR UPDATE;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'till % is not on this server', p_till;
+        END IF;
+        IF greatest(t.last_seen, t.last_sync) > now() - p_quiet THEN
+            RAISE EXCEPTION 'till % was in touch at %: stop it first', p_till,
+                greatest(t.last_seen, t.last_sync)
+                USING HINT = format('A number is freed once its till is silent for %s.', p_quiet);
+        END IF;
+        DELETE FROM chain WHERE till = p_till;
+        GET DIAGNOSTICS removed = ROW_COUNT;
+        DELETE FROM goods_lines WHERE till = p_till;
+        DELETE FROM reprints WHERE till = p_till;
+        DELETE FROM receipts WHERE till = p_till;
+        DELETE FROM tills WHERE till = p_till;
+        INSERT INTO freed_tills (till, journal_id) VALUES (p_till, t.journal_id);
+        RETURN removed;
+    END $$;
+
+-- The till's chain checked piece by piece, so that no statement runs long and a reader can say
+-- how far it is: the first of up to `p_limit` events after `p_after` that does not follow on
+-- (what and record as xp_check_till gives them), else the last event checked.
+CREATE FUNCTION xp_check_events(p_till integer, p_after bigint, p_limit integer,
+                                OUT what text, OUT record bigint, OUT last_seq bigint)
+    STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+    DECLARE
+        previous bytea := decode(repeat('00', 32), 'hex');
+        expected bigint := p_after + 1;
+        e record;
+        form bytea;
+    BEGIN
+        last_seq := p_after;
+        IF p_after > 0 THEN
+            SELECT c.hash INTO previous FROM chain AS c WHERE c.till = p_till AND c.seq = p_after;
+            IF NOT FOUND THEN
+                what := 'event'; record := p_after;
+                RETURN;
+            END IF;
+        END IF;
+        FOR e IN SELECT * FROM chain WHERE till = p_till AND seq > p_after ORDER BY seq
+                 LIMIT p_limit LOOP
+            IF e.seq <> expected THEN
+                what := 'event'; record := expected;
+                RETURN;
+            END IF;
+            form := xp_event_form(p_till, e.kind, e.record, e.event, e.state, e.job_id);
+            IF form IS NULL OR sha256(previous || form) <> e.hash THEN
+                what := e.kind; record := e.record;
+                RETURN;
+            END IF;
+            previous := e.hash;
+            expected := expected + 1;
+            last_seq := e.seq;
+        END LOOP;
+    END $$;
+
+-- After every event checked: the first record whose state is not its last event's, or a record
+-- without an event, or the head not the chain's last event.
+CREATE FUNCTION xp_check_records(p_till integer, OUT what text, OUT record bigint)
+    STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
     DECLARE
         last_seq bigint;
         last_hash bytea;
-        events bigint;
     BEGIN
-        SELECT b.what, b.record INTO what, record
-            FROM xp_first_break(p_till, 1, 9223372036854775807, 0, NULL) AS b;
-        IF what IS NOT NULL THEN
-            RETURN;
-        END IF;
         SELECT 'receipt', r.number INTO what, record FROM receipts AS r
             LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
                 WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
@@ -198,26 +204,36 @@ CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, OUT reco
         IF FOUND THEN
             RETURN;
         END IF;
-        SELECT m.kind, m.id INTO what, record FROM money AS m
-            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
-                WHERE c.till = p_till AND c.kind = m.kind AND c.record = m.id
-                ORDER BY c.seq DESC LIMIT 1) AS last ON true
-            WHERE m.till = p_till AND (last.state IS NULL
-                OR (m.state, m.job_id) <> (last.state, last.job_id))
-            ORDER BY m.id LIMIT 1;
-        IF FOUND THEN
-            RETURN;
-        END IF;
-        SELECT count(*), max(c.seq) INTO events, last_seq FROM chain AS c WHERE c.till = p_till;
-        SELECT c.hash INTO last_hash FROM chain AS c WHERE c.till = p_till AND c.seq = last_seq;
-        IF EXISTS (SELECT 1 FROM tills WHERE till = p_till AND (head_seq <> events
-                   OR (events > 0 AND head_hash IS DISTINCT FROM last_hash))) THEN
-            what := 'event'; record := events + 1;
+        SELECT c.seq, c.hash INTO last_seq, last_hash FROM chain AS c WHERE c.till = p_till
+            ORDER BY c.seq DESC LIMIT 1;
+        IF EXISTS (SELECT 1 FROM tills WHERE till = p_till
+                   AND (head_seq <> coalesce(last_seq, 0)
+                        OR (last_seq IS NOT NULL AND head_hash IS DISTINCT FROM last_hash))) THEN
+            what := 'event'; record := coalesce(last_seq, 0) + 1;
             RETURN;
         END IF;
         what := NULL; record := NULL;
     END $$;
 
-DROP FUNCTION xp_chain_arrives();
+-- Relations are looked up in the schema, never in a session's temporary tables first.
+ALTER FUNCTION xp_text(text) SET search_path = public, pg_temp;
 
-DROP FUNCTION xp_event_form(integer, text, bigint, text, text, bigint);
+ALTER FUNCTION xp_event_form(integer, text, bigint, text, text, bigint)
+    SET search_path = public, pg_temp;
+
+ALTER FUNCTION xp_chain_arrives() SET search_path = public, pg_temp;
+
+ALTER FUNCTION xp_check_till(integer) SET search_path = public, pg_temp;
+
+REVOKE ALL ON tills, receipts, goods_lines, reprints, chain, freed_tills, xp_schema FROM PUBLIC;
+
+REVOKE EXECUTE ON FUNCTION xp_register_till(integer, text), xp_lock_head(integer),
+    xp_push(integer, json, json, json, json), xp_free_till(integer, interval) FROM PUBLIC;
+
+GRANT USAGE ON SCHEMA public TO shop_tills;
+
+GRANT SELECT ON tills, receipts, goods_lines, reprints, chain, freed_tills, xp_schema
+    TO shop_tills;
+
+GRANT EXECUTE ON FUNCTION xp_register_till(integer, text), xp_lock_head(integer),
+    xp_push(integer, json, json, json, json) TO shop_tills;
