@@ -156,7 +156,7 @@ private slots:
                                   (QStringList{u"5|void|1|2400"_s, u"5|refund|2|1200"_s}), 15'000);
         QTRY_COMPARE_WITH_TIMEOUT(serverReceipts().size(), 3, 15'000);
 
-        ShopBook shop(ShopServerFixture::Keywords(), 5);
+        ShopBook shop(ShopServerFixture::Keywords(5), 5);
         const QDate today = QDate::currentDate();
         const QList<DayRow> rows = shop.dayRows(today);
         QCOMPARE(rows.size(), 3);
