@@ -27,6 +27,14 @@ QTranslator &qtTranslator()
     return translator;
 }
 
+// Texts of Qt's own dialogs that the Qt translations of Debian 12 leave in English: the file
+// dialog's type column says "Folder". They are translated with the program's texts.
+[[maybe_unused]] constexpr const char *QtFileTypeTexts[][2] = {
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Folder", "All other platforms"),
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Drive", ""),
+    QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Unknown", ""),
+};
+
 } // namespace
 
 void LoadTranslations(const QLocale &locale)

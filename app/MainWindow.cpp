@@ -8,6 +8,8 @@
 #include "platform/KeyboardHabits.h"
 #include "platform/CounterSettingsDialog.h"
 #include "platform/PaymentDialog.h"
+#include "platform/SuggestionList.h"
+#include "app/ProductsDialog.h"
 #include "settings/FontMapping.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
@@ -18,13 +20,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <chrono>
 #include <limits>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,9 +43,14 @@ constexpr const char *CopyQuestion
     = QT_TRANSLATE_NOOP("MainWindow", "这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？\n"
                                       "选“否”则记为一笔新的销售。");
 constexpr const char *NoReceiptYet = QT_TRANSLATE_NOOP("MainWindow", "小票记录中还没有小票。");
+constexpr const char *UnknownBarcode
+    = QT_TRANSLATE_NOOP("MainWindow", "条码 %1 不是已知商品的条码，没有添加商品。");
+constexpr const char *ReprintedLast = QT_TRANSLATE_NOOP("MainWindow", "已重打第 %1 号小票。");
 constexpr const char *AboutTitle = QT_TRANSLATE_NOOP("MainWindow", "关于");
 constexpr const char *AboutText = QT_TRANSLATE_NOOP("MainWindow", "%1\n版本 %2\n%3");
 constexpr QStringView JournalFileName = u"receipts.db";
+// How often the window looks whether the day has changed.
+constexpr std::chrono::seconds DayCheckInterval{20};
 
 QStringList itemsOf(const QComboBox *box)
 {
@@ -82,8 +93,8 @@ MainWindow::MainWindow(const SettingsFiles &files, QWidget *parent)
     connectCommands();
     connectMenu();
     RunGuarded([this] { startUp(); });
-    // Typing before the first click goes to the goods grid, where it changes nothing printed.
-    goodsGrid()->setFocus(Qt::OtherFocusReason);
+    // A sale starts with its first product: the window opens ready for it.
+    productBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::setUpControls()
@@ -124,6 +135,7 @@ void MainWindow::setUpTyping()
     }
     for (QAbstractButton *button : {addButton(), printButton(), clearButton(), fontButton()})
         ClickOnEnter(button);
+    m_productSuggestions = new SuggestionList(productBox()->lineEdit(), productBox());
 }
 
 std::function<void()> MainWindow::guarded(void (MainWindow::*handler)())
@@ -141,6 +153,29 @@ void MainWindow::connectCommands()
             guarded(&MainWindow::amountFromQuantity));
     connect(amountEdit(), &QLineEdit::textChanged, this, guarded(&MainWindow::quantityFromAmount));
     connect(addButton(), &QPushButton::clicked, this, guarded(&MainWindow::addGoodsLine));
+    connect(productBox()->lineEdit(), &QLineEdit::returnPressed, this,
+            guarded(&MainWindow::enterInProduct));
+    connect(unitPriceEdit(), &QLineEdit::returnPressed, this, guarded(&MainWindow::enterInPrice));
+    for (QLineEdit *box : {quantityEdit(), amountEdit()}) {
+        connect(box, &QLineEdit::returnPressed, this,
+                [this, box] { RunGuarded([&] { enterInFigure(box); }); });
+    }
+    connect(productBox(), &QComboBox::editTextChanged, this, &MainWindow::offerProducts);
+    // A window left open past midnight prints the new day, as the journal files it.
+    auto *dayTimer = new QTimer(this);
+    dayTimer->setObjectName(QStringLiteral("dayTimer"));
+    connect(dayTimer, &QTimer::timeout, this, &MainWindow::followToday);
+    dayTimer->start(DayCheckInterval);
+}
+
+void MainWindow::followToday()
+{
+    const QDate today = CurrentDesktop().today();
+    if (!m_dateSetTo.isValid() || today == m_dateSetTo)
+        return;
+    if (invoiceDateEdit()->date() == m_dateSetTo)
+        invoiceDateEdit()->setDate(today);
+    m_dateSetTo = today;
 }
 
 void MainWindow::connectMenu()
@@ -153,6 +188,7 @@ void MainWindow::connectMenu()
             guarded(&MainWindow::editReceiptContent));
     connect(ui->ActionCounterSettings, &QAction::triggered, this,
             guarded(&MainWindow::editCounterSettings));
+    connect(ui->ActionProducts, &QAction::triggered, this, guarded(&MainWindow::manageProducts));
     connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->ActionJournal, &QAction::triggered, this, guarded(&MainWindow::openJournal));
     connect(ui->ActionReprintLast, &QAction::triggered, this, guarded(&MainWindow::reprintLast));
@@ -208,7 +244,8 @@ void MainWindow::startUp()
 
     loadSettings();
 
-    invoiceDateEdit()->setDate(QDate::currentDate());
+    m_dateSetTo = CurrentDesktop().today();
+    invoiceDateEdit()->setDate(m_dateSetTo);
 
     // A receipt a previous run left half-printed is settled once the window is on the screen,
     // so that loading the print commands never delays its first paint; without a journal there
@@ -234,6 +271,99 @@ void MainWindow::showLastPrice()
 {
     if (const auto price = m_catalogue.price(productBox()->currentText()))
         unitPriceEdit()->setText(Conversions::FormatMoney(*price));
+}
+
+void MainWindow::offerProducts()
+{
+    // Only what the cashier types is searched, not a name the program put in the box.
+    if (!productBox()->hasFocus()) {
+        m_productSuggestions->close();
+        return;
+    }
+    const ProductSearch::Found found
+        = m_productSearch.find(m_catalogue.entries(), productBox()->currentText());
+    m_productSuggestions->offer(found.names, found.byInitials);
+}
+
+void MainWindow::focusBox(QWidget *box)
+{
+    box->setFocus(Qt::TabFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(box))
+        edit->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+void MainWindow::enterInProduct()
+{
+    const QString name = productBox()->currentText();
+    if (name.isEmpty())
+        return;
+    if (!m_catalogue.contains(name) && takeScannedCode(productBox()->lineEdit()))
+        return;
+    const std::optional<double> price = m_catalogue.price(name);
+    const bool priced = price && unitPriceEdit()->text() == Conversions::FormatMoney(*price);
+    focusBox(priced ? quantityEdit() : unitPriceEdit());
+}
+
+void MainWindow::enterInPrice()
+{
+    if (takeScannedCode(unitPriceEdit()))
+        return;
+    focusBox(quantityEdit());
+}
+
+void MainWindow::enterInFigure(QLineEdit *box)
+{
+    if (takeScannedCode(box))
+        return;
+    addButton()->click();
+}
+
+bool MainWindow::takeScannedCode(QLineEdit *box)
+{
+    // A known code at the end of what the box holds, the longest; else a code typed into the
+    // product box alone, or after what a box held: a scanner types eight digits and more. A
+    // name typed in full is a name, digits or not.
+    const QString text = box->text();
+    QString scanned;
+    for (const Barcode &barcode : m_catalogue.barcodes()) {
+        if (text.endsWith(barcode.code) && barcode.code.size() > scanned.size())
+            scanned = barcode.code;
+    }
+    if (scanned.isEmpty()) {
+        static const QRegularExpression trailing(u"\\d{8,}$"_s);
+        static const QRegularExpression whole(u"^\\d{6,}$"_s);
+        QRegularExpressionMatch match = trailing.match(text);
+        if (box == productBox()->lineEdit() && !match.hasMatch())
+            match = whole.match(text);
+        if (!match.hasMatch())
+            return false;
+        scanned = match.captured(0);
+    }
+    if (box == productBox()->lineEdit())
+        box->clear();
+    else
+        box->setText(text.chopped(scanned.size()));
+    addScanned(scanned);
+    return true;
+}
+
+void MainWindow::addScanned(const QString &code)
+{
+    const std::optional<QString> product = m_catalogue.productOfCode(code);
+    const std::optional<double> price = product ? m_catalogue.price(*product) : std::nullopt;
+    if (!price) {
+        focusBox(productBox());
+        ShowInfo(tr(UnknownBarcode).arg(code));
+        return;
+    }
+    // One of it at its price, as if keyed in.
+    productBox()->setEditText(*product);
+    unitPriceEdit()->setText(Conversions::FormatMoney(*price));
+    quantityEdit()->setText(u"1"_s);
+    amountEdit()->setText(Conversions::FormatMoney(*price));
+    addGoodsLine();
 }
 
 void MainWindow::amountFromQuantity()
@@ -275,6 +405,9 @@ void MainWindow::addGoodsLine()
         appendItems(productBox(), {input.name});
     quantityEdit()->clear();
     amountEdit()->clear();
+    // The next line starts with its product.
+    focusBox(productBox());
+    m_productSuggestions->close();
 }
 
 void MainWindow::clearGoods()
@@ -288,6 +421,7 @@ void MainWindow::clearGoods()
 
 void MainWindow::printReceipt()
 {
+    followToday();
     saveSettings();
     if (!printedCopy()) {
         ReceiptInput input = receiptInput();
@@ -325,9 +459,10 @@ bool MainWindow::printedCopy()
 
 void MainWindow::chooseFont()
 {
-    const auto picked
-        = CurrentDesktop().chooseFont(ToQFont(m_printFont), ToQColor(m_printFont.colour));
-    if (!picked)
+    const QFont opened = ToQFont(m_printFont);
+    const auto picked = CurrentDesktop().chooseFont(opened, ToQColor(m_printFont.colour));
+    // 确定 without a change keeps the print font as stored, to the last byte of its string.
+    if (!picked || (picked->font == opened && !picked->colour))
         return;
     FontRecord font = m_printFont;
     ApplyQFont(picked->font, font);
@@ -367,6 +502,7 @@ Settings MainWindow::currentSettings() const
 {
     Settings s = m_settings.settings();
     s.products = m_catalogue.entries();
+    s.barcodes = m_catalogue.barcodes();
     s.operators = itemsOf(operatorBox());
     s.font = m_printFont;
     s.margins = margins();
@@ -386,6 +522,7 @@ void MainWindow::applySettings(const Settings &s)
         names.append(product.name);
     }
     appendItems(productBox(), names);
+    m_catalogue.setBarcodes(s.barcodes);
     appendItems(operatorBox(), s.operators);
     setPrintFont(s.font);
     setMargins(s.margins);
@@ -456,6 +593,7 @@ void MainWindow::openPreview()
 {
     // The same boxes are converted and the same pictures read as for a print, with the same
     // errors; nothing is saved.
+    followToday();
     if (printing().preview(receiptInput(), m_printFont, escposOptions(), this))
         printButton()->click();
 }
@@ -485,7 +623,18 @@ void MainWindow::setUpPrinter()
 void MainWindow::editReceiptContent()
 {
     const auto keep = [this](const ReceiptContent &chosen) {
-        saveSettings([&](Settings &s) { s.receiptContent = chosen; });
+        saveSettings([&](Settings &s) {
+            s.receiptContent = chosen;
+            if (chosen.phone)
+                s.merchant.phone = *chosen.phone;
+            if (chosen.closing)
+                s.merchant.closing = *chosen.closing;
+        });
+        // The boxes stay read-only: the words change here only.
+        if (chosen.phone)
+            phoneEdit()->setText(*chosen.phone);
+        if (chosen.closing)
+            closingWordsEdit()->setText(*chosen.closing);
     };
     printing().editReceiptContent(m_settings.receiptContent(), receiptInput(), m_printFont,
                                   escposOptions(), keep, this);
@@ -499,6 +648,41 @@ void MainWindow::editCounterSettings()
         return;
     const CounterSetup chosen = dialog.chosen();
     saveSettings([&](Settings &s) { s.counter = chosen; });
+}
+
+// As the printer set-up: the list is saved at once, or nothing changes.
+void MainWindow::manageProducts()
+{
+    ProductsDialog dialog(
+        m_catalogue.entries(), m_catalogue.barcodes(),
+        [this](const Products &products, const Barcodes &barcodes) {
+            saveSettings([&](Settings &s) {
+                s.products = products;
+                s.barcodes = barcodes;
+            });
+            showProducts(products, barcodes);
+        },
+        this);
+    dialog.exec();
+}
+
+void MainWindow::showProducts(const Products &products, const Barcodes &barcodes)
+{
+    m_catalogue.clear();
+    QStringList names;
+    for (const Product &product : products) {
+        m_catalogue.append(product);
+        names.append(product.name);
+    }
+    m_catalogue.setBarcodes(barcodes);
+    const QString shown = productBox()->currentText();
+    {
+        const QSignalBlocker blocker(productBox());
+        productBox()->clear();
+    }
+    appendItems(productBox(), names);
+    const QSignalBlocker blocker(productBox());
+    productBox()->setEditText(shown);
 }
 
 void MainWindow::openJournal()
@@ -524,7 +708,8 @@ void MainWindow::reprintLast()
         ShowInfo(tr(NoReceiptYet));
         return;
     }
-    printing().reprint(*last, m_printFont, escposOptions());
+    if (printing().reprint(*last, m_printFont, escposOptions()))
+        ShowInfo(tr(ReprintedLast).arg(*last));
 }
 
 void MainWindow::showAbout()

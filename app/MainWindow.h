@@ -21,9 +21,11 @@
 #include "app/PrintCommandsLoader.h"
 #include "base/GoodsLine.h"
 #include "entry/ProductCatalogue.h"
+#include "entry/ProductSearch.h"
 #include "settings/FontString.h"
 #include "settings/SettingsStore.h"
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <functional>
@@ -39,6 +41,7 @@ class GoodsGrid;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class SuggestionList;
 struct ReceiptInput;
 
 class MainWindow : public QMainWindow
@@ -85,10 +88,24 @@ private:
     void quantityFromAmount(); // typed amount -> quantity
     void addGoodsLine();
     void clearGoods();
+    // Enter along the goods entry: product -> unit price (skipped when the price came from the
+    // catalogue) -> quantity -> 添加, then back in the product box.
+    void enterInProduct();
+    void enterInPrice();
+    void offerProducts();
+    void focusBox(QWidget *box);
+    // Enter in a goods-entry box after a barcode scanner typed a code into it: the code is
+    // taken out of the box and its product added once; true when there was a code.
+    bool takeScannedCode(QLineEdit *box);
+    void addScanned(const QString &code);
+    void enterInFigure(QLineEdit *box);
 
     // The print command and the print font.
     void printReceipt();
     void chooseFont();
+
+    // Moves the invoice date to a new day while it still shows the day it was set to.
+    void followToday();
 
     void loadSettings();
     // Saves what the controls show with the rest of the settings, changed by `change` first;
@@ -99,6 +116,8 @@ private:
     void openPreview();
     void editReceiptContent();
     void editCounterSettings();
+    void manageProducts();
+    void showProducts(const Products &products, const Barcodes &barcodes);
     void setUpPrinter();
     void openJournal();
     void reprintLast();
@@ -148,6 +167,8 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     ProductCatalogue m_catalogue;
+    ProductSearch m_productSearch;
+    SuggestionList *m_productSuggestions = nullptr;
     FontRecord m_printFont;
     // Before the print commands, which read it until they go.
     SettingsStore m_settings;
@@ -165,4 +186,6 @@ private:
     };
     std::optional<LastPrint> m_lastPrint;
     bool m_centred = false;
+    // The day the date box was set to by the program; a date the cashier picks stays.
+    QDate m_dateSetTo;
 };

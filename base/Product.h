@@ -11,3 +11,14 @@ struct Product
 };
 
 using Products = QList<Product>;
+
+// A code a barcode scanner reads off a product's pack, and the product it stands for.
+struct Barcode
+{
+    QString code;
+    QString product; // a product's name, compared exactly
+
+    bool operator==(const Barcode &) const = default;
+};
+
+using Barcodes = QList<Barcode>;

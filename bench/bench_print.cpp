@@ -227,6 +227,37 @@ void BM_PrintRecorded(benchmark::State &state)
 }
 BENCHMARK(BM_PrintRecorded)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9);
 
+// The same print as the print command makes it: the question comes once CUPS took the job and
+// it is moving, and the record is settled by CUPS's verdict in the background. Timed until
+// the print returns (the question); between prints, outside the timing, the follow is let
+// finish, and every record must have settled as printed.
+void BM_PrintRecordedToQuestion(benchmark::State &state)
+{
+    waitForEmptyQueue(state);
+    QTemporaryDir dir;
+    const SettingsStore settings;
+    Printing printing(dir.filePath(u"receipts.db"_s), settings);
+    printing.setFollowInBackground(true);
+    const ReceiptInput input = BenchData::FullReceipt();
+    const FontRecord font = PrintFont();
+    for (auto _ : state) {
+        printing.printReceipt(input, font, EscPosOptions{});
+        state.PauseTiming();
+        while (printing.followingInBackground() > 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        state.ResumeTiming();
+    }
+    const QList<DayRow> rows = printing.journal().dayRows(QDate::currentDate());
+    for (const DayRow &row : rows) {
+        if (row.state != RecordState::Printed)
+            state.SkipWithError("a record did not settle as printed");
+    }
+}
+BENCHMARK(BM_PrintRecordedToQuestion)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(9);
+
 void BM_PrintUnrecorded(benchmark::State &state)
 {
     waitForEmptyQueue(state);

@@ -21,6 +21,15 @@ constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送�
 constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
 constexpr const char *VoidedMark = QT_TRANSLATE_NOOP("JournalWindow", "已作废");
 constexpr const char *RefundedMark = QT_TRANSLATE_NOOP("JournalWindow", "已退货 %1");
+// An unconfirmed receipt one of whose reprints came out: it is on paper.
+constexpr const char *ReprintedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认，已重打");
+
+// A receipt the cashier need not look after: printed, or reprinted since.
+bool settled(const DayRow &row)
+{
+    return row.state == RecordState::Printed
+           || (row.state == RecordState::Unconfirmed && row.reprinted);
+}
 
 QString translated(const char *text)
 {
@@ -48,7 +57,9 @@ QVariant displayed(const DayRow &row, int column)
             return translated(RefundedMark).arg(Conversions::FormatFen(row.refundedFen));
         if (row.state == RecordState::Printed)
             return QVariant();
-        return translated(row.state == RecordState::Sending ? SendingMark : UnconfirmedMark);
+        if (row.state == RecordState::Sending)
+            return translated(SendingMark);
+        return translated(row.reprinted ? ReprintedMark : UnconfirmedMark);
     default:
         return QVariant();
     }
@@ -87,8 +98,7 @@ QVariant DayTableModel::data(const QModelIndex &index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (index.column() == StateColumn
-            && (row.state != RecordState::Printed || row.voided || row.refundedFen != 0))
+        if (index.column() == StateColumn && (!settled(row) || row.voided || row.refundedFen != 0))
             return QColor(Qt::red);
         return QVariant();
     default:

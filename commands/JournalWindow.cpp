@@ -14,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,6 +50,7 @@ constexpr const char *ReprintNote
     = QT_TRANSLATE_NOOP("JournalWindow", "已重印 %1 次，最近一次 %2 %3");
 constexpr const char *SummaryQuestion = QT_TRANSLATE_NOOP("JournalWindow", "是否打印日结单？");
 constexpr const char *ExportFileName = QT_TRANSLATE_NOOP("JournalWindow", "小票记录-%1.csv");
+constexpr const char *ExportedNote = QT_TRANSLATE_NOOP("JournalWindow", "Exported to %1.");
 constexpr const char *VerifyButton = QT_TRANSLATE_NOOP("JournalWindow", "Verify records");
 constexpr const char *VerifyingNote
     = QT_TRANSLATE_NOOP("JournalWindow", "Verifying the receipt journal...");
@@ -74,9 +76,9 @@ constexpr const char *NeverSyncedNote = QT_TRANSLATE_NOOP("JournalWindow", "Not 
 constexpr const char *LastReachedNote
     = QT_TRANSLATE_NOOP("JournalWindow", "Server last reached %1");
 constexpr const char *LastErrorNote = QT_TRANSLATE_NOOP("JournalWindow", "Last error: %1");
-// With the number of records checked (%n).
-constexpr const char *IntactNote
-    = QT_TRANSLATE_N_NOOP("JournalWindow", "All %n records are intact.");
+// With the number of records checked (%n), and what they are: receipts (%1), reprints (%2).
+constexpr const char *IntactNote = QT_TRANSLATE_N_NOOP(
+    "JournalWindow", "All %n records are intact: %1 receipts and %2 reprints.");
 
 constexpr QStringView DateFormat = u"yyyy/MM/dd";
 constexpr QStringView FileDateFormat = u"yyyyMMdd";
@@ -183,7 +185,9 @@ QString tillIntactText(const BookCheck &check)
 {
     const qint64 records
         = std::min<qint64>(check.records.value_or(0), std::numeric_limits<int>::max());
-    return QCoreApplication::translate("JournalWindow", IntactNote, nullptr, int(records));
+    return QCoreApplication::translate("JournalWindow", IntactNote, nullptr, int(records))
+        .arg(check.receipts)
+        .arg(check.reprints);
 }
 
 QString shopIntactText(const BookCheck &)
@@ -641,6 +645,7 @@ void JournalWindow::exportClicked()
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
         throw XpError(UnableToWriteText(*path));
+    ShowInfo(tr(ExportedNote).arg(QDir::toNativeSeparators(*path)));
 }
 
 // A check reads every record: tens of seconds for a million receipts on the till, a wait for

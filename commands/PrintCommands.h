@@ -73,7 +73,8 @@ public:
     virtual qint64 printReceipt(const ReceiptInput &input, const FontRecord &font,
                                 const EscPosOptions &escpos)
         = 0;
-    virtual void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
+    // True when the reprint printed; false when it is kept unconfirmed (the cashier was told).
+    virtual bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
     virtual void printUnrecorded(const QString &text, const FontRecord &font,
                                  const EscPosOptions &escpos)
         = 0;

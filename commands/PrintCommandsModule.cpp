@@ -9,6 +9,7 @@
 #include "commands/ReceiptContentDialog.h"
 #include "commands/ShiftDialog.h"
 #include "platform/Desktop.h"
+#include "platform/WaitNotice.h"
 #include "printing/Printing.h"
 #include "printing/ReceiptTarget.h"
 #include "settings/ConnectionString.h"
@@ -27,6 +28,10 @@ public:
         : m_settings(settings)
         , m_printing(journalPath, settings, AskSetAsideJournal, ShowInfo)
     {
+        // The question comes as soon as CUPS took the job; its end settles the record later.
+        m_printing.setFollowInBackground(true);
+        m_printing.setNoticeWait(
+            [](const QString &text) { return std::make_shared<WaitNotice>(text); });
         m_printing.setAfterRecord([this] {
             if (m_shopSync)
                 m_shopSync->nudge();
@@ -42,9 +47,9 @@ public:
     {
         return m_printing.printReceipt(input, font, escpos);
     }
-    void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
+    bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
     {
-        m_printing.reprint(number, font, escpos);
+        return m_printing.reprint(number, font, escpos);
     }
     void printUnrecorded(const QString &text, const FontRecord &font,
                          const EscPosOptions &escpos) override
@@ -134,6 +139,7 @@ public:
                             const ReceiptContentDialog::Keep &keep, QWidget *parent) override
     {
         ReceiptContentDialog dialog(current, sample, font, escpos, keep, parent);
+        dialog.setNextNumber(nextReceiptNumber());
         dialog.exec();
     }
 

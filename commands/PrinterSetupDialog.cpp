@@ -1,5 +1,7 @@
 #include "PrinterSetupDialog.h"
 
+#include "base/Concat.h"
+
 #include "platform/Desktop.h"
 #include "base/Error.h"
 #include "platform/KeyboardHabits.h"
@@ -610,7 +612,7 @@ void PrinterSetupDialog::chooseSelected()
         for (FoundPrinter &p : m_found)
             p.isDefault = p.kind == FoundPrinter::Kind::CupsQueue && p.name == printer.name;
         fillList();
-        text += u' ' + tr(MadeDefault);
+        text = JoinSentences(text, tr(MadeDefault));
     }
     showResult(text);
 }

@@ -37,6 +37,11 @@ constexpr const char *CaptionHint
     = QT_TRANSLATE_NOOP("ReceiptContentDialog", "for example 扫码付款");
 constexpr const char *NumberBox
     = QT_TRANSLATE_NOOP("ReceiptContentDialog", "Print the receipt number under the date");
+constexpr const char *PhoneLabel = QT_TRANSLATE_NOOP("ReceiptContentDialog", "Merchant phone:");
+constexpr const char *ClosingLabel = QT_TRANSLATE_NOOP("ReceiptContentDialog", "Closing words:");
+constexpr const char *BankCapitalsBox = QT_TRANSLATE_NOOP(
+    "ReceiptContentDialog",
+    "Write the total in capitals as the People's Bank's rules for bills do (壹仟零壹拾伍元零肆分)");
 constexpr const char *BrowseButton = QT_TRANSLATE_NOOP("ReceiptContentDialog", "Browse…");
 constexpr const char *PictureFiles
     = QT_TRANSLATE_NOOP("ReceiptContentDialog", "Pictures (*.png *.jpg *.jpeg *.bmp)");
@@ -73,6 +78,13 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
     m_qrCaption = new QLineEdit(this);
     m_qrCaption->setPlaceholderText(tr(CaptionHint));
     m_number = new QCheckBox(tr(NumberBox), this);
+    m_phone = new QLineEdit(sample.phone, this);
+    m_phone->setObjectName(u"phoneField"_s);
+    m_closing = new QLineEdit(sample.closing, this);
+    m_closing->setObjectName(u"closingField"_s);
+    m_bankCapitals = new QCheckBox(tr(BankCapitalsBox), this);
+    m_bankCapitals->setObjectName(u"bankCapitalsBox"_s);
+    m_bankCapitals->setChecked(current.bankCapitals);
 
     m_logo->setText(current.logo);
     m_qrText->setText(current.qrText);
@@ -105,6 +117,9 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
     form->addRow(tr(QrImageLabel), row(m_qrImage));
     form->addRow(tr(CaptionLabel), m_qrCaption);
     form->addRow(m_number);
+    form->addRow(tr(PhoneLabel), m_phone);
+    form->addRow(tr(ClosingLabel), m_closing);
+    form->addRow(m_bankCapitals);
 
     m_problem = new QLabel(this);
     m_problem->setWordWrap(true);
@@ -129,10 +144,11 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(PreviewDelayMs);
     connect(m_previewTimer, &QTimer::timeout, this, &ReceiptContentDialog::updatePreview);
-    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption}) {
+    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption, m_phone, m_closing}) {
         connect(field, &QLineEdit::textChanged, m_previewTimer, qOverload<>(&QTimer::start));
     }
-    connect(m_number, &QCheckBox::toggled, this, &ReceiptContentDialog::updatePreview);
+    for (QCheckBox *box : {m_number, m_bankCapitals})
+        connect(box, &QCheckBox::toggled, this, &ReceiptContentDialog::updatePreview);
     updatePreview();
     resize(sizeHint().width(), 640);
 }
@@ -155,6 +171,12 @@ ReceiptContent ReceiptContentDialog::content() const
     content.qrImage = m_qrImage->text().trimmed();
     content.qrCaption = m_qrCaption->text().trimmed();
     content.number = m_number->isChecked();
+    content.bankCapitals = m_bankCapitals->isChecked();
+    // Set only when changed here: a file whose words were never set here keeps its keys.
+    if (m_phone->text() != m_sample.phone)
+        content.phone = m_phone->text();
+    if (m_closing->text() != m_sample.closing)
+        content.closing = m_closing->text();
     return content;
 }
 
@@ -172,9 +194,12 @@ void ReceiptContentDialog::updatePreview()
     m_roll = nullptr;
     m_previewLines.clear();
     try {
-        const PreparedReceipt prepared = PrepareReceipt(m_sample, content(), PaperDots(m_escpos));
-        // The number shown is an example: the journal gives the real one at the print.
-        const QString text = prepared.text(m_escpos.columns, 1);
+        ReceiptInput sample = m_sample;
+        sample.phone = m_phone->text();
+        sample.closing = m_closing->text();
+        const PreparedReceipt prepared = PrepareReceipt(sample, content(), PaperDots(m_escpos));
+        // The number the next receipt will most likely get: the journal gives it at the print.
+        const QString text = prepared.text(m_escpos.columns, m_nextNumber);
         m_roll = RollView(text, m_font, m_escpos, prepared.pictures, m_previewLines, this);
         m_previewBox->addWidget(m_roll, 1);
         QScrollBar *scroll = m_roll->verticalScrollBar();
@@ -185,6 +210,12 @@ void ReceiptContentDialog::updatePreview()
         m_problem->setText(e.message());
         m_problem->show();
     }
+}
+
+void ReceiptContentDialog::setNextNumber(qint64 number)
+{
+    m_nextNumber = number;
+    updatePreview();
 }
 
 void ReceiptContentDialog::accept()

@@ -2,9 +2,10 @@
 
 // What a receipt carries besides the window's boxes (文件 → 小票内容…): the shop's logo, a QR
 // code from a text or a picture of a collection code, a caption under it, and the receipt's
-// number. A preview beside the fields shows the receipt on the till's roll as it would print
-// now, with the window's boxes, and follows every change. The choice goes back to the main
-// window, which keeps it in its settings and saves the settings file.
+// number, the merchant phone and closing words the window shows but cannot edit, and the form
+// of the total in capitals. A preview beside the fields shows the receipt on the till's roll as it
+// would print now, with the window's boxes, and follows every change. The choice goes back to the
+// main window, which keeps it in its settings and saves the settings file.
 
 #include "commands/PrintCommands.h"
 #include "receipt/EscPos.h"
@@ -47,6 +48,9 @@ public:
     QStringList previewLines() const { return m_previewLines; }
     QString previewProblem() const;
 
+    // The number the next receipt will get, shown on the preview (1 until set).
+    void setNextNumber(qint64 number);
+
     void accept() override;
 
 public slots:
@@ -65,9 +69,13 @@ private:
     QLineEdit *m_qrImage = nullptr;
     QLineEdit *m_qrCaption = nullptr;
     QCheckBox *m_number = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_closing = nullptr;
+    QCheckBox *m_bankCapitals = nullptr;
     QVBoxLayout *m_previewBox = nullptr;
     QLabel *m_problem = nullptr;
     ReceiptView *m_roll = nullptr;
     QTimer *m_previewTimer = nullptr;
     QStringList m_previewLines;
+    qint64 m_nextNumber = 1;
 };

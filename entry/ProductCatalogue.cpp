@@ -4,6 +4,30 @@ void ProductCatalogue::clear()
 {
     m_entries.clear();
     m_index.clear();
+    m_barcodes.clear();
+}
+
+void ProductCatalogue::setBarcodes(Barcodes barcodes)
+{
+    m_barcodes = std::move(barcodes);
+}
+
+std::optional<QString> ProductCatalogue::productOfCode(const QString &code) const
+{
+    for (const Barcode &barcode : m_barcodes) {
+        if (barcode.code == code)
+            return barcode.product;
+    }
+    return std::nullopt;
+}
+
+QString ProductCatalogue::codeOf(const QString &name) const
+{
+    for (const Barcode &barcode : m_barcodes) {
+        if (barcode.product == name)
+            return barcode.code;
+    }
+    return QString();
 }
 
 void ProductCatalogue::append(const Product &product)

@@ -25,7 +25,16 @@ public:
     // Sets the price of every entry of that name; returns false when there is none.
     bool setPrice(const QString &name, double price);
 
+    // The products' barcodes, one code per product at most.
+    const Barcodes &barcodes() const { return m_barcodes; }
+    void setBarcodes(Barcodes barcodes);
+    // The product a scanned code stands for; nullopt for a code nobody gave a product.
+    std::optional<QString> productOfCode(const QString &code) const;
+    // The code of a product; empty when it has none.
+    QString codeOf(const QString &name) const;
+
 private:
     Products m_entries;
     QHash<QString, QList<qsizetype>> m_index;
+    Barcodes m_barcodes;
 };

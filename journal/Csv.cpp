@@ -43,13 +43,30 @@ namespace Csv {
 QStringList ReceiptHeadings()
 {
     return {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s, u"品名"_s,
-            u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"校验码"_s, u"更正"_s};
+            u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s,   u"更正"_s};
+}
+
+int StateColumn()
+{
+    return 11;
+}
+
+QString StateText(const QString &stored)
+{
+    if (stored == u"printed")
+        return u"已打印"_s;
+    if (stored == u"unconfirmed")
+        return u"未确认"_s;
+    if (stored == u"sending")
+        return u"发送中"_s;
+    return stored;
 }
 
 QList<bool> ReceiptTextColumns()
 {
     // The queue, operator, merchant and product.
-    return {false, false, false, true, true, true, true, false, false, false, false, false, false};
+    return {false, false, false, true,  true,  true,  true,
+            false, false, false, false, false, false, false};
 }
 
 void AppendRow(QByteArray &csv, const QStringList &fields, const QList<bool> &textColumns)

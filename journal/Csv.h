@@ -17,6 +17,10 @@ inline constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
 // anyone may have typed (ReceiptTextColumns, by position).
 QStringList ReceiptHeadings();
 QList<bool> ReceiptTextColumns();
+// Where 状态 stands among them, and its text for a record's state as the journal stores it
+// ("printed", "unconfirmed", "sending"): 已打印, 未确认, 发送中.
+int StateColumn();
+QString StateText(const QString &stored);
 
 // Appends one row. `textColumns[i]` says whether field i is a text of the shop's own (a name),
 // as against a figure, a date or a time the program wrote, which must stay a number to the

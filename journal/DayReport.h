@@ -31,6 +31,8 @@ struct DayRow
     RecordState state = RecordState::Printed;
     bool voided = false;    // a void record points at it
     qint64 refundedFen = 0; // what refunds (not unprinted ones) gave back of it
+    // A reprint of it came out: an unconfirmed receipt is then on paper all the same.
+    bool reprinted = false;
 
     ReceiptRef ref() const { return {till, number}; }
     // The number as the view names the receipt: plain in a till's journal; with its till in

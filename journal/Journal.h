@@ -105,6 +105,8 @@ struct ChainCheck
 {
     bool intact = true;   // false when a problem was found or the check was stopped
     qint64 records = 0;   // receipts, reprints and money records checked
+    qint64 receipts = 0;  // of them, receipts
+    qint64 reprints = 0;  // and reprints
     QString problem;      // the user's text naming the first altered or missing record; empty
                           // when intact or stopped
     bool stopped = false; // the progress callback returned false

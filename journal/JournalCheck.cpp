@@ -88,6 +88,8 @@ public:
         ChainCheck check;
         const bool walked = walkChain();
         check.records = m_records;
+        check.receipts = m_receiptRecords;
+        check.reprints = m_records - m_receiptRecords;
         if (!walked) {
             check.intact = false;
             check.stopped = true;
@@ -137,8 +139,11 @@ private:
                 return true;
             }
             previous = e.hash;
-            if (e.event == RecordEvent)
+            if (e.event == RecordEvent) {
                 ++m_records;
+                if (e.receipt())
+                    ++m_receiptRecords;
+            }
             if (m_progress && e.seq % ProgressEvery == 0 && !m_progress(e.seq, m_total))
                 return false;
         }
@@ -313,6 +318,7 @@ private:
     qint64 m_lastMoney = 0;
     qint64 m_total = 0;
     qint64 m_records = 0;
+    qint64 m_receiptRecords = 0;
     std::optional<ChainProblem> m_found;
 };
 

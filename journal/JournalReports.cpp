@@ -22,7 +22,9 @@ QList<DayRow> Journal::dayRows(QDate day) const
         QSqlQuery query = Select(db, uR"(SELECT number, time, operator, line_count, total, state,
             EXISTS (SELECT 1 FROM money WHERE receipt = number AND kind = 'void'),
             (SELECT COALESCE(SUM(amount_fen), 0) FROM money WHERE receipt = number
-                AND kind = 'refund' AND state <> 'unprinted')
+                AND kind = 'refund' AND state <> 'unprinted'),
+            EXISTS (SELECT 1 FROM reprints AS p WHERE p.receipt = number
+                AND p.state = 'printed')
             FROM receipts WHERE day = ? AND state <> 'unprinted' ORDER BY number)"_s,
                                  {dayText(day)});
         QList<DayRow> rows;
@@ -36,6 +38,7 @@ QList<DayRow> Journal::dayRows(QDate day) const
             row.state = stateOf(query.value(5));
             row.voided = query.value(6).toBool();
             row.refundedFen = query.value(7).toLongLong();
+            row.reprinted = query.value(8).toBool();
         }
         return rows;
     });
@@ -93,7 +96,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
         // The hash as a subquery through chain_by_record: as a join, SQLite would scan every
         // receipt and build an index of the chain for each export.
         QSqlQuery query = Select(db, uR"(SELECT r.number, r.day, r.time, r.queue, r.operator,
-            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total,
+            r.merchant, g.product, g.unit_price, g.quantity, g.amount, r.total, r.state,
             (SELECT lower(hex(hash)) FROM chain WHERE kind = 'receipt' AND record = r.number
                 AND event = 'record' ORDER BY seq LIMIT 1),
             EXISTS (SELECT 1 FROM money WHERE receipt = r.number AND kind = 'void'),
@@ -112,6 +115,7 @@ QByteArray Journal::exportCsv(QDate from, QDate to) const
                 fields.append(query.value(i).toString());
             fields.append(CorrectionMark(query.value(corrections).toBool(),
                                          query.value(corrections + 1).toLongLong()));
+            fields[Csv::StateColumn()] = Csv::StateText(fields[Csv::StateColumn()]);
             Csv::AppendRow(csv, fields, textColumns);
         }
     });

@@ -39,6 +39,8 @@ struct BookCheck
     bool stopped = false; // the progress callback returned false
     QStringList problems; // the user's texts, the first per journal; empty when all is intact
     std::optional<qint64> records; // the records checked, where the book counts them
+    qint64 receipts = 0;           // of them, receipts
+    qint64 reprints = 0;           // and reprints
 
     bool intact() const { return !stopped && problems.isEmpty(); }
 };

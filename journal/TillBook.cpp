@@ -51,6 +51,8 @@ BookCheck TillBook::verify(const BookProgress &progress) const
     BookCheck result;
     result.stopped = check.stopped;
     result.records = check.records;
+    result.receipts = check.receipts;
+    result.reprints = check.reprints;
     if (!check.intact && !check.stopped)
         result.problems.append(check.problem);
     return result;

@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -118,6 +120,24 @@ public:
     }
 };
 
+// Room the window manager's title bar takes besides the title: the icon and three buttons.
+constexpr int TitleBarExtras = 160;
+
+// A box at least as wide as its title bar needs, so that the title is never cut short
+// ("墨梭通…软件"): QMessageBox sizes itself by its text only.
+void fitTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int needed
+        = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + TitleBarExtras;
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 QtDesktop &realDesktop()
 {
     static QtDesktop desktop;
@@ -177,6 +197,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(BoxKind kind, const QString &text)
         break;
     }
     box->setTextFormat(Qt::PlainText);
+    fitTitle(*box);
     return box;
 }
 

@@ -4,6 +4,7 @@
 // it.
 
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QString>
 
@@ -37,6 +38,8 @@ public:
     virtual std::optional<PickedFont> chooseFont(const QFont &font, const QColor &colour) = 0;
     // The CSV file to write, offered under `suggestedName`; nullopt when cancelled.
     virtual std::optional<QString> chooseSaveFile(const QString &suggestedName) = 0;
+    // Today's date on the till's clock.
+    virtual QDate today() { return QDate::currentDate(); }
 };
 
 Desktop &CurrentDesktop();

@@ -246,6 +246,7 @@ CupsQueueFacts FactsOf(const cups_dest_s &dest)
     facts.stopped = option(&dest, "printer-state") == QLatin1String(StoppedState);
     facts.acceptingJobs = option(&dest, "printer-is-accepting-jobs") == u"true"_s;
     facts.stateReasons = option(&dest, "printer-state-reasons");
+    facts.deviceUri = option(&dest, "device-uri");
     return facts;
 }
 
@@ -443,6 +444,8 @@ JobOutcome FollowJob(const QString &queue, int jobId, const FollowLimits &limits
     JobWatch watch(queue, limits);
     const auto start = steady_clock::now();
     while (true) {
+        if (limits.stop && limits.stop->load())
+            return {JobOutcome::Unconfirmed, QString()};
         const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start);
         const std::optional<JobFacts> job = JobStatus(queue, jobId);
         const std::optional<QueueState> state = job ? QueueStatus(queue) : std::nullopt;

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -22,6 +23,7 @@ struct CupsQueueFacts
     bool stopped = false;       // disabled (cupsdisable) or halted by an error
     bool acceptingJobs = false; // false after cupsreject
     QString stateReasons;       // printer-state-reasons as CUPS gives them, comma-separated: "none"
+    QString deviceUri{};        // where CUPS sends its jobs: socket://host:port, usb://..., ...
 };
 
 // A job's state, as IPP numbers it.
@@ -67,6 +69,9 @@ struct FollowLimits
     // Between two questions to CUPS (two small requests): a raw job on a local network printer
     // is done in some tens of milliseconds.
     std::chrono::milliseconds poll{50};
+    // Set from another thread: the follow ends at its next look, Unconfirmed (the job is left
+    // to CUPS, its record to the next start).
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // How a followed job ended, for the cashier.

@@ -81,6 +81,7 @@ PreparedReceipt PrepareReceipt(const ReceiptInput &input, const ReceiptContent &
     }
     if (content.number)
         prepared.input.number = 0;
+    prepared.input.bankCapitals = content.bankCapitals;
     return prepared;
 }
 

@@ -1,11 +1,17 @@
 #include "PrinterTrial.h"
 
+#include "printing/PrinterLink.h"
 #include "printing/ReceiptTarget.h"
 
+#include "base/Concat.h"
 #include "base/Error.h"
 #include "receipt/TestSlip.h"
 
 #include <QCoreApplication>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +30,14 @@ constexpr const char *RawQueueReady = QT_TRANSLATE_NOOP(
     "PrinterTrial", "The printer \"%1\" is ready; it has no driver and gets receipts as ESC/POS.");
 constexpr const char *DrawnQueueReady = QT_TRANSLATE_NOOP(
     "PrinterTrial", "The printer \"%1\" is ready; it has a driver and prints receipts as pages.");
+// A queue's printer behind CUPS: one on the network (socket://) is tried; others cannot be asked.
+constexpr const char *BehindReached
+    = QT_TRANSLATE_NOOP("PrinterTrial", "The printer behind it, %1, can be reached.");
+constexpr const char *BehindUnreachable = QT_TRANSLATE_NOOP(
+    "PrinterTrial",
+    "The queue \"%1\" takes jobs, but the printer behind it, %2, cannot be reached: %3");
+constexpr const char *CannotAsk
+    = QT_TRANSLATE_NOOP("PrinterTrial", "The printer itself cannot be asked.");
 constexpr const char *SlipPrinted
     = QT_TRANSLATE_NOOP("PrinterTrial", "The receipt printer %1 printed the test page.");
 constexpr const char *SlipSent
@@ -57,6 +71,37 @@ std::unique_ptr<ReceiptTarget> targetFor(const FoundPrinter &printer, bool askSt
                               EscPosOptions{}, timeouts);
 }
 
+// The host and port of a queue's network printer (socket://host[:port]); nullopt for any other
+// device.
+std::optional<std::pair<QString, quint16>> socketDevice(const QString &deviceUri)
+{
+    const QUrl url(deviceUri);
+    if (url.scheme() != u"socket" || url.host().isEmpty())
+        return std::nullopt;
+    return std::pair{url.host(), quint16(url.port(9100))};
+}
+
+// A ready queue: its network printer tried, or said to be beyond asking.
+ProbeResult probeBehindQueue(const CupsQueueFacts &queue, ProbeResult ready,
+                             const DirectTimeouts &timeouts)
+{
+    const auto device = socketDevice(queue.deviceUri);
+    if (!device) {
+        ready.text = JoinSentences(ready.text, translated(CannotAsk));
+        return ready;
+    }
+    const std::unique_ptr<PrinterLink> link = NetworkPrinterLink(device->first, device->second);
+    try {
+        link->open(timeouts.connect);
+        link->close();
+        ready.text = JoinSentences(ready.text, translated(BehindReached).arg(link->name()));
+    } catch (const XpError &e) {
+        ready.ready = false;
+        ready.text = translated(BehindUnreachable).arg(queue.name, link->name(), e.message());
+    }
+    return ready;
+}
+
 // What a receipt printer said after the test page.
 QString slipVerdictText(const ReceiptTarget &target, const PrintVerdict &verdict)
 {
@@ -76,7 +121,7 @@ QString slipVerdictText(const ReceiptTarget &target, const PrintVerdict &verdict
     }
     QString text = translated(said).arg(target.name());
     if (verdict.paperNearEnd.value_or(false) && verdict.confirmation != Confirmation::PaperRanOut)
-        text += u' ' + translated(PaperNearEnd);
+        text = JoinSentences(text, translated(PaperNearEnd));
     return text;
 }
 
@@ -96,6 +141,7 @@ ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &time
         result.ready = true;
         result.text
             = translated(printer.queue.raw ? RawQueueReady : DrawnQueueReady).arg(target->name());
+        result = probeBehindQueue(printer.queue, result, timeouts);
     } else if (!readiness.answers) {
         result.text = translated(OneWayText).arg(target->name());
     } else {

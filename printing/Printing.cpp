@@ -11,8 +11,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QObject>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -40,6 +43,22 @@ constexpr const char *BrokenOffMessage
                                     "if it is missing.");
 constexpr const char *NearEndMessage
     = QT_TRANSLATE_NOOP("Printing", "The paper of the receipt printer %1 is nearly used up.");
+// What a print waits for, said when it takes longer than a moment.
+constexpr const char *AskingNotice
+    = QT_TRANSLATE_NOOP("Printing", "Asking the receipt printer %1 whether it is ready…");
+constexpr const char *ConfirmNotice
+    = QT_TRANSLATE_NOOP("Printing", "Waiting for the receipt printer %1 to confirm the receipt…");
+constexpr const char *QueueNotice
+    = QT_TRANSLATE_NOOP("Printing", "Waiting for the printer \"%1\" to take the receipt…");
+// A job followed after the question that did not print, or whose end is not known: said at
+// once, with the receipt's number. %1 is the number, %2 what CUPS said.
+constexpr const char *FailedAfterQuestion = QT_TRANSLATE_NOOP(
+    "Printing", "Receipt %1 did not print. %2. It is kept in the receipt journal as "
+                "unconfirmed: reprint it from the receipt journal (记录 → 小票记录).");
+constexpr const char *UnknownAfterQuestion = QT_TRANSLATE_NOOP(
+    "Printing", "%2. Receipt %1 is kept in the receipt journal as unconfirmed: check that it "
+                "came out, and reprint it from the receipt journal (记录 → 小票记录) if it is "
+                "missing.");
 constexpr const char *QueueUnconfirmedMessage
     = QT_TRANSLATE_NOOP("Printing", "%1. The receipt is kept in the receipt journal as "
                                     "unconfirmed: check that it came out, and reprint it from "
@@ -48,6 +67,12 @@ constexpr const char *QueueUnconfirmedMessage
 QString translated(const char *source)
 {
     return QCoreApplication::translate("Printing", source);
+}
+
+// A receipt printer the program talks to itself, as against a CUPS queue.
+bool isDirect(ReceiptTarget::Kind kind)
+{
+    return kind == ReceiptTarget::Kind::Network || kind == ReceiptTarget::Kind::Usb;
 }
 
 // A journal file the program cannot use would stop every print; the shop may set it aside,
@@ -168,6 +193,7 @@ RecordState stateOf(PrintVerdict::Result result)
     case PrintVerdict::NotPrinted:
         return RecordState::Unprinted;
     case PrintVerdict::Unconfirmed:
+    case PrintVerdict::Following:
         break;
     }
     return RecordState::Unconfirmed;
@@ -200,9 +226,29 @@ Printing::Printing(QString journalPath, const SettingsStore &settings, AskSetAsi
     , m_askSetAside(std::move(askSetAside))
     , m_tell(std::move(tell))
     , m_settings(settings)
+    , m_context(std::make_unique<QObject>())
 {}
 
-Printing::~Printing() = default;
+// A receipt CUPS is followed for on a thread of its own.
+struct Printing::Background
+{
+    RecordKey key;
+    qint64 receipt = 0;
+    std::atomic<bool> stop{false};
+    PrintVerdict verdict; // written by the thread, read once it has finished
+    std::unique_ptr<QThread> thread;
+};
+
+Printing::~Printing()
+{
+    // The follows' ends are no longer received; each stops at its next look, and its record
+    // stays sending for the next start to settle.
+    m_context.reset();
+    for (const auto &background : m_background)
+        background->stop = true;
+    for (const auto &background : m_background)
+        background->thread->wait();
+}
 
 Journal &Printing::journal()
 {
@@ -219,7 +265,7 @@ qint64 Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     Journal &journal = this->journal();
     const std::unique_ptr<ReceiptTarget> target
         = ReceiptTarget::For(receiptPrinter(), font, escpos);
-    target->checkReady();
+    checkReady(*target);
     const Sending sending = recordReceipt(journal, prepared, *target);
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
@@ -233,7 +279,7 @@ qint64 Printing::printRefund(const RefundRequest &request, const FontRecord &fon
     Journal &journal = this->journal();
     const std::unique_ptr<ReceiptTarget> target
         = ReceiptTarget::For(receiptPrinter(), font, escpos);
-    target->checkReady();
+    checkReady(*target);
     const Sending sending = recordRefund(journal, request, *target);
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
@@ -252,7 +298,7 @@ void Printing::recordShift(const ShiftRecord &record)
     afterRecord();
 }
 
-void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
+bool Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
     Journal &journal = this->journal();
@@ -260,10 +306,11 @@ void Printing::reprint(qint64 number, const FontRecord &font, const EscPosOption
     const PreparedReprint prepared = PrepareReprint(journal, number, now, PaperDots(escpos));
     const std::unique_ptr<ReceiptTarget> target
         = ReceiptTarget::For(receiptPrinter(), font, escpos);
-    target->checkReady();
+    checkReady(*target);
     const Sending sending = recordReprint(journal, number, now, prepared, *target);
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
+    return verdict.result == PrintVerdict::Printed || verdict.result == PrintVerdict::Following;
 }
 
 void Printing::printUnrecorded(const QString &text, const FontRecord &font,
@@ -272,7 +319,7 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
     BusyGuard busy(m_busy);
     const std::unique_ptr<ReceiptTarget> target
         = ReceiptTarget::For(receiptPrinter(), font, escpos);
-    target->checkReady();
+    checkReady(*target);
     const Sending sending{std::nullopt, text, {}, {}, target->newJobTitle()};
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
@@ -307,6 +354,7 @@ Printing::Sending Printing::recordReceipt(Journal &journal, const PreparedReceip
     record.jobTitle = sending.title;
     record.printedAt = QDateTime::currentDateTime();
     sending.key = journal.beginReceipt(record, [&](qint64 number) {
+        sending.receipt = number;
         return sending.text = prepared.text(target.columns(), number);
     });
     sending.copies = labelledCopies(sending.text, copies);
@@ -341,7 +389,8 @@ Printing::Sending Printing::recordReprint(Journal &journal, qint64 number, const
                                           const PreparedReprint &prepared,
                                           const ReceiptTarget &target)
 {
-    Sending sending{std::nullopt, prepared.text, {}, prepared.pictures, target.newJobTitle()};
+    Sending sending{std::nullopt,      prepared.text,        {},
+                    prepared.pictures, target.newJobTitle(), number};
     sending.key
         = journal.beginReprint(number, at, target.name(), RecordState::Sending, sending.title);
     step(Step::Recorded);
@@ -356,7 +405,19 @@ PrintVerdict Printing::send(ReceiptTarget &target, const Sending &sending)
         const SentJob sent = target.send(
             renderedCopies(target, sending.text, sending.copies, sending.pictures), sending.title);
         step(Step::Submitted);
+        if (m_followInBackground && sending.key) {
+            if (ReceiptTarget::LaterFollow later = target.laterFollow(sent)) {
+                followInBackground(std::move(later), sending);
+                PrintVerdict following;
+                following.result = PrintVerdict::Following;
+                following.jobId = sent.jobId;
+                return following;
+            }
+        }
         // The window repaints while the printer system or the printer is asked.
+        const bool queue = !isDirect(target.kind());
+        const auto notice
+            = noticeWait(translated(queue ? QueueNotice : ConfirmNotice).arg(target.name()));
         const PrintVerdict verdict
             = target.follow(sent, [this](const QString &text) { tell(text); });
         step(Step::Finished);
@@ -381,14 +442,68 @@ PrintVerdict Printing::send(ReceiptTarget &target, const Sending &sending)
 void Printing::settle(const ReceiptTarget &target, const Sending &sending,
                       const PrintVerdict &verdict)
 {
+    if (verdict.result == PrintVerdict::Following)
+        return; // settled when CUPS says how it ended (followed)
     if (sending.key)
         settleRecord(*sending.key, stateOf(verdict.result), verdict.jobId);
     if (verdict.result == PrintVerdict::NotPrinted)
         throw XpError(verdict.reason);
-    if (verdict.paperNearEnd)
-        notePaperNearEnd(*verdict.paperNearEnd, target.name());
+    // What the cashier must know comes in one box before the question: paper that ran out
+    // says all there is to say of the paper.
+    QStringList said;
+    const bool ranOut = verdict.confirmation == Confirmation::PaperRanOut;
+    if (verdict.paperNearEnd) {
+        const QString nearEnd = paperNearEndNote(*verdict.paperNearEnd || ranOut, target.name());
+        if (!nearEnd.isEmpty() && !ranOut)
+            said.append(nearEnd);
+    }
     if (verdict.result == PrintVerdict::Unconfirmed)
-        tell(unconfirmedText(target, verdict));
+        said.append(unconfirmedText(target, verdict));
+    if (!said.isEmpty())
+        tell(said.join(u"\n\n"_s));
+}
+
+void Printing::followInBackground(ReceiptTarget::LaterFollow follow, const Sending &sending)
+{
+    auto background = std::make_unique<Background>();
+    Background *b = background.get();
+    b->key = *sending.key;
+    b->receipt = sending.receipt;
+    b->thread.reset(
+        QThread::create([b, follow = std::move(follow)] { b->verdict = follow(&b->stop); }));
+    QObject::connect(b->thread.get(), &QThread::finished, m_context.get(),
+                     [this, b] { followed(b); });
+    m_background.push_back(std::move(background));
+    b->thread->start();
+}
+
+// On this thread, once CUPS said how a job followed in the background ended. The question was
+// asked long since, and the goods may be gone from the window: a job that did not print stays
+// in the journal as unconfirmed, so that it can be reprinted from there, and is said at once.
+void Printing::followed(Background *background)
+{
+    background->thread->wait();
+    const PrintVerdict verdict = background->verdict;
+    const RecordKey key = background->key;
+    const qint64 receipt = background->receipt;
+    m_background.remove_if([background](const auto &b) { return b.get() == background; });
+
+    QString said;
+    RecordState state = stateOf(verdict.result);
+    if (verdict.result == PrintVerdict::NotPrinted) {
+        state = RecordState::Unconfirmed;
+        said = translated(FailedAfterQuestion).arg(receipt).arg(verdict.reason);
+    } else if (verdict.result != PrintVerdict::Printed) {
+        said = translated(UnknownAfterQuestion).arg(receipt).arg(verdict.reason);
+    }
+    step(Step::Finished);
+    try {
+        settleRecord(key, state, verdict.jobId);
+    } catch (const XpError &e) {
+        said = e.message(); // it stays sending; the next start settles it
+    }
+    if (!said.isEmpty())
+        tell(said);
 }
 
 // Once the job went, a record that cannot be settled stays sending, and the next start
@@ -402,6 +517,19 @@ void Printing::settleRecord(const RecordKey &key, RecordState state, int jobId)
     }
     afterRecord();
     step(Step::Settled);
+}
+
+std::shared_ptr<void> Printing::noticeWait(const QString &text) const
+{
+    return m_noticeWait ? m_noticeWait(text) : nullptr;
+}
+
+void Printing::checkReady(ReceiptTarget &target) const
+{
+    const auto notice = isDirect(target.kind())
+                            ? noticeWait(translated(AskingNotice).arg(target.name()))
+                            : nullptr;
+    target.checkReady();
 }
 
 void Printing::afterRecord()
@@ -422,9 +550,9 @@ void Printing::tell(const QString &text) const
         m_tell(text);
 }
 
-void Printing::notePaperNearEnd(bool nearEnd, const QString &printer)
+QString Printing::paperNearEndNote(bool nearEnd, const QString &printer)
 {
-    if (nearEnd && !m_nearEndSaid)
-        tell(translated(NearEndMessage).arg(printer));
+    const bool say = nearEnd && !m_nearEndSaid;
     m_nearEndSaid = nearEnd;
+    return say ? translated(NearEndMessage).arg(printer) : QString();
 }

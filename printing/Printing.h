@@ -2,6 +2,7 @@
 
 #include "journal/Journal.h"
 #include "printing/PreparedReceipt.h"
+#include "printing/ReceiptTarget.h"
 #include "receipt/EscPos.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
@@ -14,11 +15,11 @@
 #include <QString>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
-class ReceiptTarget;
-struct PrintVerdict;
+class QObject;
 
 // A refund as the journal window asks for it: goods lines of receipt `receipt` given back, and
 // how the money goes back. The slip carries the merchant's name, the operator and the margins.
@@ -73,6 +74,19 @@ public:
     // What receipts carry besides the boxes: a logo, a QR code, the number.
     const ReceiptContent &receiptContent() const { return m_settings.receiptContent(); }
 
+    // Says what a print waits for while it waits (user input is held back meanwhile): called
+    // with the text as a wait begins; what it returns is dropped when the wait ends.
+    using NoticeWait = std::function<std::shared_ptr<void>(const QString &text)>;
+    void setNoticeWait(NoticeWait noticeWait) { m_noticeWait = std::move(noticeWait); }
+
+    // A receipt or reprint CUPS took and that is moving is followed on a thread of its own, so
+    // that the print returns (and the question comes) at once; its record stays sending until
+    // CUPS's verdict settles it, and a job that then fails is cancelled and said at once with
+    // the receipt's number. Off by default: the print returns once the record is settled.
+    void setFollowInBackground(bool on) { m_followInBackground = on; }
+    // Receipts being followed so.
+    qsizetype followingInBackground() const { return qsizetype(m_background.size()); }
+
     // Runs after every record the journal writes or settles, e.g. to copy it elsewhere soon.
     // It must not wait for anything.
     void setAfterRecord(std::function<void()> afterRecord)
@@ -92,8 +106,9 @@ public:
                         const EscPosOptions &escpos);
 
     // Prints receipt `number` again from the journal, marked 重印 with the time, with the
-    // pictures it printed then, and records the reprint (not a new receipt).
-    void reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos);
+    // pictures it printed then, and records the reprint (not a new receipt). True when it
+    // printed; false when it is kept unconfirmed, which the cashier has been told.
+    bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos);
 
     // Records a refund of goods of a receipt and prints its slip (退货单), as a receipt is
     // recorded and printed: nothing when the journal refuses it (more than was sold, a void
@@ -125,6 +140,7 @@ private:
         QStringList copies;           // when several copies print: each, labelled
         ReceiptPictures pictures;     // those the text names
         QString title;                // the job's, kept in the record
+        qint64 receipt = 0;           // the receipt's number, of a reprint the one reprinted
     };
 
     Sending recordReceipt(Journal &journal, const PreparedReceipt &prepared,
@@ -135,12 +151,19 @@ private:
                           const PreparedReprint &prepared, const ReceiptTarget &target);
     PrintVerdict send(ReceiptTarget &target, const Sending &sending);
     void settle(const ReceiptTarget &target, const Sending &sending, const PrintVerdict &verdict);
+    struct Background;
+    void followInBackground(ReceiptTarget::LaterFollow follow, const Sending &sending);
+    void followed(Background *background);
     void settleRecord(const RecordKey &key, RecordState state, int jobId = 0);
     void afterRecord();
     void step(Step s);
     void tell(const QString &text) const;
-    // The paper's near end is said once, until the printer has paper again.
-    void notePaperNearEnd(bool nearEnd, const QString &printer);
+    std::shared_ptr<void> noticeWait(const QString &text) const;
+    // checkReady, with what it waits for said when it takes long.
+    void checkReady(ReceiptTarget &target) const;
+    // The paper's near end, said once until the printer has paper again: the text to say now,
+    // or nothing.
+    QString paperNearEndNote(bool nearEnd, const QString &printer);
 
     QString m_journalPath;
     AskSetAside m_askSetAside;
@@ -149,6 +172,11 @@ private:
     std::function<void(Step)> m_stepHook;
     std::unique_ptr<Journal> m_journal;
     std::function<void()> m_afterRecord;
+    NoticeWait m_noticeWait;
+    bool m_followInBackground = false;
+    std::list<std::unique_ptr<Background>> m_background;
+    // Receives the background follows' ends on this thread; goes first when Printing goes.
+    std::unique_ptr<QObject> m_context;
     bool m_busy = false;
     bool m_nearEndSaid = false;
 };

@@ -17,6 +17,25 @@ namespace {
 constexpr QStringView QueueTitlePrefix = u"xiaopiao-";
 constexpr QStringView DirectTitlePrefix = u"direct-";
 
+PrintVerdict verdictOf(const JobOutcome &outcome, int jobId)
+{
+    PrintVerdict verdict;
+    verdict.jobId = jobId;
+    verdict.reason = outcome.reason;
+    switch (outcome.result) {
+    case JobOutcome::Printed:
+        verdict.result = PrintVerdict::Printed;
+        break;
+    case JobOutcome::NotPrinted:
+        verdict.result = PrintVerdict::NotPrinted;
+        break;
+    case JobOutcome::Unconfirmed:
+        verdict.result = PrintVerdict::Unconfirmed;
+        break;
+    }
+    return verdict;
+}
+
 // A CUPS queue: CUPS says whether it is ready, takes the job and says how it ended.
 class QueueTarget final : public ReceiptTarget
 {
@@ -58,22 +77,24 @@ public:
     // as a surprise duplicate.
     PrintVerdict follow(const SentJob &sent, const Progress &progress) override
     {
-        const JobOutcome outcome = CupsQueue::FollowJob(name(), sent.jobId, m_limits, progress);
-        PrintVerdict verdict;
-        verdict.jobId = sent.jobId;
-        verdict.reason = outcome.reason;
-        switch (outcome.result) {
-        case JobOutcome::Printed:
-            verdict.result = PrintVerdict::Printed;
-            break;
-        case JobOutcome::NotPrinted:
-            verdict.result = PrintVerdict::NotPrinted;
-            break;
-        case JobOutcome::Unconfirmed:
-            verdict.result = PrintVerdict::Unconfirmed;
-            break;
-        }
-        return verdict;
+        return verdictOf(CupsQueue::FollowJob(name(), sent.jobId, m_limits, progress), sent.jobId);
+    }
+
+    LaterFollow laterFollow(const SentJob &sent) const override
+    {
+        const std::optional<JobFacts> job = CupsQueue::JobStatus(name(), sent.jobId);
+        const std::optional<QueueState> queue = CupsQueue::QueueStatus(name());
+        const bool moving
+            = job && queue && !queue->stopped
+              && (job->state == JobState::Pending || job->state == JobState::Processing
+                  || job->state == JobState::Completed);
+        if (!moving)
+            return {};
+        return [name = name(), limits = m_limits, sent](const std::atomic<bool> *stop) {
+            FollowLimits stoppable = limits;
+            stoppable.stop = stop;
+            return verdictOf(CupsQueue::FollowJob(name, sent.jobId, stoppable), sent.jobId);
+        };
     }
 
 private:

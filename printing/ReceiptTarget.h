@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,6 +47,7 @@ struct PrintVerdict
         Printed,     // CUPS completed it, or the printer confirmed it (or was not asked)
         NotPrinted,  // nothing of it reached the printer, and nothing of it will
         Unconfirmed, // it may have come out, or may still: the cashier checks the paper
+        Following,   // CUPS took it and it is moving: its end is settled in the background
     };
     Result result = Unconfirmed;
     QString reason; // CUPS's words on a job not printed or unconfirmed
@@ -149,6 +151,13 @@ public:
     // receipt when it is asked, after which its connection is closed for other tills. Throws
     // SendFailure when a receipt printer's connection breaks.
     virtual PrintVerdict follow(const SentJob &sent, const Progress &progress = {}) = 0;
+
+    // A follow of `sent` that can run on another thread while the cashier goes on, when CUPS
+    // took the job and it is moving (its queue not stopped, the job waiting or under way);
+    // setting the flag it is given ends it at its next look (Unconfirmed). Empty otherwise,
+    // and always for a receipt printer the program talks to itself, whose answer comes first.
+    using LaterFollow = std::function<PrintVerdict(const std::atomic<bool> *stop)>;
+    virtual LaterFollow laterFollow(const SentJob &) const { return {}; }
 
 protected:
     ReceiptTarget(Kind kind, QString name, const FontRecord &font, const EscPosOptions &escpos);

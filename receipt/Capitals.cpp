@@ -27,6 +27,7 @@ constexpr QStringView Yuan = u"元";
 constexpr QStringView Jiao = u"角";
 constexpr QStringView Fen = u"分";
 constexpr QStringView Negative = u"负";
+constexpr QStringView Whole = u"整";
 
 constexpr quint64 YuanLimit = 100'000'000'000'000'000ull; // 10^17
 
@@ -55,7 +56,9 @@ QString errorText(double amount)
 // digits gives one 零; a zero on a section boundary places the section's unit instead, and
 // no 零 follows it. 万 is left out when its whole section is zero (壹亿零伍元, not 壹亿万零伍元);
 // 亿 always stands once anything above it is non-zero.
-QString yuanText(quint64 yuan)
+// In the bank's form (`bank`), a run of zeros that reaches a section boundary from above gives
+// one 零 after the section's unit as well: 壹佰万零贰仟.
+QString yuanText(quint64 yuan, bool bank = false)
 {
     QString result;
     bool zeroPlaced = true; // only zeros so far, or a 零/section unit since the last digit
@@ -71,6 +74,8 @@ QString yuanText(quint64 yuan)
             if (position > 0 && position % 4 == 0) {
                 const bool isYi = position % 8 == 0;
                 if (isYi || rest % 10000 != 0) {
+                    if (bank && !zeroPlaced)
+                        result.prepend(Ling);
                     zeroPlaced = true;
                     result.prepend(unitAt(position));
                 }
@@ -99,6 +104,31 @@ quint64 absoluteCents(double amount)
 }
 
 } // namespace
+
+QString AmountInBankCapitals(double amount)
+{
+    const quint64 totalCents = absoluteCents(amount);
+    const quint64 yuan = totalCents / 100;
+    const int jiao = int(totalCents % 100 / 10);
+    const int fen = int(totalCents % 10);
+
+    QString result;
+    if (amount < 0 && totalCents != 0)
+        result += Negative;
+    if (totalCents == 0)
+        return Concat({result, CapitalDigits[0], Yuan, Whole});
+    if (yuan != 0)
+        result += Concat({yuanText(yuan, true), Yuan});
+    if (jiao == 0 && fen == 0)
+        return Concat({result, Whole});
+    if (jiao != 0)
+        result += Concat({CapitalDigits[jiao], Jiao});
+    else if (yuan != 0)
+        result += Ling;
+    if (fen != 0)
+        result += Concat({CapitalDigits[fen], Fen});
+    return result;
+}
 
 qint64 AmountInFen(double amount)
 {

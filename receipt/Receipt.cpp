@@ -58,13 +58,22 @@ QChar localeDateSeparator(const QLocale &locale)
     return u'/';
 }
 
+// A figure right-aligned in its column. One that fills the column or runs past it gets a space
+// before it (the line grows by that byte): "1.00" and "1003.00" side by side would otherwise
+// read as the one number 1.001003.00.
+QString figureColumn(const QString &figure)
+{
+    const QString padded = PadToWidth(figure, FigureWidth, u' ', TextAlign::Right);
+    return CodePage::AnsiLength(padded) >= FigureWidth && !padded.startsWith(u' ') ? u' ' + padded
+                                                                                   : padded;
+}
+
 // Unit price, quantity and amount, each right-aligned in its column.
 QString figuresOf(const GoodsLine &line)
 {
-    return Concat(
-        {PadToWidth(line.cells[GoodsLine::UnitPrice], FigureWidth, u' ', TextAlign::Right),
-         PadToWidth(line.cells[GoodsLine::Quantity], FigureWidth, u' ', TextAlign::Right),
-         PadToWidth(line.cells[GoodsLine::Amount], FigureWidth, u' ', TextAlign::Right)});
+    return Concat({figureColumn(line.cells[GoodsLine::UnitPrice]),
+                   figureColumn(line.cells[GoodsLine::Quantity]),
+                   figureColumn(line.cells[GoodsLine::Amount])});
 }
 
 // The receipt's table: its rules, the column headings and the goods lines. On a roll, a line
@@ -176,14 +185,16 @@ QString centred(const QString &text, int width)
 struct ConvertedBoxes
 {
     MarginCounts margins;
-    QString capitals;
+    QString capitals; // what follows 合计大写:
 };
 
 ConvertedBoxes convertBoxes(const ReceiptInput &input)
 {
     ConvertedBoxes boxes;
     boxes.margins = ConvertMargins(input.margins, [&] {
-        boxes.capitals = AmountInCapitals(Conversions::StrToFloat(input.total));
+        const double total = Conversions::StrToFloat(input.total);
+        boxes.capitals = input.bankCapitals ? AmountInBankCapitals(total)
+                                            : Concat({AmountInCapitals(total), WholeMark});
     });
     return boxes;
 }
@@ -222,7 +233,7 @@ QString composeReceipt(const ReceiptInput &input, int columns)
         out += table.goods(line);
     out += rule;
     out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
-    out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});
+    out += Concat({prefix, TotalCapitalsLabel, capitals, LineBreak});
     if (input.payment) {
         out += Concat(
             {prefix, TenderedLabel, Conversions::FormatFen(input.payment->tenderedFen), LineBreak});

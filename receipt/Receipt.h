@@ -34,6 +34,9 @@ struct ReceiptInput
     std::optional<qint64> number;
     // 实收, 找零 and 支付方式 lines after the total in capitals; nullopt prints none.
     std::optional<PaymentLines> payment;
+    // 合计大写 in the form the People's Bank's rules give (AmountInBankCapitals), not as the
+    // receipt always wrote it.
+    bool bankCapitals = false;
 };
 
 // The web site of the program's maker, offered at start-up and printed on every receipt.

@@ -2,10 +2,11 @@
 # shellcheck shell=bash
 
 # qt6-l10n-tools (lupdate, lrelease) and qt6-tools-dev (CMake's Qt6LinguistTools) build the
-# translation.
+# translation; libicu-dev gives the product box's pinyin initials (ICU's Han-Latin
+# transliteration).
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
     libgl-dev libsimpleini-dev libcups2-dev fonts-wqy-zenhei qt6-translations-l10n libqt6sql6-sqlite
-    qt6-l10n-tools qt6-tools-dev libqrencode-dev libqt6sql6-psql"
+    qt6-l10n-tools qt6-tools-dev libqrencode-dev libqt6sql6-psql libicu-dev"
 TEST_PACKAGES="clang-format xvfb xauth xdotool xclip libbenchmark-dev cups cups-client cups-bsd printer-driver-cups-pdf
     poppler-utils desktop-file-utils dpkg-dev zbar-tools postgresql"
 # bench/run only: Google Benchmark, whole-process timing and peak memory, an X server for the

@@ -220,6 +220,47 @@ constexpr WordKey<Section, Enum> Word(QStringView section, QStringView key, Sect
     return {{section, key}, {part, member}, words, standard};
 }
 
+// A text the owner may set in the program for a key the program otherwise only reads: written
+// when set, and never read into the field (another row of the table reads the key).
+template<typename Section>
+struct SetTextKey : KeyName
+{
+    Field<Section, std::optional<QString>> field;
+
+    void read(const IniFile &, Settings &, QStringList &) const {}
+    void write(IniFile &ini, const Settings &s) const
+    {
+        if (const std::optional<QString> &value = field.of(s))
+            ini.writeString(sectionName(), keyName(), *value);
+    }
+};
+
+template<typename Section>
+constexpr SetTextKey<Section> SetText(QStringView section, QStringView key, Section Settings::*part,
+                                      std::optional<QString> Section::*member)
+{
+    return {{section, key}, {part, member}};
+}
+
+// A flag that is off unless the file says 1; written only once it is on or the file has it, so
+// that a file that never used it stays as it was.
+template<typename Section>
+struct NewFlagKey : FlagKey<Section>
+{
+    void write(IniFile &ini, const Settings &s) const
+    {
+        if (this->field.of(s) || ini.value(this->sectionName(), this->keyName()))
+            FlagKey<Section>::write(ini, s);
+    }
+};
+
+template<typename Section>
+constexpr NewFlagKey<Section> NewFlag(QStringView section, QStringView key, Section Settings::*part,
+                                      bool Section::*member)
+{
+    return {{{section, key}, {part, member}, false}};
+}
+
 // A product entry is "name|price". The price text never holds "|", so splitting at the last
 // one keeps a name that does.
 Product readProduct(const QString &value)
@@ -277,6 +318,30 @@ struct OperatorsKey : KeyName
     void write(IniFile &ini, const Settings &s) const
     {
         ini.writeNumbered(sectionName(), s.operators);
+    }
+};
+
+// The products' barcodes, a numbered list of "code|name" in a section of this program's own.
+// Nothing is written while there are none and the file has none.
+struct BarcodesKey : KeyName
+{
+    void read(const IniFile &ini, Settings &s, QStringList &) const
+    {
+        s.barcodes.clear();
+        for (const QString &value : ini.numberedValues(sectionName())) {
+            const qsizetype bar = value.indexOf(u'|');
+            if (bar > 0 && bar + 1 < value.size())
+                s.barcodes.append(Barcode{value.left(bar), value.mid(bar + 1)});
+        }
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        if (s.barcodes.isEmpty() && ini.numberedKeys(sectionName()).isEmpty())
+            return;
+        QStringList entries;
+        for (const Barcode &barcode : s.barcodes)
+            entries.append(barcode.code + u'|' + barcode.product);
+        ini.writeNumbered(sectionName(), entries);
     }
 };
 
@@ -421,6 +486,11 @@ constexpr std::tuple Keys{
                        Blanks::DroppedInUse)},
     ShopTillKey{{u"shop", u"till"}},
     Flag(u"counter", u"payment", &Settings::counter, &CounterSetup::payment, false),
+    BarcodesKey{{u"barcode", {}}},
+    NewFlag(u"receipt", u"bankcapitals", &Settings::receiptContent, &ReceiptContent::bankCapitals),
+    // The owner's phone and closing words from 小票内容…, where start-up reads them.
+    SetText(u"print", u"dh", &Settings::receiptContent, &ReceiptContent::phone),
+    SetText(u"print", u"jsy", &Settings::receiptContent, &ReceiptContent::closing),
 };
 
 // Runs `visit` on every key of the table, in its order.

@@ -44,6 +44,7 @@ struct Settings
     // What the main window shows and edits.
     Products products;      // the ProductCatalogue, in order
     QStringList operators;  // the operator box's list
+    Barcodes barcodes;      // the products' barcodes (商品管理)
     FontRecord font;        // the print font
     Margins margins;        // the receipt's margins
     MerchantTexts merchant; // the merchant's name, address, phone and closing words

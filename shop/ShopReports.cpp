@@ -203,7 +203,7 @@ QByteArray ExportShopCsv(const ShopDatabase &database, QDate from, QDate to)
     guardedRead(database, [&](const QSqlDatabase &db) {
         QSqlQuery query = Select(db, uR"(SELECT r.till, r.number, to_char(r.day, 'YYYY-MM-DD'),
             r."time", r.queue, r."operator", r.merchant, g.product, g.unit_price, g.quantity,
-            g.amount, r.total,
+            g.amount, r.total, r.state,
             (SELECT encode(c.hash, 'hex') FROM chain AS c WHERE c.till = r.till
                 AND c.kind = 'receipt' AND c.record = r.number AND c.event = 'record'
                 ORDER BY c.seq LIMIT 1),
@@ -224,6 +224,8 @@ QByteArray ExportShopCsv(const ShopDatabase &database, QDate from, QDate to)
                 fields.append(query.value(i).toString());
             fields.append(CorrectionMark(query.value(int(columns) - 1).toBool(),
                                          query.value(int(columns)).toLongLong()));
+            // After the till's column.
+            fields[Csv::StateColumn() + 1] = Csv::StateText(fields[Csv::StateColumn() + 1]);
             Csv::AppendRow(csv, fields, textColumns);
         }
     });

@@ -626,9 +626,9 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>取消</translation>
     </message>
     <message numerus="yes">
-        <source>All %n records are intact.</source>
+        <source>All %n records are intact: %1 receipts and %2 reprints.</source>
         <translation>
-            <numerusform>全部 %n 条记录完好无损。</numerusform>
+            <numerusform>全部 %n 条记录完好无损：%1 张小票，%2 次重打。</numerusform>
         </translation>
     </message>
     <message>
@@ -686,6 +686,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Server last reached %1</source>
         <translation>上次连上服务器 %1</translation>
+    </message>
+    <message>
+        <source>未确认，已重打</source>
+        <translation>未确认，已重打</translation>
+    </message>
+    <message>
+        <source>Exported to %1.</source>
+        <translation>已导出到 %1。</translation>
     </message>
     <message>
         <source>已作废</source>
@@ -907,6 +915,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>小票内容(&amp;C)…</translation>
     </message>
     <message>
+        <source>商品管理(&amp;G)…</source>
+        <translation>商品管理(&amp;G)…</translation>
+    </message>
+    <message>
+        <source>条码 %1 不是已知商品的条码，没有添加商品。</source>
+        <translation>条码 %1 不是已知商品的条码，没有添加商品。</translation>
+    </message>
+    <message>
+        <source>已重打第 %1 号小票。</source>
+        <translation>已重打第 %1 号小票。</translation>
+    </message>
+    <message>
         <source>收银设置(&amp;M)…</source>
         <translation>收银设置(&amp;M)…</translation>
     </message>
@@ -980,6 +1000,58 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>颜色</source>
         <translation>颜色</translation>
+    </message>
+    <message>
+        <source>常规</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>斜体</source>
+        <translation>斜体</translation>
+    </message>
+    <message>
+        <source>粗体</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>粗斜体</source>
+        <translation>粗斜体</translation>
+    </message>
+    <message>
+        <source>删除线(&amp;K)</source>
+        <translation>删除线(&amp;K)</translation>
+    </message>
+    <message>
+        <source>下划线(&amp;U)</source>
+        <translation>下划线(&amp;U)</translation>
+    </message>
+    <message>
+        <source>AaBbYyZz 样字 1003.00</source>
+        <translation>AaBbYyZz 样字 1003.00</translation>
+    </message>
+    <message>
+        <source>字体(&amp;F):</source>
+        <translation>字体(&amp;F):</translation>
+    </message>
+    <message>
+        <source>字形(&amp;Y):</source>
+        <translation>字形(&amp;Y):</translation>
+    </message>
+    <message>
+        <source>大小(&amp;S):</source>
+        <translation>大小(&amp;S):</translation>
+    </message>
+    <message>
+        <source>效果:</source>
+        <translation>效果:</translation>
+    </message>
+    <message>
+        <source>示例:</source>
+        <translation>示例:</translation>
+    </message>
+    <message>
+        <source>本机没有安装“%1”，这里以“%2”显示；打印时仍用“%1”。</source>
+        <translation>本机没有安装“%1”，这里以“%2”显示；打印时仍用“%1”。</translation>
     </message>
 </context>
 <context>
@@ -1335,6 +1407,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>Test page</source>
         <translation>测试页</translation>
     </message>
+    <message>
+        <source>The printer behind it, %1, can be reached.</source>
+        <translation>队列后面的打印机 %1 可以连通。</translation>
+    </message>
+    <message>
+        <source>The queue &quot;%1&quot; takes jobs, but the printer behind it, %2, cannot be reached: %3</source>
+        <translation>队列“%1”可以接收任务，但它后面的打印机 %2 无法连通：%3</translation>
+    </message>
+    <message>
+        <source>The printer itself cannot be asked.</source>
+        <translation>无法询问打印机本身的状态。</translation>
+    </message>
 </context>
 <context>
     <name>Printing</name>
@@ -1372,11 +1456,11 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
     <message>
         <source>The logo cannot be printed: %1 Nothing was printed.</source>
-        <translation>标志图片无法打印：%1 小票没有打印。</translation>
+        <translation>标志图片无法打印：%1小票没有打印。</translation>
     </message>
     <message>
         <source>The QR code cannot be printed: %1 Nothing was printed.</source>
-        <translation>二维码无法打印：%1 小票没有打印。</translation>
+        <translation>二维码无法打印：%1小票没有打印。</translation>
     </message>
     <message>
         <source>the picture file %1 cannot be opened (%2).</source>
@@ -1385,6 +1469,89 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>A picture of receipt %1 is missing from the receipt journal %2.</source>
         <translation>小票记录 %2 中缺少小票 %1 的图片。</translation>
+    </message>
+    <message>
+        <source>Asking the receipt printer %1 whether it is ready…</source>
+        <translation>正在询问小票打印机 %1 是否就绪…</translation>
+    </message>
+    <message>
+        <source>Waiting for the receipt printer %1 to confirm the receipt…</source>
+        <translation>正在等待小票打印机 %1 确认小票…</translation>
+    </message>
+    <message>
+        <source>Waiting for the printer &quot;%1&quot; to take the receipt…</source>
+        <translation>正在等待打印机“%1”接收小票…</translation>
+    </message>
+    <message>
+        <source>Receipt %1 did not print. %2. It is kept in the receipt journal as unconfirmed: reprint it from the receipt journal (记录 → 小票记录).</source>
+        <translation>小票 %1 没有打印出来。%2。它已作为“未确认”记入小票记录，请在 记录 → 小票记录 中重打。</translation>
+    </message>
+    <message>
+        <source>%2. Receipt %1 is kept in the receipt journal as unconfirmed: check that it came out, and reprint it from the receipt journal (记录 → 小票记录) if it is missing.</source>
+        <translation>%2。小票 %1 已作为“未确认”记入小票记录：请检查它是否已打印出来，如果没有，请在 记录 → 小票记录 中重打。</translation>
+    </message>
+</context>
+<context>
+    <name>ProductsDialog</name>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>条码</translation>
+    </message>
+    <message>
+        <source>商品管理</source>
+        <translation>商品管理</translation>
+    </message>
+    <message>
+        <source>添加(&amp;A)</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Line %1 has no product name</source>
+        <translation>第 %1 行没有品名</translation>
+    </message>
+    <message>
+        <source>The barcode %2 on line %1 is not all digits</source>
+        <translation>第 %1 行的条码 %2 不全是数字</translation>
+    </message>
+    <message>
+        <source>The barcode %1 stands on more than one product</source>
+        <translation>条码 %1 用在了不止一个商品上</translation>
+    </message>
+</context>
+<context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>驱动器</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
@@ -1458,6 +1625,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The receipt as it would print now:</source>
         <translation>现在打印的小票：</translation>
+    </message>
+    <message>
+        <source>Merchant phone:</source>
+        <translation>商家电话：</translation>
+    </message>
+    <message>
+        <source>Closing words:</source>
+        <translation>结束语：</translation>
+    </message>
+    <message>
+        <source>Write the total in capitals as the People&apos;s Bank&apos;s rules for bills do (壹仟零壹拾伍元零肆分)</source>
+        <translation>合计大写按人民银行票据的写法（如 壹仟零壹拾伍元零肆分）</translation>
     </message>
 </context>
 <context>

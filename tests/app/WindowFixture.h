@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "platform/Desktop.h"
 #include "app/MainWindow.h"
+#include "platform/PrintFontDialog.h"
 
 #include "WindowControls.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,10 @@ public:
     {
         asked.append(text);
         askedTopmost.append(topmost);
+        if (realQuestions) {
+            auto box = MakeMessageBox(topmost ? BoxKind::YesNoTopmost : BoxKind::YesNo, text);
+            return box->exec() == QMessageBox::Yes;
+        }
         if (answers.empty())
             return false;
         const bool answer = answers.front();
@@ -50,6 +56,12 @@ public:
     {
         fontDialogOpenedWith = font;
         fontDialogColour = colour;
+        if (realFontChooser) {
+            PrintFontDialog dialog(font, colour, QApplication::activeWindow());
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            return PickedFont{dialog.selectedFont(), dialog.pickedColour()};
+        }
         return fontChoice;
     }
     std::optional<QString> chooseSaveFile(const QString &suggestedName) override
@@ -57,11 +69,15 @@ public:
         suggestedSaveNames.append(suggestedName);
         return saveFile;
     }
+    QDate today() override { return todayIs.value_or(QDate::currentDate()); }
 
     int draw = 0;
     std::deque<bool> answers;
     bool openResult = true;
     std::optional<PickedFont> fontChoice;
+    bool realFontChooser = false;    // the real chooser instead of fontChoice
+    bool realQuestions = false;      // the real Yes/No boxes instead of answers
+    std::optional<QDate> todayIs;    // the till's clock; nullopt: the real date
     std::optional<QString> saveFile; // the path the save-file chooser returns; nullopt: cancel
 
     QStringList asked;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QStringDecoder>
@@ -101,6 +102,15 @@ private slots:
                u"the receipt; if it is missing or cut short, reprint it from the receipt "
                u"journal."_s
             << int(RecordState::Unconfirmed);
+        // Near its end before the receipt, out after it: one box says so, then the question.
+        PrinterScript nearEndThenOut = PrinterScript::NearEnd();
+        nearEndThenOut.afterJob = 0x0C;
+        QTest::addRow("near end, then runs out during the job")
+            << nearEndThenOut << false << true << QString()
+            << u"The receipt printer %1 ran out of paper while printing. Load paper and check "
+               u"the receipt; if it is missing or cut short, reprint it from the receipt "
+               u"journal."_s
+            << int(RecordState::Unconfirmed);
     }
     void printerStates()
     {
@@ -174,6 +184,70 @@ private slots:
         const auto stored = receiptOne(f);
         QVERIFY(stored);
         QVERIFY(stored->record.printedText.contains(u"㐀𠮷😀"_s));
+    }
+
+    // A printer slow to answer: after half a second of waiting the window says what it waits
+    // for, with a busy cursor; both go when the print ends. A quick one shows nothing.
+    void longWaitsAreSaid_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::addColumn<bool>("said");
+        QTest::addRow("slow answers") << 900 << true;
+        QTest::addRow("quick answers") << 0 << false;
+    }
+    void longWaitsAreSaid()
+    {
+        QFETCH(int, answerDelayMs);
+        QFETCH(bool, said);
+        PrinterScript slow;
+        slow.answerDelayMs = answerDelayMs;
+        TwoWayPrinter printer(slow);
+        const QString name = printerName(printer, false);
+        WindowFixture f(settingsFor(printer, false));
+        f.desktop.answers = {false};
+        f.open();
+        addCoffee(f);
+        QStringList seen;
+        bool busy = false;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, [&] {
+            for (const QLabel *line : f.window->findChildren<QLabel *>(u"waitNotice"_s)) {
+                if (line->isVisible() && !seen.contains(line->text()))
+                    seen.append(line->text());
+            }
+            if (const QCursor *cursor = QApplication::overrideCursor())
+                busy = busy || cursor->shape() == Qt::BusyCursor;
+        });
+        watch.start();
+        print(f);
+        watch.stop();
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        const QStringList expected
+            = {u"Asking the receipt printer %1 whether it is ready…"_s.arg(name),
+               u"Waiting for the receipt printer %1 to confirm the receipt…"_s.arg(name)};
+        QCOMPARE(seen, said ? expected : QStringList());
+        QCOMPARE(busy, said);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(f.window->findChildren<QLabel *>(u"waitNotice"_s).isEmpty());
+    }
+
+    // A figure that fills its 7-byte column stands apart from the one before it on the paper:
+    // 纸巾 at 1003.00 x 1 never prints "1.001003.00".
+    void fullFiguresStandApartOnPaper()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(settingsFor(printer, false));
+        f.desktop.answers = {false};
+        f.open();
+        addGoodsLine(f, u"纸巾"_s, u"1003"_s, u"1"_s);
+        print(f);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QVERIFY(printer.waitForPrinted("\x1dV", std::chrono::seconds(5)));
+        QVERIFY(
+            printer.printed().contains(gbk(u"纸巾"_s) + "                 1003.00   1.00 1003.00"));
+        QVERIFY(!printer.printed().contains("1.001003.00"));
     }
 
     // Paper near its end is said once, not at every receipt.

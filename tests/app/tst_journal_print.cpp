@@ -278,6 +278,8 @@ private slots:
         const QSet<int> before = jobIds(m_queue, u"all"_s);
         action(f, "ActionReprintLast")->trigger();
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        // The reprint is said, with the receipt's number.
+        QCOMPARE(f.desktop.infos.last(), u"已重打第 1 号小票。"_s);
         const QSet<int> added = jobIds(m_queue, u"all"_s) - before;
         QCOMPARE(added.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(jobIds(m_queue, u"completed"_s).contains(added), JobTimeoutMs);
@@ -437,29 +439,40 @@ private slots:
     }
 
     // The menu bar: captions, shortcuts, and each command reaches its handler.
-    // A raw queue whose receipt printer nobody answers for: the job is cancelled rather than
-    // left to come out later, the cashier is told, and the journal shows no receipt.
-    void unreachableRawQueueRecordsNothing()
+    // The question comes as soon as CUPS took the job, and the record is settled by CUPS's
+    // verdict after it: a raw queue whose receipt printer nobody answers for has its job
+    // cancelled rather than left to come out later, the cashier is told at once which receipt
+    // did not print, and the journal keeps it, unconfirmed, to be reprinted from there.
+    void jobThatFailsAfterTheQuestion()
     {
         const ClosedPort closed;
         const RawQueues::DefaultRawQueue queue(u"xiaopiao-gone-%1"_s.arg(m_marker), closed.port());
         QVERIFY2(queue.ready(), "lpadmin cannot add a raw queue");
 
         WindowFixture f(fixture() + "[cups]\nundelivered=2\n");
+        f.desktop.answers = {true};
         f.open();
         addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         action(f, "ActionPrint")->trigger();
-        QCOMPARE(f.desktop.errors.size(), 1);
-        QVERIFY2(f.desktop.errors[0].contains(u"cannot be reached"_s),
-                 qPrintable(f.desktop.errors[0]));
-        QVERIFY(f.desktop.asked.isEmpty()); // the goods stay
-        QCOMPARE(f.totalEdit()->text(), u"24.00"_s);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QVERIFY(f.totalEdit()->text().isEmpty()); // the cashier went on
+        {
+            Journal journal(f.window->journalPath());
+            QCOMPARE(journal.receipt(1)->record.state, RecordState::Sending);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.desktop.infos.size(), 1, 15000);
+        QVERIFY2(f.desktop.infos[0].startsWith(u"Receipt 1 did not print. The printer \"%1\" "
+                                               u"cannot be reached"_s.arg(queue.name())),
+                 qPrintable(f.desktop.infos[0]));
+        QVERIFY(f.desktop.infos[0].endsWith(u"reprint it from the receipt journal "
+                                            u"(记录 → 小票记录)."_s));
         QString active;
         RawQueues::Run(u"lpstat"_s, {u"-o"_s, queue.name()}, &active);
         QCOMPARE(active.trimmed(), QString());
         Journal journal(f.window->journalPath());
-        QCOMPARE(journal.lastReceiptNumber(), std::nullopt);
-        QCOMPARE(journal.dayRows(QDate::currentDate()).size(), 0);
+        QCOMPARE(journal.receipt(1)->record.state, RecordState::Unconfirmed);
+        QCOMPARE(journal.dayRows(QDate::currentDate()).size(), 1);
     }
 
     // On 58 mm paper every goods line's figures come out whole on one line of the roll.
@@ -490,7 +503,7 @@ private slots:
                 QVERIFY2(line.size() <= 32, line.constData());
         }
         Journal journal(f.window->journalPath());
-        QCOMPARE(journal.receipt(1)->record.state, RecordState::Printed);
+        QTRY_COMPARE(journal.receipt(1)->record.state, RecordState::Printed);
     }
 
     void menu_data()

@@ -8,6 +8,7 @@
 
 #include "receipt/Receipt.h"
 
+#include <QAbstractFileIconProvider>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -152,6 +153,24 @@ private slots:
                               question->button(QMessageBox::No)->text()}),
                  yesNo);
         QCOMPARE(MakeMessageBox(BoxKind::Error, u"!"_s)->button(QMessageBox::Ok)->text(), ok);
+    }
+
+    // Qt's file dialog (导出 CSV, the pictures of 小票内容) names a folder's type in the shop's
+    // language, as it names everything else.
+    void fileDialogTypes_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("folder");
+        QTest::addRow("Chinese") << Chinese << u"文件夹"_s;
+        QTest::addRow("C") << QLocale::c() << u"Folder"_s;
+    }
+    void fileDialogTypes()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, folder);
+        startIn(locale);
+        QTemporaryDir dir;
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(dir.path())), folder);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include <QTimer>
+
 #include "platform/GoodsGrid.h"
 #include "receipt/Receipt.h"
 
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionGroupBox>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -422,17 +425,98 @@ private slots:
         QCOMPARE(FormatInvoiceDate(box->date()), u"2026/01/05"_s);
     }
 
-    // Typing before the first click must not change the invoice date or any box that prints.
-    void focusStartsInTheGoodsGrid()
+    // A window left open past midnight: the date box follows the new day while it holds the
+    // day it was set to at start-up; a date the cashier picked stays.
+    void dateFollowsANewDay_data()
+    {
+        QTest::addColumn<int>("pickedDaysAgo"); // -1: nothing picked
+        QTest::addColumn<int>("shownDaysFromToday");
+        QTest::addRow("untouched box moves to the new day") << -1 << 1;
+        QTest::addRow("a picked date stays") << 3 << -3;
+    }
+    void dateFollowsANewDay()
+    {
+        QFETCH(int, pickedDaysAgo);
+        QFETCH(int, shownDaysFromToday);
+        WindowFixture f;
+        const QDate today = QDate::currentDate();
+        f.desktop.todayIs = today;
+        f.open();
+        QCOMPARE(f.invoiceDateEdit()->date(), today);
+        if (pickedDaysAgo >= 0)
+            f.invoiceDateEdit()->setDate(today.addDays(-pickedDaysAgo));
+        f.desktop.todayIs = today.addDays(1);
+        auto *timer = f.window->findChild<QTimer *>(u"dayTimer"_s);
+        QVERIFY(timer);
+        timer->start(1);
+        QTRY_COMPARE(f.invoiceDateEdit()->date(), today.addDays(shownDaysFromToday));
+        // One more day later, still as it was.
+        f.desktop.todayIs = today.addDays(2);
+        QTRY_COMPARE(f.invoiceDateEdit()->date(),
+                     pickedDaysAgo < 0 ? today.addDays(2) : today.addDays(shownDaysFromToday));
+    }
+
+    // The window opens ready for the first product; typing before the first click changes
+    // neither the invoice date nor any other box that prints.
+    void focusStartsInTheProductBox()
     {
         WindowFixture f;
         f.open();
-        QCOMPARE(QApplication::focusWidget(), f.goodsGrid());
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
         const QDate today = QDate::currentDate();
         QTest::keyClicks(QApplication::focusWidget(), "1999");
+        QCOMPARE(f.productBox()->currentText(), u"1999"_s);
         QCOMPARE(f.invoiceDateEdit()->date(), today);
         for (QLineEdit *box : {f.unitPriceEdit(), f.quantityEdit(), f.amountEdit(), f.totalEdit()})
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+    }
+
+    // Enter moves along the goods entry: product, unit price (skipped when the catalogue gave
+    // it), quantity or amount, then 添加, and the focus is back in the product box.
+    void enterMovesAlongTheGoodsEntry_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price"); // typed; empty: from the catalogue
+        QTest::addColumn<bool>("byAmount"); // the amount typed, not the quantity
+        QTest::addColumn<QStringList>("line");
+        QTest::addRow("known product") << u"咖啡"_s << QString() << false
+                                       << QStringList{u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s};
+        QTest::addRow("new product") << u"Tea"_s << u"3"_s << false
+                                     << QStringList{u"Tea"_s, u"3.00"_s, u"2.00"_s, u"6.00"_s};
+        QTest::addRow("amount typed") << u"咖啡"_s << QString() << true
+                                      << QStringList{u"咖啡"_s, u"12.00"_s, u"0.17"_s, u"2.00"_s};
+    }
+    void enterMovesAlongTheGoodsEntry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(bool, byAmount);
+        QFETCH(QStringList, line);
+        WindowFixture f("[sp]\n0=咖啡|12\n");
+        f.open();
+        const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+        enter(); // an empty product box: nothing
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
+        typeInto(f.productBox(), name);
+        enter();
+        if (!price.isEmpty()) {
+            QCOMPARE(QApplication::focusWidget(), f.unitPriceEdit());
+            QTest::keyClicks(f.unitPriceEdit(), price);
+            enter();
+        }
+        QCOMPARE(QApplication::focusWidget(), f.quantityEdit());
+        if (byAmount) {
+            QTest::keyClick(f.quantityEdit(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), f.amountEdit());
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        enter();
+        QStringList row;
+        for (int c = 1; c <= 4; ++c)
+            row << f.goodsGrid()->cell(c, 1);
+        QCOMPARE(row, line);
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
+        QVERIFY(f.productBox()->lineEdit()->hasSelectedText()); // the next name replaces it
     }
 
     // Enter on a focused button clicks it, as Space does; Enter in a box clicks nothing.
@@ -462,10 +546,12 @@ private slots:
         QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
         QApplication::sendEvent(b, &repeat);
         QCOMPARE(clicked.count(), 1);
-        // Enter in a line edit clicks no button.
+        // Enter in a box outside the goods entry clicks no button.
         QSignalSpy add(f.addButton(), &QPushButton::clicked);
-        QTest::keyClick(f.quantityEdit(), Qt::Key(key), modifiers);
+        QSignalSpy print(f.printButton(), &QPushButton::clicked);
+        QTest::keyClick(f.totalEdit(), Qt::Key(key), modifiers);
         QCOMPARE(add.count(), 0);
+        QCOMPARE(print.count(), 0);
     }
 
     void settingsFileIsLoaded()
@@ -540,6 +626,12 @@ private slots:
         const auto first = box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes
                                                                              : QMessageBox::Ok;
         QCOMPARE(box->defaultButton(), box->button(first));
+        // The whole title fits the box's title bar.
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY2(box->width() >= QFontMetrics(box->font()).horizontalAdvance(title) + 100,
+                 qPrintable(QString::number(box->width())));
+        box->hide();
         // Qt's own buttons in Chinese under a Chinese locale.
         if (first == QMessageBox::Yes) {
             QCOMPARE(box->button(QMessageBox::Yes)->text(), u"是(&Y)"_s);

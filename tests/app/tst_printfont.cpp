@@ -3,7 +3,9 @@
 #include "platform/PrintFontDialog.h"
 #include "settings/FontMapping.h"
 
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QTimer>
 #include <QFontDialog>
 #include <QPushButton>
 
@@ -104,17 +106,90 @@ private slots:
         QCOMPARE(FontToString(f.window->printFont()), before);
     }
 
-    void realChooserReturnsTheFontItOpenedOn()
+    // The real chooser opens on the font as stored, a face this machine lacks included, and
+    // gives it back untouched when nothing is changed.
+    void realChooserOpensOnTheStoredFont_data()
     {
-        QFont start(u"宋体"_s, 12);
-        PrintFontDialog dialog(start, Qt::black);
-        QVERIFY(dialog.findChild<QFontDialog *>());
-        QCOMPARE(dialog.selectedFont().family(), QFont(u"宋体"_s).family());
-        QCOMPARE(dialog.selectedFont().pointSize(), 12);
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("style");
+        QFont song(u"宋体"_s, 12);
+        QTest::addRow("宋体, shown by a substitute") << song << u"常规"_s;
+        QFont missing(u"Courier Nouveau"_s, 10);
+        missing.setBold(true);
+        missing.setItalic(true);
+        missing.setUnderline(true);
+        QTest::addRow("a face nobody has") << missing << u"粗斜体"_s;
+        QFont installed(QFontDatabase::families().value(0), 9);
+        installed.setStrikeOut(true);
+        QTest::addRow("an installed face") << installed << u"常规"_s;
+    }
+    void realChooserOpensOnTheStoredFont()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, style);
+        PrintFontDialog dialog(font, Qt::black);
+        QCOMPARE(dialog.findChild<QComboBox *>(u"fontFamily"_s)->currentText(), font.family());
+        QCOMPARE(dialog.findChild<QComboBox *>(u"fontStyle"_s)->currentText(), style);
+        QCOMPARE(dialog.findChild<QComboBox *>(u"fontSize"_s)->currentText(),
+                 QString::number(font.pointSize()));
+        QCOMPARE(dialog.selectedFont(), font);
         QVERIFY(!dialog.pickedColour());
-        FontRecord record;
-        ApplyQFont(dialog.selectedFont(), record);
-        QCOMPARE(FontToString(record), u"FF000008FFFFFFF0000C006000100002宋体"_s);
+    }
+
+    void realChooserTakesWhatWasChanged()
+    {
+        PrintFontDialog dialog(QFont(u"宋体"_s, 12), Qt::black);
+        dialog.findChild<QComboBox *>(u"fontStyle"_s)->setCurrentIndex(2); // 粗体
+        auto *size = dialog.findChild<QComboBox *>(u"fontSize"_s);
+        size->setEditText(u"15"_s);
+        const QFont chosen = dialog.selectedFont();
+        QCOMPARE(chosen.family(), u"宋体"_s);
+        QCOMPARE(chosen.pointSize(), 15);
+        QVERIFY(chosen.bold());
+        QVERIFY(!chosen.italic());
+    }
+
+    // Through the window, with the real chooser: 确定 on an untouched dialog keeps the stored
+    // string to the byte; Escape, also after a change, closes the whole dialog and keeps it too.
+    void untouchedChooserKeepsTheStoredFont_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("changeFirst");
+        const QString song = u"FF000008FFFFFFF0000C006000100002宋体"_s;
+        const QString missing = u"000000FFFFFFFFF0000C006028630002黑体"_s;
+        QTest::addRow("宋体, 确定") << song << int(Qt::Key_Return) << false;
+        QTest::addRow("黑体 bold italic red, 确定") << missing << int(Qt::Key_Return) << false;
+        QTest::addRow("宋体, Escape") << song << int(Qt::Key_Escape) << false;
+        QTest::addRow("宋体, changed, Escape") << song << int(Qt::Key_Escape) << true;
+    }
+    void untouchedChooserKeepsTheStoredFont()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, key);
+        QFETCH(bool, changeFirst);
+        WindowFixture f((u"[print]\nfont="_s + stored + u"\n"_s).toUtf8());
+        f.open();
+        f.desktop.realFontChooser = true;
+        QString shownFamily;
+        bool stillOpen = true;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<PrintFontDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shownFamily = dialog->findChild<QComboBox *>(u"fontFamily"_s)->currentText();
+            if (changeFirst)
+                dialog->findChild<QComboBox *>(u"fontStyle"_s)->setCurrentIndex(3);
+            QTest::keyClick(dialog, Qt::Key(key));
+            stillOpen = dialog->isVisible();
+            if (stillOpen)
+                dialog->reject(); // so that the test goes on
+        });
+        clickFont(f);
+        QCOMPARE(shownFamily, stored.mid(32));
+        QVERIFY(!stillOpen);
+        QCOMPARE(FontToString(f.window->printFont()), stored);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

@@ -6,12 +6,15 @@
 #include "WindowFixture.h"
 
 #include "common/CupsJobs.h"
+#include "common/TwoWayPrinter.h"
 
 #include "journal/Journal.h"
 #include "platform/GoodsGrid.h"
 #include "receipt/Receipt.h"
 
 #include <QDateEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -130,20 +133,117 @@ private slots:
         QCOMPARE(f.operatorBox()->currentText(), u"AB"_s);
     }
 
-    // Keys pressed before any click go to the goods grid and change nothing that prints.
-    void typingAtStartChangesNothing()
+    // The window opens ready for the first product: keys typed before any click land in the
+    // product box, and nothing else that prints changes.
+    void typingAtStartGoesToTheProductBox()
     {
         WindowFixture f;
         f.open();
         QVERIFY(pointAtWindow(f));
-        QCOMPARE(QApplication::focusWidget(), f.goodsGrid());
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
         const QDate today = QDate::currentDate();
         QVERIFY(type(u"1999"_s));
-        QVERIFY(key(u"Up"_s));
+        QTRY_COMPARE(f.productBox()->currentText(), u"1999"_s);
         QCOMPARE(f.invoiceDateEdit()->date(), today);
         for (QLineEdit *box : {f.unitPriceEdit(), f.quantityEdit(), f.amountEdit(), f.totalEdit(),
                                f.merchantNameEdit()})
             QVERIFY2(box->text().isEmpty(), qPrintable(box->objectName()));
+    }
+
+    // A sale without the mouse: a known product found by its pinyin initials and Enter, its
+    // quantity and Enter; a new product, its price and its quantity, each with Enter; Ctrl+P
+    // prints, and the question answers to a key.
+    void keyboardSale_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::addRow("Y clears") << u"y"_s << true;
+        QTest::addRow("N keeps") << u"n"_s << false;
+        QTest::addRow("Enter is Yes") << u"Return"_s << true;
+    }
+    void keyboardSale()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        TwoWayPrinter printer;
+        WindowFixture f("[sp]\n0=咖啡|12\n1=可乐|3\n[print]\nqk=0\nhk=0\n[escpos]\n"
+                        "connection=network\nhost=127.0.0.1\nport="
+                        + QByteArray::number(printer.port()) + "\n");
+        f.desktop.realQuestions = true;
+        f.open();
+        QVERIFY(pointAtWindow(f));
+        QVERIFY(type(u"kf"_s));
+        auto *suggestions = f.window->findChild<QListWidget *>(u"ComboBox1Suggestions"_s);
+        QVERIFY(suggestions);
+        QTRY_VERIFY(suggestions->isVisible());
+        QCOMPARE(suggestions->item(0)->text(), u"咖啡"_s);
+        QVERIFY(key(u"Return"_s));
+        QTRY_COMPARE(f.productBox()->currentText(), u"咖啡"_s);
+        QCOMPARE(f.unitPriceEdit()->text(), u"12.00"_s);
+        QCOMPARE(QApplication::focusWidget(), f.quantityEdit()); // the price came with it
+        QVERIFY(type(u"2"_s));
+        QVERIFY(key(u"Return"_s));
+        QTRY_COMPARE(goodsRow(f, 1), (QStringList{u"咖啡"_s, u"12.00"_s, u"2.00"_s, u"24.00"_s}));
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
+
+        // A new product: its price is asked for.
+        QVERIFY(type(u"Tea"_s));
+        QVERIFY(key(u"Return"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), f.unitPriceEdit());
+        QVERIFY(type(u"3.5"_s));
+        QVERIFY(key(u"Return"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), f.quantityEdit());
+        QVERIFY(type(u"2"_s));
+        QVERIFY(key(u"Return"_s));
+        QTRY_COMPARE(goodsRow(f, 2), (QStringList{u"Tea"_s, u"3.50"_s, u"2.00"_s, u"7.00"_s}));
+        QCOMPARE(f.totalEdit()->text(), u"31.00"_s);
+        // Enter in the empty product box does nothing.
+        QVERIFY(key(u"ctrl+a"_s));
+        QVERIFY(key(u"BackSpace"_s));
+        QVERIFY(key(u"Return"_s));
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
+        QCOMPARE(goodsRow(f, 3), QStringList(4, QString()));
+
+        // The question is answered from the keyboard, by xdotool while it waits.
+        QTimer::singleShot(1500, [answer] { QProcess::execute(u"xdotool"_s, {u"key"_s, answer}); });
+        QVERIFY(key(u"ctrl+p"_s));
+        QTRY_COMPARE(f.desktop.asked, QStringList{u"是否清除数据？"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(f.goodsGrid()->cell(1, 1).isEmpty(), cleared, 5000);
+        QCOMPARE(f.totalEdit()->text().isEmpty(), cleared);
+        QVERIFY(printer.waitForPrinted("\x1d\x56\x42", std::chrono::seconds(5)));
+    }
+
+    // A scanner types a code and Return at its own speed, 5 ms a key, in one go.
+    static bool scan(const QString &code)
+    {
+        const QStringList typeCode = {u"type"_s, u"--delay"_s, u"5"_s, code};
+        return QProcess::execute(u"xdotool"_s, typeCode) == 0 && xdo({u"key"_s, u"Return"_s});
+    }
+
+    // A barcode scanner types digits and Enter at its own speed: a known code adds one of its
+    // product at its price; an unknown one says which code, and adds nothing. In a figure box
+    // the scanned code is taken out of it again.
+    void barcodeScanner()
+    {
+        WindowFixture f("[sp]\n0=咖啡|12\n1=可乐|3\n[barcode]\n0=6901234567892|可乐\n");
+        f.open();
+        QVERIFY(pointAtWindow(f));
+        QVERIFY(scan(u"6901234567892"_s));
+        QTRY_COMPARE(goodsRow(f, 1), (QStringList{u"可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s}));
+        QCOMPARE(QApplication::focusWidget(), f.productBox());
+
+        QVERIFY(scan(u"1234567890128"_s));
+        QTRY_COMPARE(f.desktop.infos,
+                     QStringList{u"条码 1234567890128 不是已知商品的条码，没有添加商品。"_s});
+        QCOMPARE(goodsRow(f, 2), QStringList(4, QString()));
+        QCOMPARE(f.totalEdit()->text(), u"3.00"_s);
+
+        // Scanned while the quantity box had the focus.
+        QVERIFY(clickOn(f.quantityEdit()));
+        QVERIFY(type(u"4"_s));
+        QVERIFY(scan(u"6901234567892"_s));
+        QTRY_COMPARE(goodsRow(f, 2), (QStringList{u"可乐"_s, u"3.00"_s, u"1.00"_s, u"3.00"_s}));
+        QCOMPARE(f.totalEdit()->text(), u"6.00"_s);
     }
 
     // Tab twice from the grid reaches 清除; Enter clicks it.

@@ -273,6 +273,83 @@ private slots:
         QVERIFY(Journal(f.window->journalPath()).reprints(1).isEmpty());
     }
 
+    // The dialog's preview shows the number the next receipt will get, as the print preview
+    // does: after two receipts, 000003.
+    void dialogPreviewShowsTheNextNumber()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(networkSettings(printer, "number=1\n"));
+        f.desktop.answers = {false, false};
+        f.open();
+        addCoffee(f);
+        print(f);
+        print(f);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = dialog->property("previewLines").toStringList();
+            dialog->reject();
+        });
+        f.child<QAction>("ActionReceiptContent")->trigger();
+        QVERIFY2(shown.contains(u"  小票号:000003"_s), qPrintable(shown.join(u'\n')));
+    }
+
+    // The owner sets the merchant phone and closing words and the bank's form of the capitals
+    // in the dialog: the window's read-only boxes show the words at once and at the next start,
+    // and the receipt carries them.
+    void dialogSetsTheShopsWords()
+    {
+        TwoWayPrinter printer;
+        WindowFixture f(networkSettings(printer, "").replace("[print]\n", "[print]\ndh=111\n"));
+        f.desktop.answers = {false};
+        f.open();
+        QCOMPARE(f.phoneEdit()->text(), u"111"_s);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = true;
+            const auto close = qScopeGuard([dialog] {
+                if (dialog->isVisible())
+                    dialog->reject();
+            });
+            auto *phone = dialog->findChild<QLineEdit *>(u"phoneField"_s);
+            QCOMPARE(phone->text(), u"111"_s);
+            phone->setText(u"0871-6543210"_s);
+            dialog->findChild<QLineEdit *>(u"closingField"_s)->setText(u"欢迎再来"_s);
+            dialog->findChild<QCheckBox *>(u"bankCapitalsBox"_s)->setChecked(true);
+            const QStringList lines = dialog->property("previewLines").toStringList();
+            QVERIFY(lines.contains(u"  电话:0871-6543210"_s));
+            dialog->accept();
+        });
+        f.child<QAction>("ActionReceiptContent")->trigger();
+        QVERIFY(seen);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QCOMPARE(f.phoneEdit()->text(), u"0871-6543210"_s);
+        QCOMPARE(f.closingWordsEdit()->text(), u"欢迎再来"_s);
+        QVERIFY(f.phoneEdit()->isReadOnly() && f.closingWordsEdit()->isReadOnly());
+
+        QApplication::setActiveWindow(f.window.get()); // back from the dialog
+        addGoodsLine(f, u"咖啡"_s, u"12.02"_s, u"2"_s);
+        QCOMPARE(f.totalEdit()->text(), u"24.04"_s);
+        print(f);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        QVERIFY(printer.waitForPrinted("\x1d\x56\x42", std::chrono::seconds(10)));
+        QStringEncoder gbk("GBK");
+        for (const QString &line :
+             {u"电话:0871-6543210"_s, u"欢迎再来"_s, u"合计大写:贰拾肆元零肆分\n"_s})
+            QVERIFY2(printer.printed().contains(QByteArray(gbk.encode(line))), qPrintable(line));
+
+        f.window.reset();
+        f.open();
+        QCOMPARE(f.phoneEdit()->text(), u"0871-6543210"_s);
+        QCOMPARE(f.closingWordsEdit()->text(), u"欢迎再来"_s);
+    }
+
     // The dialog shows the receipt as it would print, follows the fields, and keeps what the
     // user chose in the settings file.
     void dialogPreviewsAndKeeps()
@@ -295,7 +372,8 @@ private slots:
                     dialog->reject();
             });
             const QList<QLineEdit *> fields = dialog->findChildren<QLineEdit *>();
-            QCOMPARE(fields.size(), 4); // logo, code text, code picture, caption
+            // logo, code text, code picture, caption, phone, closing words
+            QCOMPARE(fields.size(), 6);
             const auto lines = [dialog] { return dialog->property("previewLines").toStringList(); };
             const QString picture(QChar::ObjectReplacementCharacter);
             QVERIFY(!lines().isEmpty());

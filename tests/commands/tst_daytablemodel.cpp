@@ -12,9 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DayRow row(int till, qint64 number, RecordState state = RecordState::Printed)
+DayRow row(int till, qint64 number, RecordState state = RecordState::Printed,
+           bool reprinted = false)
 {
-    return {till, number, u"09:05:00"_s, u"张三"_s, 3, u"43.80"_s, state};
+    return {till, number, u"09:05:00"_s, u"张三"_s, 3, u"43.80"_s, state, reprinted};
 }
 
 QStringList cellsOf(const DayTableModel &model, int r)
@@ -63,6 +64,12 @@ private slots:
             << row(1, 7, RecordState::Unconfirmed)
             << QStringList{u"1-000007"_s, u"09:05:00"_s, u"张三"_s, u"3"_s, u"43.80"_s, u"未确认"_s}
             << true;
+        // A reprint of it came out: the paper is there, nothing left to check.
+        QTest::addRow("unconfirmed, reprinted")
+            << row(0, 7, RecordState::Unconfirmed, true)
+            << QStringList{u"7"_s, u"09:05:00"_s, u"张三"_s,
+                           u"3"_s, u"43.80"_s,    u"未确认，已重打"_s}
+            << false;
     }
     void cellsAsShown()
     {

@@ -419,6 +419,8 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray written = file.readAll();
         QCOMPARE(written, f->journal.exportCsv(from, to));
+        // Where it went is said.
+        QCOMPARE(f->desktop.infos, QStringList{u"Exported to "_s + path + u"."_s});
         QVERIFY(written.contains(",\xE7\x8E\x8B\xE4\xBA\x94,") == (from < Day)); // 王五
     }
 
@@ -486,19 +488,22 @@ private slots:
         QVERIFY(exportButton->isEnabled());
     }
 
-    // The check of an untouched journal counts its records: the five receipts and the reprint.
+    // The check of an untouched journal counts its records and says what they are: the five
+    // receipts and the reprint.
     void verifyReportsIntact()
     {
         f->open();
         QCOMPARE(f->button("verifyButton")->text(), u"Verify records"_s);
         QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
-        QCOMPARE(f->desktop.infos, QStringList{u"All 6 records are intact."_s});
+        QCOMPARE(f->desktop.infos,
+                 QStringList{u"All 6 records are intact: 5 receipts and 1 reprints."_s});
         QCOMPARE(f->desktop.warnings, QStringList());
         QCOMPARE(f->window->findChild<QProgressDialog *>(), nullptr);
         // The window's journal records on after the check.
         RecordReprint(f->journal, 2, at(Day, 17, 0));
         QTest::mouseClick(f->button("verifyButton"), Qt::LeftButton);
-        QCOMPARE(f->desktop.infos.last(), u"All 7 records are intact."_s);
+        QCOMPARE(f->desktop.infos.last(),
+                 u"All 7 records are intact: 5 receipts and 2 reprints."_s);
     }
 
     // A journal changed outside the program: the first problem as a warning, the window as it

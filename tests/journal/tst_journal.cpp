@@ -382,7 +382,7 @@ std::optional<QList<QStringList>> parseCsv(const QString &text)
 
 const QStringList CsvHeader
     = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s, u"品名"_s,
-       u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"校验码"_s, u"更正"_s};
+       u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s,   u"更正"_s};
 
 // The hex hash of receipt `number`'s record event in the chain, as the file holds it.
 QString recordHash(const QString &path, qint64 number)
@@ -394,7 +394,7 @@ QString recordHash(const QString &path, qint64 number)
     return hashes.size() == 1 ? hashes.first() : QString();
 }
 
-// The CSV rows a stored receipt should give, its record's hash last.
+// The CSV rows a stored receipt should give, its state in words, its record's hash last.
 QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QString &hash)
 {
     const QStringList head = {QString::number(number),
@@ -403,6 +403,7 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
                               r.queue,
                               r.operatorName,
                               r.merchantName};
+    const QString state = r.state == RecordState::Printed ? u"已打印"_s : u"未确认"_s;
     QList<QStringList> rows;
     for (const GoodsLine &g : r.lines)
         rows.append(head
@@ -411,10 +412,11 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
                                   g.cells[GoodsLine::Quantity],
                                   g.cells[GoodsLine::Amount],
                                   r.total,
+                                  state,
                                   hash,
                                   {}});
     if (r.lines.isEmpty())
-        rows.append(head + QStringList{{}, {}, {}, {}, r.total, hash, {}});
+        rows.append(head + QStringList{{}, {}, {}, {}, r.total, state, hash, {}});
     return rows;
 }
 
@@ -1124,6 +1126,27 @@ private slots:
         QCOMPARE(journal.dayRows(Day.addDays(5)), QList<DayRow>());
     }
 
+    // An unconfirmed receipt shows whether a reprint of it came out; an unconfirmed or
+    // unprinted reprint does not count.
+    void dayViewKnowsAReprintCameOut()
+    {
+        Journal journal(m_path);
+        for (int i = 0; i < 3; ++i) {
+            ReceiptRecord r = ShopReceipt(at(Day, 9, i), u"李四"_s, 1);
+            r.state = RecordState::Unconfirmed;
+            recordOrFail(journal, r);
+        }
+        journal.beginReprint(1, at(Day, 10, 0), u"PDF"_s);
+        journal.beginReprint(2, at(Day, 10, 1), u"PDF"_s, RecordState::Unconfirmed);
+        const RecordKey failed
+            = journal.beginReprint(3, at(Day, 10, 2), u"PDF"_s, RecordState::Sending);
+        journal.settle(failed, RecordState::Unprinted);
+        QList<bool> reprinted;
+        for (const DayRow &row : journal.dayRows(Day))
+            reprinted.append(row.reprinted);
+        QCOMPARE(reprinted, (QList<bool>{true, false, false}));
+    }
+
     // A day of more rows than a view's model would fetch at once: all are read and no read is
     // left open, so this connection records after another has written meanwhile.
     void dayViewLeavesNoReadOpen()
@@ -1218,7 +1241,7 @@ private slots:
         r.lines[0].cells[GoodsLine::Name] = product;
         recordOrFail(journal, r);
         const QString row
-            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,%2,\r\n"_s;
+            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,已打印,%2,\r\n"_s;
         const QString hash = recordHash(m_path, 1);
         QCOMPARE(hash.size(), 64);
         const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written, hash);
@@ -1236,7 +1259,7 @@ private slots:
         recordOrFail(journal, r);
         const QString text
             = CsvHeader.join(u',')
-              + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00,"_s
+              + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00,已打印,"_s
               + recordHash(m_path, 1) + u",\r\n"_s;
         QCOMPARE(QString::fromUtf8(journal.exportCsv(Day, Day).mid(3)), text);
     }
@@ -1500,7 +1523,8 @@ private slots:
             (QStringList{QString::fromLatin1(first.toHex()), QString::fromLatin1(second.toHex()),
                          QString::fromLatin1(third.toHex())}));
         const QByteArray csv = journal.exportCsv(Day, Day);
-        QVERIFY(csv.endsWith(",31.00," + first.toHex() + ",\r\n"));
+        QVERIFY(
+            csv.endsWith(",31.00,\xE5\xB7\xB2\xE6\x89\x93\xE5\x8D\xB0," + first.toHex() + ",\r\n"));
     }
 
     // A version-3 journal comes into the chain whole: every row kept, one record event each

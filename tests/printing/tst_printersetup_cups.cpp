@@ -1,3 +1,4 @@
+#include "common/ClosedPort.h"
 #include "common/ReceiptPrinter.h"
 #include "base/Error.h"
 #include "printing/CupsQueue.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -78,9 +80,14 @@ private slots:
 
     void probeOfAQueue()
     {
+        // The printer behind a socket:// queue is tried: here it takes the connection.
         const ProbeResult raw = ProbePrinter(queueNamed(m_rawQueue));
         QVERIFY2(raw.ready && raw.text.contains(u"no driver"_s), qPrintable(raw.text));
+        QVERIFY2(raw.text.contains(u"127.0.0.1:%1, can be reached"_s.arg(m_printer->port())),
+                 qPrintable(raw.text));
         QVERIFY(!raw.answers);
+        QVERIFY(m_printer->waitForJobs(1, 5s)); // the probe's connection, with nothing in it
+        QVERIFY(m_printer->jobs().first().isEmpty());
 
         QVERIFY(RawQueues::Run(u"cupsreject"_s, {m_rawQueue}));
         const ProbeResult refusing = ProbePrinter(queueNamed(m_rawQueue));
@@ -89,13 +96,38 @@ private slots:
         QVERIFY2(refusing.text.contains(u"not accepting jobs"_s), qPrintable(refusing.text));
     }
 
+    // A queue CUPS calls ready in front of a printer that cannot be reached is not ready; a
+    // queue whose printer cannot be asked (a driver's PDF printer) says so.
+    void probeBehindTheQueue()
+    {
+        ClosedPort closed;
+        QVERIFY(closed.port() != 0);
+        const QString unreachable
+            = u"xiaopiao-unreachable-%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(
+            RawQueues::CreateWithUri(unreachable, u"socket://127.0.0.1:%1"_s.arg(closed.port())));
+        const ProbeResult away = ProbePrinter(queueNamed(unreachable));
+        RawQueues::Delete(unreachable);
+        QVERIFY(!away.ready);
+        QVERIFY2(away.text.startsWith(u"The queue \"%1\" takes jobs, but the printer behind it, "
+                                      u"127.0.0.1:%2, cannot be reached: "_s.arg(unreachable)
+                                          .arg(closed.port())),
+                 qPrintable(away.text));
+
+        const ProbeResult drawn = ProbePrinter(queueNamed(m_drawnQueue));
+        QVERIFY(drawn.ready);
+        QVERIFY2(drawn.text.endsWith(u"The printer itself cannot be asked."_s),
+                 qPrintable(drawn.text));
+    }
+
     // A raw queue gets the slip's bytes as they are; a driver's queue gets no job.
     void testSlipOnQueues()
     {
+        const qsizetype before = m_printer->jobs().size();
         const QString said = PrintTestSlip(queueNamed(m_rawQueue), 48, false, true);
         QVERIFY2(said.contains(m_rawQueue), qPrintable(said));
-        QVERIFY2(m_printer->waitForJobs(1, 60s), "the raw queue sent nothing");
-        QCOMPARE(m_printer->jobs().first(), EncodeTestSlip(48, false));
+        QVERIFY2(m_printer->waitForJobs(before + 1, 60s), "the raw queue sent nothing");
+        QCOMPARE(m_printer->jobs().value(before), EncodeTestSlip(48, false));
 
         const QString drawn = PrintTestSlip(queueNamed(m_drawnQueue), 48, false, true);
         QVERIFY2(drawn.contains(u"print a normal receipt"_s), qPrintable(drawn));
@@ -129,7 +161,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("CUPS_SERVERROOT", home.path().toLocal8Bit());
-    QCoreApplication app(argc, argv);
+    // The test slip draws a line its code page lacks in a font.
+    QGuiApplication app(argc, argv);
     TestPrinterSetupCups test;
     return QTest::qExec(&test, argc, argv);
 }

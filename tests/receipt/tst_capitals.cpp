@@ -95,6 +95,50 @@ private slots:
         QCOMPARE(AmountInCapitals(amount), text);
     }
 
+    // The People's Bank's form for bills, as 小票内容 offers it: the whole text after the label.
+    void bankForm_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        // A zero 角 before a 分 writes 零; no 整 after 分.
+        QTest::addRow("1015.04") << 1015.04 << u"壹仟零壹拾伍元零肆分"_s;
+        QTest::addRow("16409.02") << 16409.02 << u"壹万陆仟肆佰零玖元零贰分"_s;
+        QTest::addRow("325.04") << 325.04 << u"叁佰贰拾伍元零肆分"_s;
+        QTest::addRow("10.05") << 10.05 << u"壹拾元零伍分"_s;
+        QTest::addRow("3.45") << 3.45 << u"叁元肆角伍分"_s;
+        QTest::addRow("1680.32") << 1680.32 << u"壹仟陆佰捌拾元叁角贰分"_s;
+        // 整 after 元; a sum ending in 角 needs none.
+        QTest::addRow("1") << 1.0 << u"壹元整"_s;
+        QTest::addRow("10") << 10.0 << u"壹拾元整"_s;
+        QTest::addRow("1409.50") << 1409.50 << u"壹仟肆佰零玖元伍角"_s;
+        QTest::addRow("100.10") << 100.10 << u"壹佰元壹角"_s;
+        // A 零 between 万 (or 亿) and a lower section.
+        QTest::addRow("1002000") << 1002000.0 << u"壹佰万零贰仟元整"_s;
+        QTest::addRow("107000.53") << 107000.53 << u"壹拾万零柒仟元伍角叁分"_s;
+        QTest::addRow("100005") << 100005.0 << u"壹拾万零伍元整"_s;
+        QTest::addRow("10005") << 10005.0 << u"壹万零伍元整"_s;
+        QTest::addRow("1000200") << 1000200.0 << u"壹佰万零贰佰元整"_s;
+        QTest::addRow("1010000") << 1010000.0 << u"壹佰零壹万元整"_s;
+        QTest::addRow("10200000") << 10200000.0 << u"壹仟零贰拾万元整"_s;
+        QTest::addRow("100000000") << 100000000.0 << u"壹亿元整"_s;
+        QTest::addRow("100000005") << 100000005.0 << u"壹亿零伍元整"_s;
+        QTest::addRow("120000000") << 120000000.0 << u"壹亿贰仟万元整"_s;
+        QTest::addRow("100005000") << 100005000.0 << u"壹亿零伍仟元整"_s;
+        QTest::addRow("99999999.99")
+            << 99999999.99 << u"玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s;
+        // Below one yuan no 元; nothing at all is 零元整.
+        QTest::addRow("0.05") << 0.05 << u"伍分"_s;
+        QTest::addRow("0.50") << 0.5 << u"伍角"_s;
+        QTest::addRow("0") << 0.0 << u"零元整"_s;
+        QTest::addRow("-3.04") << -3.04 << u"负叁元零肆分"_s;
+    }
+    void bankForm()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(AmountInBankCapitals(amount), text);
+    }
+
     void refused_data()
     {
         QTest::addColumn<double>("amount");

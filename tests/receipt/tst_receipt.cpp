@@ -236,9 +236,20 @@ private slots:
         QTest::addRow("price 2.50, three spaces")
             << QStringList{u"a"_s, u"2.50"_s, u"10.00"_s, u"25.00"_s}
             << u"a                      2.50  10.00  25.00"_s;
-        QTest::addRow("10-byte amount whole")
+        // A figure that fills or overflows its column gets a space before it, so that it never
+        // runs into the figure before it.
+        QTest::addRow("10-byte figures whole, a space before each")
             << QStringList{u"a"_s, u"1234567.00"_s, u"1.00"_s, u"1234567.00"_s}
-            << u"a                   1234567.00   1.001234567.00"_s;
+            << u"a                    1234567.00   1.00 1234567.00"_s;
+        QTest::addRow("7-byte amount after the quantity")
+            << QStringList{u"纸巾"_s, u"1003.00"_s, u"1.00"_s, u"1003.00"_s}
+            << u"纸巾                 1003.00   1.00 1003.00"_s;
+        QTest::addRow("20-byte name then a 7-byte price")
+            << QStringList{u"一二三四五六七八九十"_s, u"1003.00"_s, u"1.00"_s, u"1003.00"_s}
+            << u"一二三四五六七八九十 1003.00   1.00 1003.00"_s;
+        QTest::addRow("6-byte figures keep their place")
+            << QStringList{u"a"_s, u"999.00"_s, u"99.00"_s, u"999.00"_s}
+            << u"a                    999.00  99.00 999.00"_s;
         QTest::addRow("cells as they are") << QStringList{u"a"_s, u"2.5"_s, u"x"_s, QString()}
                                            << u"a                       2.5      x       "_s;
         // Kept, so that a printer draws it, and counted as wide as it is drawn.

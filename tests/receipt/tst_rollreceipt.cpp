@@ -214,8 +214,29 @@ private slots:
         const QStringList elements = ElementsOf(ComposeRollReceipt(in, 48));
         const qsizetype at = elements.indexOf(u"  a"_s);
         QVERIFY(at > 0);
-        QCOMPARE(elements.value(at + 1), spaces(21) + u"1234567.00   1.001234567.00"_s);
+        QCOMPARE(elements.value(at + 1), spaces(19) + u" 1234567.00   1.00 1234567.00"_s);
         QCOMPARE(elements.value(at - 1), u"  品名"_s + spaces(16) + FigureHeadings); // it fits
+    }
+
+    // A figure that fills its 7-byte column stands apart from the one before it on both rolls,
+    // through the printer's wrap: 1.00 and 1003.00 never read as 1.001003.00.
+    void fullFiguresStayApart_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("figures");
+        QTest::addRow("80 mm") << 48 << u"纸巾                 1003.00   1.00 1003.00"_s;
+        QTest::addRow("58 mm") << 32 << u" 1003.00   1.00 1003.00"_s;
+    }
+    void fullFiguresStayApart()
+    {
+        QFETCH(int, columns);
+        QFETCH(QString, figures);
+        ReceiptInput in = CoffeeReceipt();
+        in.lines[0] = {u"纸巾"_s, u"1003.00"_s, u"1.00"_s, u"1003.00"_s};
+        const QStringList paper = paperLines(ComposeRollReceipt(in, columns), columns);
+        const qsizetype at = lineWith(paper, figures);
+        QVERIFY2(at >= 0, qPrintable(paper.join(u'\n')));
+        QVERIFY(paper.filter(u"1.001003"_s).isEmpty());
     }
 
     // The fault this mends: a long name pushed the figures of its line across the edge of

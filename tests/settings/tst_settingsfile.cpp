@@ -447,6 +447,51 @@ private slots:
         QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
     }
 
+    // What this program adds to the file only once it is used: the products' barcodes in a
+    // section of their own, the bank's form of the capitals, and the phone and closing words
+    // set in 小票内容, written where start-up reads them. A file that never used them is
+    // written without them.
+    void newKeysOnlyOnceUsed()
+    {
+        writeText(u"[sp]\n0=咖啡|12\n[print]\ndh=111\n"_s);
+        Settings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QVERIFY(s.barcodes.isEmpty());
+        QCOMPARE(save(m_path, s), QString());
+        const QByteArray untouched = readBytes();
+        QVERIFY2(!untouched.contains("[barcode]") && !untouched.contains("bankcapitals"),
+                 untouched.constData());
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"111"_s));
+        QCOMPARE(stored(u"print"_s, u"jsy"_s), std::nullopt);
+
+        s.barcodes = {{u"6901234567892"_s, u"咖啡"_s}, {u"12345670"_s, u"Tea"_s}};
+        s.receiptContent.bankCapitals = true;
+        s.receiptContent.phone = u"222"_s;
+        s.receiptContent.closing = u"再见"_s;
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"barcode"_s, u"0"_s), std::optional<QString>(u"6901234567892|咖啡"_s));
+        QCOMPARE(stored(u"barcode"_s, u"1"_s), std::optional<QString>(u"12345670|Tea"_s));
+        QCOMPARE(stored(u"receipt"_s, u"bankcapitals"_s), std::optional<QString>(u"1"_s));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"222"_s));
+        QCOMPARE(stored(u"print"_s, u"jsy"_s), std::optional<QString>(u"再见"_s));
+
+        Settings back = layoutState();
+        QCOMPARE(load(m_path, back), QString());
+        QCOMPARE(back.barcodes, s.barcodes);
+        QVERIFY(back.receiptContent.bankCapitals);
+        QCOMPARE(back.merchant.phone, u"222"_s);
+        QCOMPARE(back.merchant.closing, u"再见"_s);
+        QCOMPARE(back.receiptContent.phone, std::nullopt);
+
+        // Taken back: the keys say so.
+        back.barcodes.clear();
+        back.receiptContent.bankCapitals = false;
+        QCOMPARE(save(m_path, back), QString());
+        QCOMPARE(stored(u"barcode"_s, u"0"_s), std::nullopt);
+        QCOMPARE(stored(u"receipt"_s, u"bankcapitals"_s), std::optional<QString>(u"0"_s));
+        QCOMPARE(stored(u"print"_s, u"dh"_s), std::optional<QString>(u"222"_s));
+    }
+
     // What a load could not read goes back into the file unchanged, after the good entries,
     // so nothing in the file is lost and the next start reports it again.
     void unreadEntriesAreWrittenBack()
