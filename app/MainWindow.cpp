@@ -4,7 +4,10 @@
 #include "platform/Desktop.h"
 #include "entry/GoodsEntry.h"
 #include "base/Conversions.h"
+#include "entry/Tender.h"
 #include "platform/KeyboardHabits.h"
+#include "platform/CounterSettingsDialog.h"
+#include "platform/PaymentDialog.h"
 #include "platform/SuggestionList.h"
 #include "app/ProductsDialog.h"
 #include "settings/FontMapping.h"
@@ -36,6 +39,9 @@ constexpr const char *StartUpQuestion
     = QT_TRANSLATE_NOOP("MainWindow", "您想到墨梭软件工作室官网下载最新软件吗？");
 constexpr const char *GridFullMessage = QT_TRANSLATE_NOOP("MainWindow", "数量超过最大量");
 constexpr const char *ClearQuestion = QT_TRANSLATE_NOOP("MainWindow", "是否清除数据？");
+constexpr const char *CopyQuestion
+    = QT_TRANSLATE_NOOP("MainWindow", "这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？\n"
+                                      "选“否”则记为一笔新的销售。");
 constexpr const char *NoReceiptYet = QT_TRANSLATE_NOOP("MainWindow", "小票记录中还没有小票。");
 constexpr const char *UnknownBarcode
     = QT_TRANSLATE_NOOP("MainWindow", "条码 %1 不是已知商品的条码，没有添加商品。");
@@ -180,10 +186,13 @@ void MainWindow::connectMenu()
     connect(ui->ActionPrinterSetup, &QAction::triggered, this, guarded(&MainWindow::setUpPrinter));
     connect(ui->ActionReceiptContent, &QAction::triggered, this,
             guarded(&MainWindow::editReceiptContent));
+    connect(ui->ActionCounterSettings, &QAction::triggered, this,
+            guarded(&MainWindow::editCounterSettings));
     connect(ui->ActionProducts, &QAction::triggered, this, guarded(&MainWindow::manageProducts));
     connect(ui->ActionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->ActionJournal, &QAction::triggered, this, guarded(&MainWindow::openJournal));
     connect(ui->ActionReprintLast, &QAction::triggered, this, guarded(&MainWindow::reprintLast));
+    connect(ui->ActionShiftClose, &QAction::triggered, this, guarded(&MainWindow::closeShift));
     connect(ui->ActionAbout, &QAction::triggered, this, guarded(&MainWindow::showAbout));
 }
 
@@ -389,6 +398,7 @@ void MainWindow::addGoodsLine()
     }
 
     const GoodsEntry::AddLine add = GoodsEntry::PrepareAdd(input);
+    m_lastPrint.reset();
     totalEdit()->setText(add.total);
     goodsGrid()->setLine(*free, add.line);
     if (GoodsEntry::RememberProduct(m_catalogue, input.name, add.price))
@@ -402,6 +412,7 @@ void MainWindow::addGoodsLine()
 
 void MainWindow::clearGoods()
 {
+    m_lastPrint.reset();
     goodsGrid()->clearNormalCells();
     totalEdit()->clear();
 }
@@ -412,9 +423,38 @@ void MainWindow::printReceipt()
 {
     followToday();
     saveSettings();
-    printing().printReceipt(receiptInput(), m_printFont, escposOptions());
+    if (!printedCopy()) {
+        ReceiptInput input = receiptInput();
+        if (m_settings.counter().payment) {
+            const std::optional<PaymentLines> paid
+                = PaymentDialog::Ask(Tender::TotalFen(input.total), this);
+            if (!paid)
+                return;
+            input.payment = *paid;
+        }
+        const qint64 number = printing().printReceipt(input, m_printFont, escposOptions());
+        m_lastPrint = LastPrint{number, input.lines, input.total};
+    }
     if (AskYesNo(tr(ClearQuestion)))
         clearButton()->click();
+}
+
+// Pressing 打印 again after answering No to the clear question is how a shop asks for a
+// second paper of the same sale: a copy is a reprint of it, never a second sale.
+bool MainWindow::printedCopy()
+{
+    if (!m_lastPrint)
+        return false;
+    const GoodsLines lines = goodsGrid()->lines();
+    for (int i = 0; i < GoodsLineCount; ++i) {
+        if (lines[i].cells != m_lastPrint->lines[i].cells)
+            return false;
+    }
+    if (totalEdit()->text() != m_lastPrint->total
+        || !AskYesNo(tr(CopyQuestion).arg(m_lastPrint->number)))
+        return false;
+    printing().reprint(m_lastPrint->number, m_printFont, escposOptions());
+    return true;
 }
 
 void MainWindow::chooseFont()
@@ -541,6 +581,12 @@ EscPosOptions MainWindow::escposOptions() const
     return options;
 }
 
+CounterContext MainWindow::counterContext() const
+{
+    return {m_printFont, escposOptions(), margins(), merchantNameEdit()->text(),
+            operatorBox()->currentText()};
+}
+
 // ---- Menu commands --------------------------------------------------------------------------
 
 void MainWindow::openPreview()
@@ -594,6 +640,16 @@ void MainWindow::editReceiptContent()
                                   escposOptions(), keep, this);
 }
 
+// Kept and saved at once, as the printer set-up's choice.
+void MainWindow::editCounterSettings()
+{
+    CounterSettingsDialog dialog(m_settings.counter(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const CounterSetup chosen = dialog.chosen();
+    saveSettings([&](Settings &s) { s.counter = chosen; });
+}
+
 // As the printer set-up: the list is saved at once, or nothing changes.
 void MainWindow::manageProducts()
 {
@@ -636,7 +692,13 @@ void MainWindow::openJournal()
         = [this](qint64 number) { printing().reprint(number, m_printFont, escposOptions()); };
     actions.printSummary = [this](QDate day) { printDaySummary(day); };
     actions.merchantName = [this] { return merchantNameEdit()->text(); };
+    actions.counter = [this] { return counterContext(); };
     printing().showJournal(actions, this);
+}
+
+void MainWindow::closeShift()
+{
+    printing().closeShift(counterContext(), this);
 }
 
 void MainWindow::reprintLast()

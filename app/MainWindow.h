@@ -19,6 +19,7 @@
 // one guard that shows them in the standard error box.
 
 #include "app/PrintCommandsLoader.h"
+#include "base/GoodsLine.h"
 #include "entry/ProductCatalogue.h"
 #include "entry/ProductSearch.h"
 #include "settings/FontString.h"
@@ -29,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class MainWindow;
@@ -113,15 +115,22 @@ private:
     // Menu commands.
     void openPreview();
     void editReceiptContent();
+    void editCounterSettings();
     void manageProducts();
     void showProducts(const Products &products, const Barcodes &barcodes);
     void setUpPrinter();
     void openJournal();
     void reprintLast();
+    void closeShift();
     void showAbout();
 
     ReceiptInput receiptInput() const;
     EscPosOptions escposOptions() const;
+    // What the till's money papers print with now.
+    CounterContext counterContext() const;
+    // The same goods right after a print: true when the cashier chose a copy of it, which has
+    // printed then.
+    bool printedCopy();
     void printDaySummary(QDate day);
 
     void setPrintFont(const FontRecord &font);
@@ -167,6 +176,15 @@ private:
     bool m_settleAfterPaint = false;
     QString m_journalPath;
     std::unique_ptr<PrintCommands> m_printing;
+    // The last receipt printed and the goods it had, until the goods change: 打印 on them
+    // again offers a copy.
+    struct LastPrint
+    {
+        qint64 number = 0;
+        GoodsLines lines;
+        QString total;
+    };
+    std::optional<LastPrint> m_lastPrint;
     bool m_centred = false;
     // The day the date box was set to by the program; a date the cashier picks stays.
     QDate m_dateSetTo;

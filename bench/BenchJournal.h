@@ -133,7 +133,8 @@ inline bool Generate(const QString &path, qint64 receipts, QDate firstDay, qint6
         // Back to version 3, without the tables later versions add: the migration creates
         // them and chains the receipts.
         ok = ok && q.exec(u"DROP TABLE chain"_s) && q.exec(u"DROP TABLE pictures"_s)
-             && q.exec(u"DROP TABLE shop_sync"_s) && q.exec(u"PRAGMA user_version = 3"_s)
+             && q.exec(u"DROP TABLE shop_sync"_s) && q.exec(u"DROP TABLE refund_lines"_s)
+             && q.exec(u"DROP TABLE money"_s) && q.exec(u"PRAGMA user_version = 3"_s)
              && q.exec(u"COMMIT"_s) && q.exec(u"PRAGMA journal_mode = WAL"_s);
         std::fprintf(stderr, "printed text: %lld bytes a receipt on average\n",
                      static_cast<long long>(textBytes / receipts));

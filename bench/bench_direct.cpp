@@ -159,6 +159,31 @@ BENCHMARK(BM_PrintReceiptConfirmed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50);
 
+// The print command with the counter taking payments, from the 收款 box's Enter (the payment
+// facts given) to the printer's confirmation: the receipt with its 实收 / 找零 / 支付方式 lines and
+// its payment record written in the receipt's transaction. Arg 0: without payment, as today.
+void BM_PrintPaidReceiptConfirmed(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    TwoWayPrinter printer;
+    Settings settings;
+    settings.receiptPrinter = TwoWaySetup(printer);
+    SettingsStore store;
+    store.set(settings);
+    Printing printing(folder.filePath(u"receipts.db"_s), store);
+    ReceiptInput input = BenchData::FullReceipt();
+    if (state.range(0) == 1)
+        input.payment = PaymentLines{PaymentMethod::Cash, 100000, 100000 - 2490};
+    for (auto _ : state)
+        printing.printReceipt(input, FontRecord{}, EscPosOptions{});
+}
+BENCHMARK(BM_PrintPaidReceiptConfirmed)
+    ->ArgName("payment")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+
 // The same plain print with a shop server set up that cannot be reached (a closed port on
 // 127.0.0.1) against none: the sync thread tries, fails and backs off while the cashier
 // prints, and each print only nudges it. Arg 0: no [shop]; 1: the server unreachable.

@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <optional>
@@ -129,6 +130,92 @@ void BM_DaySummary(benchmark::State &state)
     });
 }
 BENCHMARK(BM_DaySummary)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Days of the big journal with corrections: ten voids and ten refunds each, recorded once
+// through the journal (chained, as a till records them) on the first run that needs them.
+constexpr int CorrectedDays = 20;
+QDate correctedDay(qint64 iteration)
+{
+    return FirstDay.addDays(500 + int(iteration % CorrectedDays));
+}
+
+bool correctDays(Journal &journal)
+{
+    if (journal.summary(correctedDay(0)).voids > 0)
+        return true;
+    for (int d = 0; d < CorrectedDays; ++d) {
+        const QDate day = correctedDay(d);
+        const qint64 first = qint64(day.toJulianDay() - FirstDay.toJulianDay()) * PerDay + 1;
+        const QDateTime evening(day, QTime(20, 0));
+        for (int i = 0; i < 10; ++i) {
+            journal.recordVoid({first + i * 7, evening, u"张三"_s, u"开错小票"_s});
+            RefundRecord refund;
+            refund.receipt = first + 500 + i * 7;
+            refund.at = evening;
+            refund.operatorName = u"李四"_s;
+            const RefundableLine line = journal.refundable(refund.receipt).first();
+            refund.lines = {{line.line, u"1.00"_s, line.refundFen(100)}};
+            journal.beginRefund(refund);
+        }
+    }
+    return true;
+}
+
+// The day's summary with its voids and refunds netted (warm, and cold as BM_DaySummary).
+void BM_DaySummaryCorrected(benchmark::State &state)
+{
+    if (bigJournal().isEmpty())
+        return state.SkipWithError("no journal");
+    {
+        Journal journal(bigJournal());
+        correctDays(journal);
+    }
+    const bool cold = state.range(0) != 0;
+    std::optional<Journal> journal(std::in_place, bigJournal());
+    qint64 iteration = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            journal.reset();
+            dropFromPageCache(bigJournal());
+            journal.emplace(bigJournal());
+            state.ResumeTiming();
+        }
+        const DaySummary summary = journal->summary(correctedDay(iteration++));
+        if (summary.voids != 10 || summary.refunds != 10)
+            return state.SkipWithError("a day without its corrections");
+    }
+}
+BENCHMARK(BM_DaySummaryCorrected)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The shift close's figures over a shift of 10,000 receipts (a journal of its own, with a
+// hundred voids and refunds), and on the big journal right after a close.
+void BM_ShiftFigures(benchmark::State &state)
+{
+    QString path;
+    QTemporaryDir folder;
+    if (state.range(0) == 0) {
+        path = folder.filePath(u"shift.db"_s);
+        if (!BenchJournal::Generate(path, 10'000, FirstDay, 10'000))
+            return state.SkipWithError("no journal");
+        Journal journal(path);
+        for (int i = 0; i < 100; ++i)
+            journal.recordVoid({1 + i * 13, QDateTime(FirstDay, QTime(21, 0)), u"张三"_s, u"x"_s});
+    } else if (path = bigJournal(); path.isEmpty()) {
+        return state.SkipWithError("no journal");
+    }
+    Journal journal(path);
+    if (state.range(0) == 1 && journal.shiftFigures(0).money.sales > 0)
+        journal.recordShift({QDateTime::currentDateTime(), u"张三"_s, 0, 0, 0});
+    qint64 sales = 0;
+    for (auto _ : state) {
+        const ShiftFigures figures = journal.shiftFigures(10000);
+        sales = figures.money.sales;
+        benchmark::DoNotOptimize(figures);
+    }
+    state.counters["receipts"] = double(sales);
+}
+BENCHMARK(BM_ShiftFigures)->ArgName("big")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One receipt as the print command records it: the write lock, the number, the inserts, and
 // the commit, which waits until the disk has the record.

@@ -1,5 +1,7 @@
 #include "DayTableModel.h"
 
+#include "base/Conversions.h"
+
 #include <QColor>
 #include <QCoreApplication>
 
@@ -17,6 +19,8 @@ static_assert(std::size(ColumnHeadings) == DayTableModel::ColumnCount);
 // The marks of the state column: a printed receipt needs none.
 constexpr const char *SendingMark = QT_TRANSLATE_NOOP("JournalWindow", "发送中");
 constexpr const char *UnconfirmedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认");
+constexpr const char *VoidedMark = QT_TRANSLATE_NOOP("JournalWindow", "已作废");
+constexpr const char *RefundedMark = QT_TRANSLATE_NOOP("JournalWindow", "已退货 %1");
 // An unconfirmed receipt one of whose reprints came out: it is on paper.
 constexpr const char *ReprintedMark = QT_TRANSLATE_NOOP("JournalWindow", "未确认，已重打");
 
@@ -46,6 +50,11 @@ QVariant displayed(const DayRow &row, int column)
     case DayTableModel::TotalColumn:
         return row.total;
     case DayTableModel::StateColumn:
+        // A correction says more than the print's state.
+        if (row.voided)
+            return translated(VoidedMark);
+        if (row.refundedFen != 0)
+            return translated(RefundedMark).arg(Conversions::FormatFen(row.refundedFen));
         if (row.state == RecordState::Printed)
             return QVariant();
         if (row.state == RecordState::Sending)
@@ -89,7 +98,7 @@ QVariant DayTableModel::data(const QModelIndex &index, int role) const
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (index.column() == StateColumn && !settled(row))
+        if (index.column() == StateColumn && (!settled(row) || row.voided || row.refundedFen != 0))
             return QColor(Qt::red);
         return QVariant();
     default:

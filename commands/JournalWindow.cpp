@@ -9,6 +9,7 @@
 #include "platform/ReceiptView.h"
 #include "receipt/Receipt.h"
 #include "receipt/ReceiptPicture.h"
+#include "receipt/Reprint.h"
 #include "shop/ShopBook.h"
 
 #include <QBoxLayout>
@@ -36,6 +37,8 @@ namespace {
 constexpr const char *WindowTitle = QT_TRANSLATE_NOOP("JournalWindow", "小票记录");
 constexpr const char *DayLabel = QT_TRANSLATE_NOOP("JournalWindow", "日期：");
 constexpr const char *ReprintButton = QT_TRANSLATE_NOOP("JournalWindow", "重打");
+constexpr const char *VoidButton = QT_TRANSLATE_NOOP("JournalWindow", "作废");
+constexpr const char *RefundButton = QT_TRANSLATE_NOOP("JournalWindow", "退货");
 constexpr const char *SummaryButton = QT_TRANSLATE_NOOP("JournalWindow", "日结");
 constexpr const char *FromLabel = QT_TRANSLATE_NOOP("JournalWindow", "从");
 constexpr const char *ToLabel = QT_TRANSLATE_NOOP("JournalWindow", "到");
@@ -113,6 +116,16 @@ DaySummaryInput DaySummaryFor(const DaySummary &summary, QDate day, const QStrin
     input.totalFen = summary.totalFen;
     for (const OperatorTotal &op : summary.operators)
         input.operators.append({op.operatorName, op.receipts, op.totalFen});
+    input.voids = summary.voids;
+    input.voidFen = summary.voidFen;
+    input.refunds = summary.refunds;
+    input.refundFen = summary.refundFen;
+    for (const ShiftClose &shift : summary.shifts) {
+        // In the shop's summary each close says its till.
+        const QString who = shift.till == 0 ? shift.operatorName
+                                            : u"%1#%2"_s.arg(shift.operatorName).arg(shift.till);
+        input.shifts.append({shift.time, who, shift.expectedFen, shift.countedFen});
+    }
     return input;
 }
 
@@ -185,9 +198,10 @@ QString shopIntactText(const BookCheck &)
 } // namespace
 
 JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *parent,
-                             ShopAccess shop)
+                             ShopAccess shop, Corrections corrections)
     : QDialog(parent)
     , m_actions(std::move(actions))
+    , m_corrections(std::move(corrections))
     , m_shopAccess(std::move(shop))
     , m_tillBook(journal)
     , m_journalPath(journal.path())
@@ -222,6 +236,11 @@ void JournalWindow::createWidgets()
     m_text = new ReceiptView(this);
     m_reprintNote = new QLabel(this);
     m_reprintButton = button(tr(ReprintButton), this, "reprintButton");
+    m_voidButton = button(tr(VoidButton), this, "voidButton");
+    m_refundButton = button(tr(RefundButton), this, "refundButton");
+    // Without a counter to print with, this till's receipts are not corrected here.
+    m_voidButton->setVisible(m_corrections.offered());
+    m_refundButton->setVisible(m_corrections.offered());
     m_summaryButton = button(tr(SummaryButton), this, "summaryButton");
     m_exportFrom = dateBox(this, "exportFrom");
     m_exportTo = dateBox(this, "exportTo");
@@ -279,6 +298,8 @@ void JournalWindow::layOutWidgets()
     toLabel->setBuddy(m_exportTo);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_reprintButton);
+    bottom->addWidget(m_voidButton);
+    bottom->addWidget(m_refundButton);
     bottom->addWidget(m_summaryButton);
     bottom->addSpacing(24);
     bottom->addWidget(fromLabel);
@@ -301,7 +322,9 @@ void JournalWindow::layOutWidgets()
     setTabOrder(m_dayPicker, m_table);
     setTabOrder(m_table, m_text);
     setTabOrder(m_text, m_reprintButton);
-    setTabOrder(m_reprintButton, m_summaryButton);
+    setTabOrder(m_reprintButton, m_voidButton);
+    setTabOrder(m_voidButton, m_refundButton);
+    setTabOrder(m_refundButton, m_summaryButton);
     setTabOrder(m_summaryButton, m_exportFrom);
     setTabOrder(m_exportFrom, m_exportTo);
     setTabOrder(m_exportTo, m_exportButton);
@@ -332,6 +355,8 @@ void JournalWindow::connectWidgets()
     connect(m_exportFrom, &QDateEdit::dateChanged, this, &JournalWindow::updateButtons);
     connect(m_exportTo, &QDateEdit::dateChanged, this, &JournalWindow::updateButtons);
     connect(m_reprintButton, &QPushButton::clicked, this, guard(&JournalWindow::reprintClicked));
+    connect(m_voidButton, &QPushButton::clicked, this, guard(&JournalWindow::voidClicked));
+    connect(m_refundButton, &QPushButton::clicked, this, guard(&JournalWindow::refundClicked));
     connect(m_summaryButton, &QPushButton::clicked, this, guard(&JournalWindow::summaryClicked));
     connect(m_exportButton, &QPushButton::clicked, this, guard(&JournalWindow::exportClicked));
     connect(m_verifyButton, &QPushButton::clicked, this, guard(&JournalWindow::verifyClicked));
@@ -365,7 +390,8 @@ void JournalWindow::refresh()
 
 JournalWindow::Shown JournalWindow::tillShown() const
 {
-    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText, {}};
+    return {&m_tillBook,     m_actions, m_corrections, ExportFileName, &tillSummaryText,
+            &tillIntactText, {}};
 }
 
 // The shop's receipts are shown only: reprints and the summary receipt are each till's own.
@@ -378,8 +404,8 @@ JournalWindow::Shown JournalWindow::shopShown() const
     OpenBook open = [server = m_shopAccess.server, till = m_shopAccess.till] {
         return std::make_unique<ShopBook>(server, till);
     };
-    return {nullptr,          actions,         ShopExportFileName,
-            &ShopSummaryText, &shopIntactText, std::move(open)};
+    return {nullptr,         actions,        {}, ShopExportFileName, &ShopSummaryText,
+            &shopIntactText, std::move(open)};
 }
 
 OpenBook JournalWindow::shownOpener() const
@@ -481,7 +507,9 @@ void JournalWindow::showSelected()
     }
     const std::optional<ShownReceipt> receipt
         = readShown([&](const ReceiptBook &book) { return book.receipt(*ref); });
-    const QString text = receipt ? receipt->printedText : QString();
+    QString text = receipt ? receipt->printedText : QString();
+    if (receipt && receipt->voided)
+        text = InsertUnderMerchant(text, VoidMark.toString());
     const int dots = PaperDotsForColumns(m_text->columns());
     m_text->setReceipt(text, printedPictures(text, dots), dots);
     if (receipt && !receipt->reprints.isEmpty()) {
@@ -515,9 +543,23 @@ QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int d
     return printed;
 }
 
+const DayRow *JournalWindow::selectedRow() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    return &m_model->rows().at(rows.constFirst().row());
+}
+
 void JournalWindow::updateButtons()
 {
     m_reprintButton->setEnabled(m_shown.actions.reprint && selectedRef().has_value());
+    // A void receipt is corrected already; one not known to have printed is checked first.
+    const DayRow *row = selectedRow();
+    const bool correctable = m_shown.corrections.offered() && row && !row->voided
+                             && row->state != RecordState::Sending;
+    m_voidButton->setEnabled(correctable && row->refundedFen == 0);
+    m_refundButton->setEnabled(correctable);
     m_exportButton->setEnabled(m_exportFrom->date() <= m_exportTo->date());
 }
 
@@ -527,6 +569,48 @@ void JournalWindow::reprintClicked()
     if (!ref || !m_shown.actions.reprint)
         return;
     m_shown.actions.reprint(ref->number);
+    loadDay(ref);
+}
+
+void JournalWindow::voidClicked()
+{
+    const DayRow *row = selectedRow();
+    if (!row || !m_shown.corrections.offered())
+        return;
+    const ReceiptRef ref = row->ref();
+    VoidDialog dialog(ref.number, row->total, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The list shows the void even when its slip could not print.
+    try {
+        m_shown.corrections.voidReceipt(ref.number, dialog.reason(), dialog.printSlip());
+    } catch (...) {
+        loadDay(ref);
+        throw;
+    }
+    loadDay(ref);
+}
+
+void JournalWindow::refundClicked()
+{
+    const DayRow *row = selectedRow();
+    if (!row || !m_shown.corrections.offered())
+        return;
+    const ReceiptRef ref = row->ref();
+    RefundDialog dialog(ref.number, m_tillBook.refundable(ref.number), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    RefundRequest request;
+    request.receipt = ref.number;
+    request.lines = dialog.refund();
+    request.method = dialog.method();
+    // A refund kept as unconfirmed shows in the list whatever is said of it.
+    try {
+        m_shown.corrections.refund(request);
+    } catch (...) {
+        loadDay(ref);
+        throw;
+    }
     loadDay(ref);
 }
 

@@ -12,6 +12,7 @@
 // window's business, reached through JournalActions, which records what it prints. Errors are
 // XpError exceptions, shown in the standard error box by the guard every handler runs in.
 
+#include "commands/Corrections.h"
 #include "commands/PrintCommands.h"
 #include "journal/Journal.h"
 #include "journal/ReceiptBook.h"
@@ -63,8 +64,9 @@ class JournalWindow : public QDialog
 public:
     // Shows today, of this till. The window reads `journal` while it lives: destroy it before
     // the journal, and before `shop.sync`.
+    // `corrections` void and refund this till's receipts; none offers neither.
     JournalWindow(Journal &journal, JournalActions actions, QWidget *parent = nullptr,
-                  ShopAccess shop = {});
+                  ShopAccess shop = {}, Corrections corrections = {});
     ~JournalWindow() override;
 
     QDate day() const;
@@ -81,6 +83,7 @@ private:
         const ReceiptBook *book = nullptr;
         // The main window's actions on the book's receipts: this till's own only.
         JournalActions actions;
+        Corrections corrections;
         const char *exportFileName = nullptr;
         QString (*summaryText)(const BookDaySummary &, QDate day, const QString &merchant)
             = nullptr;
@@ -114,11 +117,15 @@ private:
     void updateButtons();
 
     void reprintClicked();
+    void voidClicked();
+    void refundClicked();
+    const DayRow *selectedRow() const;
     void summaryClicked();
     void exportClicked();
     void verifyClicked();
 
     JournalActions m_actions;
+    Corrections m_corrections;
     ShopAccess m_shopAccess;
     TillBook m_tillBook;
     QString m_journalPath;
@@ -132,6 +139,8 @@ private:
     ReceiptView *m_text = nullptr;
     QLabel *m_reprintNote = nullptr;
     QPushButton *m_reprintButton = nullptr;
+    QPushButton *m_voidButton = nullptr;
+    QPushButton *m_refundButton = nullptr;
     QPushButton *m_summaryButton = nullptr;
     QDateEdit *m_exportFrom = nullptr;
     QDateEdit *m_exportTo = nullptr;

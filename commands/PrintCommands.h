@@ -9,6 +9,7 @@
 // settings store among it: the window holds it, and the commands read where receipts go, what
 // they carry and the shop's server from it at the time they need them.
 
+#include "base/Margins.h"
 #include "base/ReceiptPaper.h"
 #include "receipt/DaySummary.h"
 #include "receipt/EscPos.h"
@@ -26,12 +27,24 @@ class QWidget;
 class SettingsStore;
 struct ReceiptInput;
 
+// What the till's money papers (a void slip, a refund slip, the shift report) print with: the
+// window's print font, paper and margins, the merchant and the operator at the counter now.
+struct CounterContext
+{
+    FontRecord font;
+    EscPosOptions escpos;
+    Margins margins;
+    QString merchantName;
+    QString operatorName;
+};
+
 // What the journal window asks of the main window.
 struct JournalActions
 {
     std::function<void(qint64 number)> reprint;  // the main window prints and records it
     std::function<void(QDate day)> printSummary; // the main window prints the day summary
     std::function<QString()> merchantName;       // for the summary shown in the window
+    std::function<CounterContext()> counter;     // for voids and refunds; none: not offered
 };
 
 // The till's receipt printer as the set-up shows and chooses it.
@@ -56,8 +69,9 @@ public:
     virtual ~PrintCommands() = default;
 
     // Printing's commands, on the journal the commands were loaded for.
-    virtual void printReceipt(const ReceiptInput &input, const FontRecord &font,
-                              const EscPosOptions &escpos)
+    // Returns the receipt's number in the journal.
+    virtual qint64 printReceipt(const ReceiptInput &input, const FontRecord &font,
+                                const EscPosOptions &escpos)
         = 0;
     // True when the reprint printed; false when it is kept unconfirmed (the cashier was told).
     virtual bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) = 0;
@@ -82,6 +96,9 @@ public:
         = 0;
     // Shows the journal window until it is closed.
     virtual void showJournal(const JournalActions &actions, QWidget *parent) = 0;
+    // Shows the shift close (ShiftDialog) until it is closed: the figures since the last close,
+    // the X report printed on request, and the close recorded and its report printed on 确定.
+    virtual void closeShift(const CounterContext &counter, QWidget *parent) = 0;
     // Shows the printer set-up (PrinterSetupDialog) until it is closed; `choose` keeps the
     // printer the user makes this till's receipt printer.
     virtual void setUpPrinter(const ChosenReceiptPrinter &current,

@@ -7,6 +7,7 @@
 #include "commands/PrintPreview.h"
 #include "commands/PrinterSetupDialog.h"
 #include "commands/ReceiptContentDialog.h"
+#include "commands/ShiftDialog.h"
 #include "platform/Desktop.h"
 #include "platform/WaitNotice.h"
 #include "printing/Printing.h"
@@ -41,10 +42,10 @@ public:
     }
     ~ModulePrintCommands() override { QObject::disconnect(m_settingsChanged); }
 
-    void printReceipt(const ReceiptInput &input, const FontRecord &font,
-                      const EscPosOptions &escpos) override
+    qint64 printReceipt(const ReceiptInput &input, const FontRecord &font,
+                        const EscPosOptions &escpos) override
     {
-        m_printing.printReceipt(input, font, escpos);
+        return m_printing.printReceipt(input, font, escpos);
     }
     bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos) override
     {
@@ -116,8 +117,14 @@ public:
     void showJournal(const JournalActions &actions, QWidget *parent) override
     {
         const ShopAccess shop{m_shopKeywords, m_shop.till, m_shopSync.get()};
-        JournalWindow window(m_printing.journal(), actions, parent, shop);
+        JournalWindow window(m_printing.journal(), actions, parent, shop,
+                             CorrectionsOn(m_printing, actions.counter));
         window.exec();
+    }
+    void closeShift(const CounterContext &counter, QWidget *parent) override
+    {
+        ShiftDialog dialog(m_printing, counter, parent);
+        dialog.exec();
     }
     void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,
                       QWidget *parent) override

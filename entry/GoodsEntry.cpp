@@ -62,12 +62,24 @@ AddLine PrepareAdd(const AddInput &input)
     // A sum past the largest double would print as "inf" and block every later add.
     if (!std::isfinite(total + amount))
         throw XpError(TotalTooLargeText(input.total, input.amount));
+    // A sale takes goods out: a zero or negative line would count in the day as a sale.
+    // Refunds are records of their own, made from the journal window.
+    if (std::round(quantity * 100) <= 0)
+        throw XpError(NotPositiveText(QuantityBox));
+    if (std::round(amount * 100) <= 0)
+        throw XpError(NotPositiveText(AmountBox));
 
     AddLine line;
     line.total = FormatMoney(total + amount);
     line.line.cells = {input.name, FormatMoney(price), FormatMoney(quantity), FormatMoney(amount)};
     line.price = price;
     return line;
+}
+
+QString NotPositiveText(const char *box)
+{
+    return QCoreApplication::translate("GoodsEntry", "The %1 must be more than 0.00")
+        .arg(QCoreApplication::translate("GoodsEntry", box));
 }
 
 QString TotalTooLargeText(const QString &total, const QString &amount)

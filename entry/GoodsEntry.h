@@ -3,6 +3,7 @@
 #include "base/GoodsLine.h"
 #include "entry/ProductCatalogue.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -44,8 +45,15 @@ std::optional<int> FirstFreeLine(const GoodsLines &lines);
 bool NothingToAdd(const AddInput &input);
 
 // Converts every box first (total when not empty, amount, unit price, quantity) so that a
-// failing box changes nothing; throws XpError naming the first box that fails.
+// failing box changes nothing; throws XpError naming the first box that fails. A quantity or
+// an amount that is not above zero once rounded to two decimals is refused, naming its box.
 AddLine PrepareAdd(const AddInput &input);
+
+// The boxes a refusal names, translated in the context "GoodsEntry".
+inline constexpr const char *QuantityBox = QT_TRANSLATE_NOOP("GoodsEntry", "quantity");
+inline constexpr const char *AmountBox = QT_TRANSLATE_NOOP("GoodsEntry", "amount");
+// The refusal of a quantity or amount that is zero or below.
+QString NotPositiveText(const char *box);
 
 // The refusal of an add whose new total is past the largest number.
 QString TotalTooLargeText(const QString &total, const QString &amount);

@@ -104,6 +104,9 @@ QStringList describe(const Loaded &l, bool fontWithSize)
     for (const QString &text : {content.logo, content.qrText, content.qrImage, content.qrCaption})
         lines.append(QStringLiteral("content ") + Escaped(text));
     lines.append(QStringLiteral("number %1").arg(int(content.number)));
+    lines.append(QStringLiteral("counter payment %1 copies %2")
+                     .arg(int(s.counter.payment))
+                     .arg(s.counter.copies));
     lines.append(
         QStringLiteral("shop %1 till %2").arg(Escaped(s.shopServer.server)).arg(s.shopServer.till));
     return lines;

@@ -43,7 +43,7 @@ namespace Csv {
 QStringList ReceiptHeadings()
 {
     return {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s, u"品名"_s,
-            u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s};
+            u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s,   u"更正"_s};
 }
 
 int StateColumn()
@@ -65,7 +65,8 @@ QString StateText(const QString &stored)
 QList<bool> ReceiptTextColumns()
 {
     // The queue, operator, merchant and product.
-    return {false, false, false, true, true, true, true, false, false, false, false, false, false};
+    return {false, false, false, true,  true,  true,  true,
+            false, false, false, false, false, false, false};
 }
 
 void AppendRow(QByteArray &csv, const QStringList &fields, const QList<bool> &textColumns)

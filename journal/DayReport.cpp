@@ -1,5 +1,7 @@
 #include "DayReport.h"
 
+#include "base/Conversions.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -18,10 +20,26 @@ QString DayRow::numberText() const
     return u"%1-%2"_s.arg(till).arg(number, NumberDigits, 10, QChar(u'0'));
 }
 
-DaySummary SummarizeDay(const QList<OperatorTotal> &groups, qint64 reprints)
+QString CorrectionMark(bool voided, qint64 refundedFen)
+{
+    if (voided)
+        return u"已作废"_s;
+    if (refundedFen != 0)
+        return u"已退货 "_s + Conversions::FormatFen(refundedFen);
+    return QString();
+}
+
+DaySummary SummarizeDay(const QList<OperatorTotal> &groups, qint64 reprints,
+                        const QList<MoneyGroup> &corrections, const QList<ShiftClose> &shifts)
 {
     DaySummary summary;
     summary.reprints = reprints;
+    summary.shifts = shifts;
+    const MoneyTotals money = SummarizeMoney(corrections);
+    summary.voids = money.voids;
+    summary.voidFen = money.voidFen;
+    summary.refunds = money.refunds;
+    summary.refundFen = money.refundFen;
     for (const OperatorTotal &group : groups) {
         summary.receipts += group.receipts;
         summary.totalFen += group.totalFen;

@@ -20,12 +20,35 @@ namespace {
 
 QString tableOf(const RecordKey &key)
 {
-    return key.kind == RecordKey::Kind::Receipt ? u"receipts"_s : u"reprints"_s;
+    switch (key.kind) {
+    case RecordKey::Kind::Receipt:
+        return u"receipts"_s;
+    case RecordKey::Kind::Reprint:
+        return u"reprints"_s;
+    case RecordKey::Kind::Money:
+        break;
+    }
+    return u"money"_s;
 }
 
 QString keyColumnOf(const RecordKey &key)
 {
     return key.kind == RecordKey::Kind::Receipt ? u"number"_s : u"id"_s;
+}
+
+// The chain's kind of a record's events: a money record's is its own kind.
+QLatin1StringView chainKindOf(const QSqlDatabase &db, const RecordKey &key)
+{
+    switch (key.kind) {
+    case RecordKey::Kind::Receipt:
+        return JournalChain::ReceiptKind;
+    case RecordKey::Kind::Reprint:
+        return JournalChain::ReprintKind;
+    case RecordKey::Kind::Money:
+        break;
+    }
+    return JournalChain::MoneyKindOf(
+        SingleValue(db, u"SELECT kind FROM money WHERE id = ?"_s, {key.id}).toString());
 }
 
 // Only times the columns can hold: the day must have four-digit years.
@@ -92,9 +115,11 @@ RecordKey Journal::beginReceipt(const ReceiptRecord &record,
         JournalChain::ReceiptRows stored(db, number);
         if (!stored.next())
             throw std::logic_error("the receipt just written is not there");
-        JournalChain::Writer(db).append(JournalChain::ReceiptKind, number,
-                                        JournalChain::RecordEvent, stored.state(), stored.jobId(),
-                                        stored.recordForm(stored.state(), stored.jobId()));
+        JournalChain::Writer chain(db);
+        chain.append(JournalChain::ReceiptKind, number, JournalChain::RecordEvent, stored.state(),
+                     stored.jobId(), stored.recordForm(stored.state(), stored.jobId()));
+        if (record.sale)
+            writeSaleFacts(db, chain, number, record);
         return RecordKey{RecordKey::Kind::Receipt, number};
     });
 }
@@ -135,9 +160,7 @@ void Journal::settle(const RecordKey &key, RecordState state, int jobId)
         Run(update, {stateWord(state), jobId, jobId, key.id});
         // A record that is not there has nothing to settle, and the chain no event for it.
         if (update.numRowsAffected() > 0) {
-            const QLatin1StringView kind = key.kind == RecordKey::Kind::Receipt
-                                               ? JournalChain::ReceiptKind
-                                               : JournalChain::ReprintKind;
+            const QLatin1StringView kind = chainKindOf(db, key);
             const qint64 storedJobId = SingleValue(db,
                                                    u"SELECT job_id FROM %1 WHERE %2 = ?"_s.arg(
                                                        tableOf(key), keyColumnOf(key)),
@@ -174,6 +197,9 @@ QList<UnsettledRecord> Journal::unsettled() const
         collect(RecordKey::Kind::Reprint,
                 u"SELECT id, receipt, queue, job_title, job_id FROM reprints "
                 u"WHERE state = 'sending' ORDER BY id"_s);
+        // Refund slips.
+        collect(RecordKey::Kind::Money, u"SELECT id, receipt, queue, job_title, job_id FROM money "
+                                        u"WHERE state = 'sending' ORDER BY id"_s);
         return result;
     });
 }

@@ -2,6 +2,8 @@
 
 #include "DayReport.h"
 #include "JournalEvents.h"
+#include "MoneyRecords.h"
+#include "MoneyReport.h"
 #include "RecordState.h"
 
 #include "base/Error.h"
@@ -19,10 +21,10 @@
 class QSqlDatabase;
 class Journal;
 
-// A record of either kind, by its table's key: a receipt's number or a reprint's id.
+// A record by its table's key: a receipt's number, a reprint's or a money record's id.
 struct RecordKey
 {
-    enum class Kind { Receipt, Reprint };
+    enum class Kind { Receipt, Reprint, Money };
     Kind kind = Kind::Receipt;
     qint64 id = 0;
 
@@ -65,6 +67,9 @@ struct ReceiptRecord
     // The pictures its text names, each kept once in the journal however many receipts print
     // it (see Journal::picture); written, not read back with the receipt.
     QList<JournalPicture> pictures;
+    // How it was paid and how many copies came out; written as a record of its own in the
+    // receipt's transaction when given (Journal::saleFacts reads it back).
+    std::optional<SaleFacts> sale;
 };
 
 struct StoredReceipt
@@ -99,7 +104,7 @@ struct PrintOutcome
 struct ChainCheck
 {
     bool intact = true;   // false when a problem was found or the check was stopped
-    qint64 records = 0;   // receipts and reprints checked
+    qint64 records = 0;   // receipts, reprints and money records checked
     qint64 receipts = 0;  // of them, receipts
     qint64 reprints = 0;  // and reprints
     QString problem;      // the user's text naming the first altered or missing record; empty
@@ -174,6 +179,34 @@ public:
     // The day's receipts but unprinted ones, by number.
     QList<DayRow> dayRows(QDate day) const;
     DaySummary summary(QDate day) const;
+
+    // ---- The till's money (MoneyRecords.h); sources: JournalMoney.cpp.
+
+    // How receipt `number` was paid; nullopt for a receipt recorded without (method unknown,
+    // one copy).
+    std::optional<SaleFacts> saleFacts(qint64 number) const;
+    // Voids receipt `number`, which must have printed or be unconfirmed, and be neither void
+    // already nor refunded in part (XpError with the user's text: JournalErrors::AlreadyVoid,
+    // VoidAfterRefund, NoSuchReceipt). Committed at once.
+    RecordKey recordVoid(const VoidRecord &record);
+    // The void of receipt `number`, if it has one.
+    std::optional<VoidRecord> voidOf(qint64 number) const;
+    // The goods lines of receipt `number` with what earlier refunds took of them; throws
+    // XpError (NoSuchReceipt) for a receipt that never printed.
+    QList<RefundableLine> refundable(qint64 number) const;
+    // Writes and commits a refund of receipt `record.receipt` in the state the record gives,
+    // its text textForId(id) when given. Refused (XpError) for a void receipt, no lines, a line
+    // the receipt lacks, a quantity or amount not above zero, or more than the receipt sold of
+    // a line less earlier refunds (not unprinted ones).
+    RecordKey beginRefund(const RefundRecord &record,
+                          const std::function<QString(qint64 id)> &textForId = {});
+    // The refunds of receipt `number`, oldest first, whatever their state.
+    QList<RefundRecord> refundsOf(qint64 number) const;
+    // Closes the shift: the record of the figures since the last close (shiftFigures).
+    RecordKey recordShift(const ShiftRecord &record);
+    // The figures since the last shift close (every record before the first), with the float
+    // the drawer started with.
+    ShiftFigures shiftFigures(qint64 floatFen) const;
 
     // The receipts printed from `from` to `to` (both included) as CSV for a spreadsheet: UTF-8
     // with a byte order mark, CRLF line ends, fields quoted where they must be, a header row,

@@ -5,6 +5,7 @@
 // sources only; every name here is used unqualified through `using namespace JournalAccess`.
 
 #include "Journal.h"
+#include "JournalChain.h"
 #include "SqlSupport.h"
 
 #include <QDate>
@@ -52,6 +53,12 @@ enum class Access { Read, Write };
 QString errorText(const QString &path, const QSqlError &error, Access access);
 // Not a database, or one whose pages are damaged.
 bool isUnusable(const QSqlError &error);
+
+// Writes the payment facts of `record` (record.sale, which must be set), just written as
+// receipt `number`, and chains them through `chain`, which wrote the receipt's event; inside
+// the receipt's write transaction (JournalMoney.cpp).
+void writeSaleFacts(const QSqlDatabase &db, JournalChain::Writer &chain, qint64 number,
+                    const ReceiptRecord &record);
 
 } // namespace JournalAccess
 

@@ -12,6 +12,7 @@ namespace JournalChain {
 namespace {
 
 constexpr QLatin1StringView Tag("xiaopiao-journal-chain-1");
+constexpr QLatin1StringView MoneyTag("xiaopiao-journal-chain-2");
 constexpr int HashBytes = 32;
 
 void appendText(QByteArray &bytes, QByteArrayView utf8)
@@ -62,7 +63,49 @@ enum ReprintColumn {
     ReprintJobId
 };
 
+// The columns MoneyRows reads, by position: the form's order.
+enum MoneyColumn {
+    MoneyId,
+    MoneyKindColumn,
+    MoneyReceipt,
+    MoneyDay,
+    MoneyTime,
+    MoneyOperator,
+    MoneyMethod,
+    AmountFen,
+    TenderedFen,
+    ChangeFen,
+    Copies,
+    FloatFen,
+    CountedFen,
+    Reason,
+    MoneyQueue,
+    MoneyText,
+    MoneyJobTitle,
+    MoneyState,
+    MoneyJobId
+};
+
 } // namespace
+
+QLatin1StringView MoneyKindOf(QStringView word)
+{
+    for (QLatin1StringView kind : MoneyKinds) {
+        if (word == kind)
+            return kind;
+    }
+    return {};
+}
+
+Form Form::Money(QLatin1StringView event, QLatin1StringView kind, qint64 key)
+{
+    Form form;
+    appendText(form.m_bytes, QByteArrayView(MoneyTag));
+    appendText(form.m_bytes, QByteArrayView(event));
+    appendText(form.m_bytes, QByteArrayView(kind));
+    appendInteger(form.m_bytes, key);
+    return form;
+}
 
 Form::Form(QLatin1StringView event, QLatin1StringView kind, qint64 key)
 {
@@ -97,7 +140,8 @@ QByteArray Hash(const QByteArray &previous, const QByteArray &form)
 
 QByteArray SettleForm(QLatin1StringView kind, qint64 key, const QString &state, qint64 jobId)
 {
-    Form form(SettleEvent, kind, key);
+    Form form = MoneyKindOf(QString(kind)).isEmpty() ? Form(SettleEvent, kind, key)
+                                                     : Form::Money(SettleEvent, kind, key);
     form.text(state);
     form.integer(jobId);
     return form.bytes();
@@ -251,6 +295,108 @@ QByteArray ReprintRows::recordForm(const QString &state, qint64 jobId) const
     form.integer(receipt());
     for (int column : {ReprintDay, ReprintTime, ReprintQueue, ReprintJobTitle})
         form.text(m_query.value(column).toString());
+    form.text(state);
+    form.integer(jobId);
+    return form.bytes();
+}
+
+// ---- MoneyRows
+
+MoneyRows::MoneyRows(const QSqlDatabase &db, std::optional<qint64> only, bool lines)
+{
+    m_rows = Prepare(db, uR"(SELECT id, kind, receipt, day, time, CAST(operator AS BLOB),
+        method, amount_fen, tendered_fen, change_fen, copies, float_fen, counted_fen,
+        CAST(reason AS BLOB), CAST(queue AS BLOB), CAST(printed_text AS BLOB),
+        CAST(job_title AS BLOB), state, job_id FROM money %1 ORDER BY id)"_s.arg(
+                             only ? u"WHERE id = ?"_s : QString()));
+    if (only)
+        Run(m_rows, {*only});
+    else
+        Run(m_rows);
+    if (!lines)
+        return;
+    m_lines = Prepare(db, uR"(SELECT refund, position, line, CAST(quantity AS BLOB), amount_fen
+        FROM refund_lines %1 ORDER BY refund, position)"_s.arg(only ? u"WHERE refund = ?"_s
+                                                                    : QString()));
+    if (only)
+        Run(m_lines, {*only});
+    else
+        Run(m_lines);
+    m_lineReady = NextRow(m_lines);
+}
+
+bool MoneyRows::next()
+{
+    m_linesForm.clear();
+    m_lineCount = 0;
+    if (!NextRow(m_rows)) {
+        if (m_lineReady && !m_stray)
+            m_stray = m_lines.value(0).toLongLong();
+        return false;
+    }
+    const qint64 own = id();
+    while (m_lineReady) {
+        const qint64 refund = m_lines.value(0).toLongLong();
+        if (refund > own)
+            break;
+        if (refund < own) {
+            if (!m_stray)
+                m_stray = refund;
+        } else {
+            ++m_lineCount;
+            appendInteger(m_linesForm, m_lines.value(1).toLongLong());
+            appendInteger(m_linesForm, m_lines.value(2).toLongLong());
+            appendText(m_linesForm, QByteArrayView(m_lines.value(3).toByteArray()));
+            appendInteger(m_linesForm, m_lines.value(4).toLongLong());
+        }
+        m_lineReady = NextRow(m_lines);
+    }
+    return true;
+}
+
+qint64 MoneyRows::id() const
+{
+    return m_rows.value(MoneyId).toLongLong();
+}
+
+QString MoneyRows::kind() const
+{
+    return m_rows.value(MoneyKindColumn).toString();
+}
+
+qint64 MoneyRows::receipt() const
+{
+    return m_rows.value(MoneyReceipt).toLongLong();
+}
+
+QString MoneyRows::state() const
+{
+    return m_rows.value(MoneyState).toString();
+}
+
+qint64 MoneyRows::jobId() const
+{
+    return m_rows.value(MoneyJobId).toLongLong();
+}
+
+QByteArray MoneyRows::recordForm(QLatin1StringView eventKind, const QString &state,
+                                 qint64 jobId) const
+{
+    const QSqlQuery &r = m_rows;
+    Form form = Form::Money(RecordEvent, eventKind, id());
+    form.integer(id());
+    form.text(kind());
+    form.integer(receipt());
+    for (int column : {MoneyDay, MoneyTime})
+        form.text(r.value(column).toString());
+    form.utf8(r.value(MoneyOperator).toByteArray());
+    form.text(r.value(MoneyMethod).toString());
+    for (int column : {AmountFen, TenderedFen, ChangeFen, Copies, FloatFen, CountedFen})
+        form.integer(r.value(column).toLongLong());
+    for (int column : {Reason, MoneyQueue, MoneyText, MoneyJobTitle})
+        form.utf8(r.value(column).toByteArray());
+    form.integer(m_lineCount);
+    form.encoded(m_linesForm);
     form.text(state);
     form.integer(jobId);
     return form.bytes();

@@ -56,7 +56,16 @@ struct ChainEvent
 
     bool receipt() const { return kind == ReceiptKind; }
     bool reprint() const { return kind == ReprintKind; }
+    bool money() const { return !MoneyKindOf(kind).isEmpty(); }
 };
+
+// A money record named by the chain: with its receipt while its row is there.
+QString moneyProblem(const QSqlDatabase &db, const QString &kind, qint64 id)
+{
+    const QVariant receipt = SingleValue(db, u"SELECT receipt FROM money WHERE id = ?"_s, {id});
+    return receipt.isValid() ? JournalErrors::MoneyRecordChanged(kind, id, receipt.toLongLong())
+                             : JournalErrors::MoneyRecordMissing(kind, id);
+}
 
 // One check on one snapshot of the file. A pass over the chain in order, merged with the
 // receipts (and their goods lines) and the reprints, each read once in key order: each kind's
@@ -71,6 +80,7 @@ public:
         , m_progress(progress)
         , m_receipts(db)
         , m_reprints(db)
+        , m_money(db)
     {}
 
     ChainCheck run()
@@ -108,6 +118,7 @@ private:
                                        u"FROM chain ORDER BY seq"_s);
         m_receiptRow = m_receipts.next();
         m_reprintRow = m_reprints.next();
+        m_moneyRow = m_money.next();
         QByteArray previous(32, '\0');
         qint64 expected = 1;
         while (NextRow(chain)) {
@@ -147,8 +158,13 @@ private:
             return receiptForm(e);
         if (e.event == RecordEvent && e.reprint())
             return reprintForm(e);
+        if (e.event == RecordEvent && e.money())
+            return moneyForm(e);
         if (e.event == SettleEvent && (e.receipt() || e.reprint()))
             return SettleForm(e.receipt() ? ReceiptKind : ReprintKind, e.key, e.state, e.jobId);
+        // Only a refund prints a paper of its own, whose job is settled.
+        if (e.event == SettleEvent && e.kind == RefundKind)
+            return SettleForm(RefundKind, e.key, e.state, e.jobId);
         return problem(e.seq, JournalErrors::ChainEntryChanged(e.seq));
     }
 
@@ -184,6 +200,24 @@ private:
         return form;
     }
 
+    std::optional<QByteArray> moneyForm(const ChainEvent &e)
+    {
+        if (e.key <= m_lastMoney)
+            return problem(e.seq, changed(e));
+        if (m_moneyRow && m_money.id() < e.key) {
+            return problem(e.seq, JournalErrors::MoneyRecordAdded(m_money.kind(), m_money.id(),
+                                                                  m_money.receipt()));
+        }
+        if (!m_moneyRow || m_money.id() > e.key)
+            return problem(e.seq, JournalErrors::MoneyRecordMissing(e.kind, e.key));
+        if (const std::optional<qint64> stray = m_money.strayLines())
+            return problem(e.seq, JournalErrors::MoneyRecordAdded(RefundKind, *stray, 0));
+        QByteArray form = m_money.recordForm(MoneyKindOf(e.kind), e.state, e.jobId);
+        m_moneyRow = m_money.next();
+        m_lastMoney = e.key;
+        return form;
+    }
+
     // A row's state and job id are those of its last event, up to the first problem found.
     void checkStates()
     {
@@ -198,17 +232,23 @@ private:
             UNION ALL
             SELECT c.seq, c.kind, c.record, p.receipt, c.state, c.job_id, p.state, p.job_id
             FROM reprints AS p JOIN chain AS c ON c.seq = (SELECT MAX(seq) FROM chain
-                WHERE kind = 'reprint' AND record = p.id))
+                WHERE kind = 'reprint' AND record = p.id)
+            UNION ALL
+            SELECT c.seq, c.kind, c.record, m.receipt, c.state, c.job_id, m.state, m.job_id
+            FROM money AS m JOIN chain AS c ON c.seq = (SELECT MAX(seq) FROM chain
+                WHERE kind = m.kind AND record = m.id))
             WHERE (chained_state IS NOT state OR chained_job IS NOT job_id) AND seq < ?
             ORDER BY seq LIMIT 1)"_s,
                                   {m_found ? m_found->seq : PastTheChain});
         if (NextRow(states)) {
             const qint64 key = states.value(2).toLongLong();
             const qint64 receipt = states.value(3).toLongLong();
+            const QString kind = states.value(1).toString();
             m_found = ChainProblem{states.value(0).toLongLong(),
-                                   states.value(1).toString() == ReceiptKind
-                                       ? JournalErrors::ReceiptChanged(key)
-                                       : JournalErrors::ReprintChanged(receipt, key)};
+                                   kind == ReceiptKind ? JournalErrors::ReceiptChanged(key)
+                                   : kind == ReprintKind
+                                       ? JournalErrors::ReprintChanged(receipt, key)
+                                       : JournalErrors::MoneyRecordChanged(kind, key, receipt)};
         }
     }
 
@@ -224,6 +264,13 @@ private:
         } else if (m_reprintRow) {
             m_found = ChainProblem{
                 PastTheChain, JournalErrors::ReprintAdded(m_reprints.receipt(), m_reprints.id())};
+        } else if (m_moneyRow) {
+            m_found = ChainProblem{
+                PastTheChain,
+                JournalErrors::MoneyRecordAdded(m_money.kind(), m_money.id(), m_money.receipt())};
+        } else if (const std::optional<qint64> stray = m_money.strayLines()) {
+            m_found = ChainProblem{PastTheChain,
+                                   JournalErrors::MoneyRecordAdded(RefundKind, *stray, 0)};
         }
     }
 
@@ -247,6 +294,8 @@ private:
             return JournalErrors::ReceiptChanged(e.key);
         if (e.reprint())
             return reprintProblem(m_db, e.key);
+        if (e.money())
+            return moneyProblem(m_db, e.kind, e.key);
         return JournalErrors::ChainEntryChanged(e.seq);
     }
 
@@ -260,10 +309,13 @@ private:
     const Progress &m_progress;
     ReceiptRows m_receipts;
     ReprintRows m_reprints;
+    MoneyRows m_money;
     bool m_receiptRow = false;
     bool m_reprintRow = false;
+    bool m_moneyRow = false;
     qint64 m_lastReceipt = 0;
     qint64 m_lastReprint = 0;
+    qint64 m_lastMoney = 0;
     qint64 m_total = 0;
     qint64 m_records = 0;
     qint64 m_receiptRecords = 0;

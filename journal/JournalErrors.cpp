@@ -155,4 +155,97 @@ QString PictureChanged(const QString &hash)
         .arg(hash);
 }
 
+namespace {
+
+// What the check calls a money record, by its kind's word; with its receipt where known.
+QString moneyRecordName(const QString &kind, qint64 id, qint64 receipt)
+{
+    const bool sale = kind == QLatin1StringView("sale");
+    const bool voided = kind == QLatin1StringView("void");
+    const bool refund = kind == QLatin1StringView("refund");
+    if (receipt != 0 && sale) {
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "The payment of receipt %1 (id %2)"))
+            .arg(receipt)
+            .arg(id);
+    }
+    if (receipt != 0 && voided) {
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "The void of receipt %1 (id %2)"))
+            .arg(receipt)
+            .arg(id);
+    }
+    if (receipt != 0 && refund) {
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "A refund of receipt %1 (id %2)"))
+            .arg(receipt)
+            .arg(id);
+    }
+    if (sale)
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "A payment record (id %1)")).arg(id);
+    if (voided)
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "A void (id %1)")).arg(id);
+    if (refund)
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "A refund (id %1)")).arg(id);
+    if (kind == QLatin1StringView("shift"))
+        return translated(QT_TRANSLATE_NOOP("JournalErrors", "Shift close %1")).arg(id);
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Record %1 of kind %2")).arg(id).arg(kind);
+}
+
+} // namespace
+
+QString MoneyRecordChanged(const QString &kind, qint64 id, qint64 receipt)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "%1 was changed after it was recorded."))
+        .arg(moneyRecordName(kind, id, receipt));
+}
+
+QString MoneyRecordMissing(const QString &kind, qint64 id)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "%1 is missing from the receipt journal."))
+        .arg(moneyRecordName(kind, id, 0));
+}
+
+QString MoneyRecordAdded(const QString &kind, qint64 id, qint64 receipt)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "%1 was added to the receipt journal outside this "
+                                        "program."))
+        .arg(moneyRecordName(kind, id, receipt));
+}
+
+QString AlreadyVoid(qint64 number)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Receipt %1 is void already: it cannot be voided or "
+                                        "refunded again."))
+        .arg(number);
+}
+
+QString VoidAfterRefund(qint64 number)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "Goods of receipt %1 were refunded already: refund the "
+                                        "rest of its goods instead of voiding it."))
+        .arg(number);
+}
+
+QString NothingToRefund()
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Choose the goods to refund."));
+}
+
+QString RefundTooLarge(qint64 number, const QString &product)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors",
+                                        "The refund of %2 is more than receipt %1 sold of it, "
+                                        "counting earlier refunds."))
+        .arg(number)
+        .arg(product);
+}
+
+QString NoSuchGoodsLine(qint64 number, qint64 line)
+{
+    return translated(QT_TRANSLATE_NOOP("JournalErrors", "Receipt %1 has no goods line %2."))
+        .arg(number)
+        .arg(line + 1);
+}
+
 } // namespace JournalErrors

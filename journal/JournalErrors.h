@@ -32,5 +32,17 @@ QString ReprintAdded(qint64 receipt, qint64 id);
 QString ChainEntryMissing(qint64 seq);
 QString ChainEntryChanged(qint64 seq);
 QString PictureChanged(const QString &hash);
+// A money record (MoneyRecords.h) of kind `kind` ("sale", "void", "refund", "shift"), by id;
+// with the receipt it belongs to, where it has one (0: none, or not known).
+QString MoneyRecordChanged(const QString &kind, qint64 id, qint64 receipt);
+QString MoneyRecordMissing(const QString &kind, qint64 id);
+QString MoneyRecordAdded(const QString &kind, qint64 id, qint64 receipt);
+
+// Corrections the journal refuses.
+QString AlreadyVoid(qint64 number);
+QString VoidAfterRefund(qint64 number);
+QString NothingToRefund();
+QString RefundTooLarge(qint64 number, const QString &product);
+QString NoSuchGoodsLine(qint64 number, qint64 line);
 
 } // namespace JournalErrors

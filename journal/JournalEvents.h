@@ -15,8 +15,8 @@
 struct SyncEvent
 {
     qint64 seq = 0;
-    QString kind;      // "receipt" or "reprint"
-    qint64 record = 0; // the receipt's number or the reprint's id
+    QString kind;      // "receipt", "reprint", or a money record's kind ("sale", "void"...)
+    qint64 record = 0; // the receipt's number, the reprint's or the money record's id
     QString event;     // "record" or "settle"
     QString state;
     qint64 jobId = 0;
@@ -71,6 +71,43 @@ struct SyncReprint
     bool operator==(const SyncReprint &) const = default;
 };
 
+// A money record's row (MoneyRecords.h); columns a kind does not use hold 0 or "".
+struct SyncMoney
+{
+    qint64 id = 0;
+    QString kind;
+    qint64 receipt = 0;
+    QString day;
+    QString time;
+    QString operatorName;
+    QString method;
+    qint64 amountFen = 0;
+    qint64 tenderedFen = 0;
+    qint64 changeFen = 0;
+    qint64 copies = 0;
+    qint64 floatFen = 0;
+    qint64 countedFen = 0;
+    QString reason;
+    QString queue;
+    QString printedText;
+    QString jobTitle;
+    QString state;
+    qint64 jobId = 0;
+
+    bool operator==(const SyncMoney &) const = default;
+};
+
+struct SyncRefundLine
+{
+    qint64 refund = 0;
+    qint64 position = 0;
+    qint64 line = 0;
+    QString quantity;
+    qint64 amountFen = 0;
+
+    bool operator==(const SyncRefundLine &) const = default;
+};
+
 // A batch of events with the rows of its 'record' events (goods lines in their receipt's order
 // and by position).
 struct JournalEvents
@@ -79,4 +116,6 @@ struct JournalEvents
     QList<SyncReceipt> receipts;
     QList<SyncGoodsLine> goodsLines;
     QList<SyncReprint> reprints;
+    QList<SyncMoney> money;            // in the order of their events
+    QList<SyncRefundLine> refundLines; // by refund, then position
 };

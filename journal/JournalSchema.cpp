@@ -106,6 +106,44 @@ void toVersion5(const QSqlDatabase &db)
     Run(insert, {QUuid::createUuid().toString(QUuid::WithoutBraces)});
 }
 
+// One table for every money record, by kind: 'sale' (a receipt's payment and copies, written
+// with it), 'void', 'refund' (with its lines) and 'shift'. Figures are in fen; a column a kind
+// does not use holds 0 or ''. A refund's state and job are a receipt's; the others print no
+// paper of their own that counts, and have no state.
+void toVersion6(const QSqlDatabase &db)
+{
+    runAll(db, {uR"(CREATE TABLE money (
+                    id INTEGER PRIMARY KEY,
+                    kind TEXT NOT NULL,
+                    receipt INTEGER NOT NULL,
+                    day TEXT NOT NULL,
+                    time TEXT NOT NULL,
+                    operator TEXT NOT NULL,
+                    method TEXT NOT NULL,
+                    amount_fen INTEGER NOT NULL,
+                    tendered_fen INTEGER NOT NULL,
+                    change_fen INTEGER NOT NULL,
+                    copies INTEGER NOT NULL,
+                    float_fen INTEGER NOT NULL,
+                    counted_fen INTEGER NOT NULL,
+                    reason TEXT NOT NULL,
+                    queue TEXT NOT NULL,
+                    printed_text TEXT NOT NULL,
+                    job_title TEXT NOT NULL,
+                    state TEXT NOT NULL,
+                    job_id INTEGER NOT NULL))"_s,
+                uR"(CREATE TABLE refund_lines (
+                    refund INTEGER NOT NULL REFERENCES money (id),
+                    position INTEGER NOT NULL,
+                    line INTEGER NOT NULL,
+                    quantity TEXT NOT NULL,
+                    amount_fen INTEGER NOT NULL,
+                    PRIMARY KEY (refund, position)) WITHOUT ROWID)"_s,
+                u"CREATE INDEX money_by_receipt ON money (receipt, kind)"_s,
+                u"CREATE INDEX money_by_day ON money (day)"_s,
+                u"CREATE INDEX money_sending ON money (state) WHERE state = 'sending'"_s});
+}
+
 } // namespace
 
 void MigrateTo(const QSqlDatabase &db, int version)
@@ -125,6 +163,9 @@ void MigrateTo(const QSqlDatabase &db, int version)
         break;
     case 5:
         toVersion5(db);
+        break;
+    case 6:
+        toVersion6(db);
         break;
     default:
         throw std::logic_error("no migration to this journal version");

@@ -10,9 +10,11 @@
 //   4: the pictures receipts print, kept once by hash; the hash chain of every record and
 //      settlement (JournalChain.h), older records brought into it
 //   5: the journal's own id and how far the shop server has its events
+//   6: the till's money (MoneyRecords.h): a sale's payment and copies, voids, refunds and their
+//      lines, shift closes, chained under the chain's second tag
 namespace JournalSchema {
 
-constexpr int LatestVersion = 5;
+constexpr int LatestVersion = 6;
 
 // Takes the file from version `version` - 1 to `version` and records the new version. Runs
 // inside the caller's write transaction; throws SqlFailure.

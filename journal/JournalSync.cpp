@@ -105,6 +105,59 @@ QList<SyncReprint> reprintsOf(const QSqlDatabase &db, qint64 after, qint64 last)
     return reprints;
 }
 
+// Every money kind's 'record' events by the range of seq, as receiptsOf.
+QList<SyncMoney> moneyOf(const QSqlDatabase &db, qint64 after, qint64 last)
+{
+    QSqlQuery query = Select(db, uR"(SELECT m.id, m.kind, m.receipt, m.day, m.time, m.operator,
+        m.method, m.amount_fen, m.tendered_fen, m.change_fen, m.copies, m.float_fen,
+        m.counted_fen, m.reason, m.queue, m.printed_text, m.job_title, c.state, c.job_id
+        FROM chain AS c JOIN money AS m ON m.id = c.record AND m.kind = c.kind
+        WHERE c.seq > ? AND c.seq <= ? AND +c.kind IN ('sale', 'void', 'refund', 'shift')
+            AND c.event = 'record'
+        ORDER BY c.seq)"_s,
+                             {after, last});
+    QList<SyncMoney> rows;
+    while (NextRow(query)) {
+        SyncMoney &m = rows.emplace_back();
+        m.id = query.value(0).toLongLong();
+        m.kind = query.value(1).toString();
+        m.receipt = query.value(2).toLongLong();
+        m.day = query.value(3).toString();
+        m.time = query.value(4).toString();
+        m.operatorName = query.value(5).toString();
+        m.method = query.value(6).toString();
+        m.amountFen = query.value(7).toLongLong();
+        m.tenderedFen = query.value(8).toLongLong();
+        m.changeFen = query.value(9).toLongLong();
+        m.copies = query.value(10).toLongLong();
+        m.floatFen = query.value(11).toLongLong();
+        m.countedFen = query.value(12).toLongLong();
+        m.reason = query.value(13).toString();
+        m.queue = query.value(14).toString();
+        m.printedText = query.value(15).toString();
+        m.jobTitle = query.value(16).toString();
+        m.state = query.value(17).toString();
+        m.jobId = query.value(18).toLongLong();
+    }
+    return rows;
+}
+
+QList<SyncRefundLine> refundLinesOf(const QSqlDatabase &db, qint64 after, qint64 last)
+{
+    QSqlQuery query = Select(db, uR"(SELECT l.refund, l.position, l.line, l.quantity,
+        l.amount_fen FROM chain AS c JOIN refund_lines AS l ON l.refund = c.record
+        WHERE c.seq > ? AND c.seq <= ? AND +c.kind = 'refund' AND c.event = 'record'
+        ORDER BY c.seq, l.position)"_s,
+                             {after, last});
+    QList<SyncRefundLine> lines;
+    while (NextRow(query)) {
+        lines.append({query.value(0).toLongLong(), query.value(1).toLongLong(),
+                      query.value(2).toLongLong(), query.value(3).toString(),
+                      query.value(4).toLongLong()});
+    }
+    return lines;
+}
+
 } // namespace
 
 QString Journal::journalId() const
@@ -165,6 +218,8 @@ JournalEvents Journal::eventsAfter(qint64 seq, int limit) const
         batch.receipts = receiptsOf(db, seq, last);
         batch.goodsLines = goodsLinesOf(db, seq, last);
         batch.reprints = reprintsOf(db, seq, last);
+        batch.money = moneyOf(db, seq, last);
+        batch.refundLines = refundLinesOf(db, seq, last);
         return batch;
     });
 }

@@ -28,6 +28,7 @@ struct ShownReceipt
     // Its reprints, oldest first, unprinted ones left out; the shop's book leaves them to
     // their till and gives none.
     QList<ReprintRecord> reprints;
+    bool voided = false; // a void record points at it
 
     bool operator==(const ShownReceipt &) const = default;
 };

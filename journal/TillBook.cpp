@@ -26,7 +26,8 @@ std::optional<ShownReceipt> TillBook::receipt(const ReceiptRef &ref) const
     const std::optional<StoredReceipt> stored = m_journal.receipt(ref.number);
     if (!stored)
         return std::nullopt;
-    return ShownReceipt{stored->record.printedText, m_journal.reprints(ref.number)};
+    return ShownReceipt{stored->record.printedText, m_journal.reprints(ref.number),
+                        m_journal.voidOf(ref.number).has_value()};
 }
 
 std::optional<QByteArray> TillBook::picture(const QString &hash) const

@@ -22,6 +22,9 @@ public:
     QByteArray exportCsv(QDate from, QDate to) const override;
     BookCheck verify(const BookProgress &progress = {}) const override;
 
+    // The goods lines of receipt `number` as a refund may take them (Journal::refundable).
+    QList<RefundableLine> refundable(qint64 number) const { return m_journal.refundable(number); }
+
 private:
     std::unique_ptr<const Journal> m_own;
     const Journal &m_journal;

@@ -107,6 +107,9 @@ PreparedReprint PrepareReprint(const Journal &journal, qint64 number, const QDat
         throw XpError(JournalErrors::NoSuchReceipt(journal.path(), number));
     PreparedReprint prepared;
     prepared.text = MarkReprint(stored->record.printedText, at);
+    // A void receipt printed again says so, so that it never passes for a sale.
+    if (journal.voidOf(number))
+        prepared.text = InsertUnderMerchant(prepared.text, VoidMark.toString());
     QStringList missing;
     prepared.pictures = StoredPictures(journal, prepared.text, &missing);
     if (!missing.isEmpty())

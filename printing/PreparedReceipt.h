@@ -44,8 +44,9 @@ struct PreparedReprint
     ReceiptPictures pictures;
 };
 
-// Receipt `number` from the journal, marked 重印 with `at`, with the pictures it printed then,
-// each printable on paper `paperDots` across. Throws XpError for a receipt the journal lacks or
-// that never printed, a picture missing from the journal, or one refused on this paper.
+// Receipt `number` from the journal, marked 重印 with `at` (and 已作废 when it was voided), with
+// the pictures it printed then, each printable on paper `paperDots` across. Throws XpError for a
+// receipt the journal lacks or that never printed, a picture missing from the journal, or one
+// refused on this paper.
 PreparedReprint PrepareReprint(const Journal &journal, qint64 number, const QDateTime &at,
                                int paperDots);

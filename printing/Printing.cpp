@@ -6,12 +6,15 @@
 #include "printing/ReceiptTarget.h"
 #include "printing/UnfinishedPrints.h"
 #include "receipt/Capitals.h"
+#include "receipt/MoneySlips.h"
+#include "receipt/Reprint.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -87,8 +90,9 @@ std::unique_ptr<Journal> openJournal(const QString &path, const Printing::AskSet
     }
 }
 
-// The journal's record of a prepared receipt, as sending.
-ReceiptRecord recordOf(const PreparedReceipt &prepared)
+// The journal's record of a prepared receipt, as sending; with its payment facts and copies
+// when it has either.
+ReceiptRecord recordOf(const PreparedReceipt &prepared, int copies)
 {
     const ReceiptInput &input = prepared.input;
     ReceiptRecord record;
@@ -103,7 +107,67 @@ ReceiptRecord recordOf(const PreparedReceipt &prepared)
     record.state = RecordState::Sending;
     for (const StoredPicture &picture : prepared.stored)
         record.pictures.append(JournalPicture{picture.hash, picture.png});
+    if (input.payment || copies > 1) {
+        SaleFacts &sale = record.sale.emplace();
+        sale.copies = copies;
+        if (input.payment) {
+            sale.method = input.payment->method;
+            sale.tenderedFen = input.payment->tenderedFen;
+            sale.changeFen = input.payment->changeFen;
+        }
+    }
     return record;
+}
+
+// Each copy of a sale, labelled under the merchant's name; none for a single copy, which
+// prints as it always did.
+QStringList labelledCopies(const QString &text, int copies)
+{
+    QStringList labelled;
+    for (int i = 0; copies > 1 && i < std::min(copies, int(std::size(CopyLabels))); ++i)
+        labelled.append(InsertUnderMerchant(text, CopyLabels[i].toString()));
+    return labelled;
+}
+
+// What the printer is sent: the text, or its copies one after another; a receipt printer cuts
+// each copy off as it cuts a receipt.
+PrinterDocument renderedCopies(const ReceiptTarget &target, const QString &text,
+                               const QStringList &copies, const ReceiptPictures &pictures)
+{
+    if (copies.isEmpty())
+        return target.render(text, pictures);
+    if (!target.roll())
+        return target.render(copies.join(QString()), pictures);
+    PrinterDocument document;
+    for (const QString &copy : copies) {
+        const PrinterDocument one = target.render(copy, pictures);
+        document.bytes += one.bytes;
+        document.raw = one.raw;
+        document.media = one.media;
+    }
+    return document;
+}
+
+// The slip of a refund, from the goods lines of its receipt.
+RefundSlipInput refundSlipOf(const RefundRequest &request, const QList<RefundableLine> &sold,
+                             const QDateTime &at)
+{
+    RefundSlipInput slip;
+    slip.head = {request.margins, request.merchantName, at, request.operatorName};
+    slip.receipt = request.receipt;
+    slip.method = request.method;
+    for (const RefundLine &line : request.lines) {
+        RefundSlipInput::Line &printed = slip.lines.emplace_back();
+        printed.quantity = line.quantity;
+        printed.amountFen = line.amountFen;
+        for (const RefundableLine &goods : sold) {
+            if (goods.line == line.line) {
+                printed.product = goods.product;
+                printed.unitPrice = goods.unitPrice;
+            }
+        }
+    }
+    return slip;
 }
 
 // What the cashier is told of a print nobody could confirm.
@@ -193,8 +257,8 @@ Journal &Printing::journal()
     return *m_journal;
 }
 
-void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
-                            const EscPosOptions &escpos)
+qint64 Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
+                              const EscPosOptions &escpos)
 {
     BusyGuard busy(m_busy);
     const PreparedReceipt prepared = PrepareReceipt(input, receiptContent(), PaperDots(escpos));
@@ -205,6 +269,33 @@ void Printing::printReceipt(const ReceiptInput &input, const FontRecord &font,
     const Sending sending = recordReceipt(journal, prepared, *target);
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
+    return sending.key->id;
+}
+
+qint64 Printing::printRefund(const RefundRequest &request, const FontRecord &font,
+                             const EscPosOptions &escpos)
+{
+    BusyGuard busy(m_busy);
+    Journal &journal = this->journal();
+    const std::unique_ptr<ReceiptTarget> target
+        = ReceiptTarget::For(receiptPrinter(), font, escpos);
+    checkReady(*target);
+    const Sending sending = recordRefund(journal, request, *target);
+    const PrintVerdict verdict = send(*target, sending);
+    settle(*target, sending, verdict);
+    return sending.key->id;
+}
+
+void Printing::recordVoid(const VoidRecord &record)
+{
+    journal().recordVoid(record);
+    afterRecord();
+}
+
+void Printing::recordShift(const ShiftRecord &record)
+{
+    journal().recordShift(record);
+    afterRecord();
 }
 
 bool Printing::reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos)
@@ -229,7 +320,7 @@ void Printing::printUnrecorded(const QString &text, const FontRecord &font,
     const std::unique_ptr<ReceiptTarget> target
         = ReceiptTarget::For(receiptPrinter(), font, escpos);
     checkReady(*target);
-    const Sending sending{std::nullopt, text, {}, target->newJobTitle()};
+    const Sending sending{std::nullopt, text, {}, {}, target->newJobTitle()};
     const PrintVerdict verdict = send(*target, sending);
     settle(*target, sending, verdict);
 }
@@ -256,14 +347,39 @@ void Printing::settleUnfinished()
 Printing::Sending Printing::recordReceipt(Journal &journal, const PreparedReceipt &prepared,
                                           const ReceiptTarget &target)
 {
-    Sending sending{std::nullopt, QString(), prepared.pictures, target.newJobTitle()};
-    ReceiptRecord record = recordOf(prepared);
+    Sending sending{std::nullopt, QString(), {}, prepared.pictures, target.newJobTitle()};
+    const int copies = m_settings.counter().copies;
+    ReceiptRecord record = recordOf(prepared, copies);
     record.queue = target.name();
     record.jobTitle = sending.title;
     record.printedAt = QDateTime::currentDateTime();
     sending.key = journal.beginReceipt(record, [&](qint64 number) {
         sending.receipt = number;
         return sending.text = prepared.text(target.columns(), number);
+    });
+    sending.copies = labelledCopies(sending.text, copies);
+    step(Step::Recorded);
+    return sending;
+}
+
+// The slip is composed under the journal's write lock, after the refund is checked against
+// what the receipt sold.
+Printing::Sending Printing::recordRefund(Journal &journal, const RefundRequest &request,
+                                         const ReceiptTarget &target)
+{
+    Sending sending{std::nullopt, QString(), {}, {}, target.newJobTitle()};
+    RefundRecord record;
+    record.receipt = request.receipt;
+    record.at = QDateTime::currentDateTime();
+    record.operatorName = request.operatorName;
+    record.method = request.method;
+    record.lines = request.lines;
+    record.queue = target.name();
+    record.state = RecordState::Sending;
+    record.jobTitle = sending.title;
+    const QList<RefundableLine> sold = journal.refundable(request.receipt);
+    sending.key = journal.beginRefund(record, [&](qint64) {
+        return sending.text = ComposeRefundSlip(refundSlipOf(request, sold, record.at));
     });
     step(Step::Recorded);
     return sending;
@@ -273,7 +389,8 @@ Printing::Sending Printing::recordReprint(Journal &journal, qint64 number, const
                                           const PreparedReprint &prepared,
                                           const ReceiptTarget &target)
 {
-    Sending sending{std::nullopt, prepared.text, prepared.pictures, target.newJobTitle(), number};
+    Sending sending{std::nullopt,      prepared.text,        {},
+                    prepared.pictures, target.newJobTitle(), number};
     sending.key
         = journal.beginReprint(number, at, target.name(), RecordState::Sending, sending.title);
     step(Step::Recorded);
@@ -285,8 +402,8 @@ Printing::Sending Printing::recordReprint(Journal &journal, qint64 number, const
 PrintVerdict Printing::send(ReceiptTarget &target, const Sending &sending)
 {
     try {
-        const SentJob sent
-            = target.send(target.render(sending.text, sending.pictures), sending.title);
+        const SentJob sent = target.send(
+            renderedCopies(target, sending.text, sending.copies, sending.pictures), sending.title);
         step(Step::Submitted);
         if (m_followInBackground && sending.key) {
             if (ReceiptTarget::LaterFollow later = target.laterFollow(sent)) {

@@ -21,6 +21,18 @@
 
 class QObject;
 
+// A refund as the journal window asks for it: goods lines of receipt `receipt` given back, and
+// how the money goes back. The slip carries the merchant's name, the operator and the margins.
+struct RefundRequest
+{
+    qint64 receipt = 0;
+    QList<RefundLine> lines;
+    PaymentMethod method = PaymentMethod::Cash;
+    QString operatorName;
+    QString merchantName;
+    Margins margins;
+};
+
 // The window's print commands, on the printers and the receipt journal. No receipt that came
 // out is missing from the journal, even after a crash. Every print reads the same way down:
 // prepare (boxes, pictures, the journal), check that the printer (its ReceiptTarget) is ready,
@@ -87,13 +99,27 @@ public:
     // printer that is not ready or refuses the job print nothing and record nothing (XpError).
     // A receipt that may have come out is recorded whatever happens next, with the pictures
     // it printed and, when it carries one, its number printed on it.
-    void printReceipt(const ReceiptInput &input, const FontRecord &font,
-                      const EscPosOptions &escpos);
+    // With payment facts (input.payment) or more than one copy ([receipt] copies), the record
+    // keeps them; the copies go as one job, each labelled under the merchant's name. Returns
+    // the receipt's number.
+    qint64 printReceipt(const ReceiptInput &input, const FontRecord &font,
+                        const EscPosOptions &escpos);
 
     // Prints receipt `number` again from the journal, marked 重印 with the time, with the
     // pictures it printed then, and records the reprint (not a new receipt). True when it
     // printed; false when it is kept unconfirmed, which the cashier has been told.
     bool reprint(qint64 number, const FontRecord &font, const EscPosOptions &escpos);
+
+    // Records a refund of goods of a receipt and prints its slip (退货单), as a receipt is
+    // recorded and printed: nothing when the journal refuses it (more than was sold, a void
+    // receipt...) or the printer is not ready. Returns the refund's id.
+    qint64 printRefund(const RefundRequest &request, const FontRecord &font,
+                       const EscPosOptions &escpos);
+
+    // Records the void of a receipt, or the close of a shift, at once; the slip that may follow
+    // is printUnrecorded's.
+    void recordVoid(const VoidRecord &record);
+    void recordShift(const ShiftRecord &record);
 
     // Prints a text that is no sale (the day summary): nothing is recorded.
     void printUnrecorded(const QString &text, const FontRecord &font, const EscPosOptions &escpos);
@@ -111,6 +137,7 @@ private:
     {
         std::optional<RecordKey> key; // its record; none for the day summary
         QString text;                 // as it prints, with the number it was recorded under
+        QStringList copies;           // when several copies print: each, labelled
         ReceiptPictures pictures;     // those the text names
         QString title;                // the job's, kept in the record
         qint64 receipt = 0;           // the receipt's number, of a reprint the one reprinted
@@ -118,6 +145,8 @@ private:
 
     Sending recordReceipt(Journal &journal, const PreparedReceipt &prepared,
                           const ReceiptTarget &target);
+    Sending recordRefund(Journal &journal, const RefundRequest &request,
+                         const ReceiptTarget &target);
     Sending recordReprint(Journal &journal, qint64 number, const QDateTime &at,
                           const PreparedReprint &prepared, const ReceiptTarget &target);
     PrintVerdict send(ReceiptTarget &target, const Sending &sending);

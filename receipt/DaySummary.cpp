@@ -18,6 +18,12 @@ constexpr QStringView TitleLabel = u"日结";
 constexpr QStringView ReceiptCountLabel = u"小票数: ";
 constexpr QStringView TotalLabel = u"合计: ";
 constexpr QStringView UnnamedOperator = u"(未填)";
+constexpr QStringView VoidsLabel = u"作废: ";
+constexpr QStringView RefundsLabel = u"退货: ";
+constexpr QStringView NetLabel = u"净额: ";
+constexpr QStringView ShiftLabel = u"交班 ";
+constexpr QStringView ExpectedLabel = u" 应有 ";
+constexpr QStringView CountedLabel = u" 实点 ";
 
 // An operator line fills the rule's width: the name, then the count and the sum right-aligned;
 // longer texts push the line further right.
@@ -47,9 +53,11 @@ QString capitalsOf(qint64 fen)
 QString ComposeDaySummary(const DaySummaryInput &input)
 {
     // The same boxes in the same order as the receipt: the first bad one is reported.
+    const bool corrected = input.voids != 0 || input.refunds != 0;
+    const qint64 netFen = input.totalFen - input.voidFen - input.refundFen;
     QString capitals;
     const MarginCounts margins
-        = ConvertMargins(input.margins, [&] { capitals = capitalsOf(input.totalFen); });
+        = ConvertMargins(input.margins, [&] { capitals = capitalsOf(netFen); });
 
     const QString prefix = Prefix(margins.leadingSpaces);
     const QString rule = Concat({prefix, RuleStars, LineBreak});
@@ -66,6 +74,21 @@ QString ComposeDaySummary(const DaySummaryInput &input)
         out += Concat({prefix, PadToWidth(name, NameWidth, u' ', TextAlign::Left),
                        column(QString::number(op.receipts), CountWidth),
                        column(Conversions::FormatFen(op.totalFen), SumWidth), LineBreak});
+    }
+    if (corrected) {
+        out += Concat({prefix, PadToWidth(VoidsLabel.toString(), NameWidth, u' ', TextAlign::Left),
+                       column(QString::number(input.voids), CountWidth),
+                       column(Conversions::FormatFen(-input.voidFen), SumWidth), LineBreak});
+        out += Concat({prefix,
+                       PadToWidth(RefundsLabel.toString(), NameWidth, u' ', TextAlign::Left),
+                       column(QString::number(input.refunds), CountWidth),
+                       column(Conversions::FormatFen(-input.refundFen), SumWidth), LineBreak});
+        out += Concat({prefix, NetLabel, Conversions::FormatFen(netFen), LineBreak});
+    }
+    for (const DaySummaryInput::Shift &shift : input.shifts) {
+        out += Concat({prefix, ShiftLabel, shift.time.left(5), u" ", shift.operatorName,
+                       ExpectedLabel, Conversions::FormatFen(shift.expectedFen), CountedLabel,
+                       Conversions::FormatFen(shift.countedFen), LineBreak});
     }
     out += rule;
     out += Concat({prefix, TotalCapitalsLabel, capitals, WholeMark, LineBreak});

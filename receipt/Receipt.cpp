@@ -24,6 +24,9 @@ constexpr QStringView AddressLabel = u"地点:";
 constexpr QStringView PhoneLabel = u"电话:";
 constexpr QStringView CreditLine = u"本小票由墨梭软件工作室设计";
 constexpr QStringView NumberLabel = u"小票号:";
+constexpr QStringView TenderedLabel = u"实收:";
+constexpr QStringView ChangeLabel = u"找零:";
+constexpr QStringView MethodLabel = u"支付方式:";
 constexpr int NumberDigits = 6;
 // Each heading is 4 bytes; 单价, 数量 and 金额 end where their right-aligned columns end.
 constexpr QStringView NameHeading = u"品名";
@@ -231,6 +234,13 @@ QString composeReceipt(const ReceiptInput &input, int columns)
     out += rule;
     out += Concat({prefix, TotalFiguresLabel, input.total, LineBreak});
     out += Concat({prefix, TotalCapitalsLabel, capitals, LineBreak});
+    if (input.payment) {
+        out += Concat(
+            {prefix, TenderedLabel, Conversions::FormatFen(input.payment->tenderedFen), LineBreak});
+        out += Concat(
+            {prefix, ChangeLabel, Conversions::FormatFen(input.payment->changeFen), LineBreak});
+        out += Concat({prefix, MethodLabel, PaymentMethodName(input.payment->method), LineBreak});
+    }
     out += rule;
     out += SpaceLine;
     out += Concat({prefix, AddressLabel, input.address, LineBreak});

@@ -2,6 +2,7 @@
 
 #include "base/GoodsLine.h"
 #include "base/Margins.h"
+#include "base/Payment.h"
 #include "receipt/ReceiptPicture.h"
 
 #include <QDate>
@@ -31,6 +32,8 @@ struct ReceiptInput
     // The receipt's number, printed as "小票号:000123" under the date line: nullopt prints no
     // such line. The number is the journal's, known once the receipt is recorded.
     std::optional<qint64> number;
+    // 实收, 找零 and 支付方式 lines after the total in capitals; nullopt prints none.
+    std::optional<PaymentLines> payment;
     // 合计大写 in the form the People's Bank's rules give (AmountInBankCapitals), not as the
     // receipt always wrote it.
     bool bankCapitals = false;

@@ -17,6 +17,13 @@ constexpr QStringView ReprintLabel = u"重印";
 
 QString MarkReprint(const QString &printedText, const QDateTime &at)
 {
+    return InsertUnderMerchant(printedText,
+                               Concat({ReprintLabel, u" ", FormatInvoiceDate(at.date()), u" ",
+                                       at.time().toString(u"HH:mm"_s)}));
+}
+
+QString InsertUnderMerchant(const QString &printedText, const QString &line)
+{
     const QStringView text(printedText);
     qsizetype merchantLine = 0;
     while (text.mid(merchantLine).startsWith(BlankUnit))
@@ -26,8 +33,7 @@ QString MarkReprint(const QString &printedText, const QDateTime &at)
     if (firstEnd >= 0 && ParsePictureLine(text.mid(merchantLine, firstEnd - merchantLine)))
         merchantLine = firstEnd + 1;
 
-    const QString mark = Concat({ReprintLabel, u" ", FormatInvoiceDate(at.date()), u" ",
-                                 at.time().toString(u"HH:mm"_s), LineBreak});
+    const QString mark = Concat({line, LineBreak});
     const qsizetype lineEnd = printedText.indexOf(LineBreak, merchantLine);
     if (lineEnd < 0)
         return Concat({printedText, LineBreak, mark});

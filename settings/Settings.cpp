@@ -480,9 +480,12 @@ constexpr std::tuple Keys{
     Text(u"receipt", u"qrcaption", &Settings::receiptContent, &ReceiptContent::qrCaption, u"",
          Blanks::DroppedInUse),
     Flag(u"receipt", u"number", &Settings::receiptContent, &ReceiptContent::number, false),
+    Number(u"receipt", u"copies", &Settings::counter, &CounterSetup::copies, 1,
+           CounterSetup::MaxCopies, 1),
     ShopServerKey{Text(u"shop", u"server", &Settings::shopServer, &ShopServerSetup::server, u"",
                        Blanks::DroppedInUse)},
     ShopTillKey{{u"shop", u"till"}},
+    Flag(u"counter", u"payment", &Settings::counter, &CounterSetup::payment, false),
     BarcodesKey{{u"barcode", {}}},
     NewFlag(u"receipt", u"bankcapitals", &Settings::receiptContent, &ReceiptContent::bankCapitals),
     // The owner's phone and closing words from 小票内容…, where start-up reads them.

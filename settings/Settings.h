@@ -3,6 +3,7 @@
 #include "base/Margins.h"
 #include "base/Product.h"
 #include "base/ReceiptPaper.h"
+#include "settings/CounterSetup.h"
 #include "settings/FontString.h"
 #include "settings/ReceiptContent.h"
 #include "settings/ReceiptPrinterSetup.h"
@@ -54,6 +55,7 @@ struct Settings
     ReceiptPaper paper;
     ReceiptContent receiptContent;
     ShopServerSetup shopServer;
+    CounterSetup counter;
 
     UnreadEntries unread;
 };

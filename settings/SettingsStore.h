@@ -30,6 +30,7 @@ public:
     const ReceiptPaper &paper() const { return m_inUse.paper; }
     const ReceiptContent &receiptContent() const { return m_inUse.receiptContent; }
     const ShopServerSetup &shopServer() const { return m_inUse.shopServer; }
+    const CounterSetup &counter() const { return m_inUse.counter; }
 
     // Reads the file over `settings` (LoadSettingsFile) and holds the result. Returns the
     // message of each entry that could not be read.

@@ -26,7 +26,7 @@ std::optional<ShownReceipt> ShopBook::receipt(const ReceiptRef &ref) const
     const std::optional<QString> text = ShopPrintedText(m_database, ref);
     if (!text)
         return std::nullopt;
-    return ShownReceipt{*text, {}};
+    return ShownReceipt{*text, {}, ShopReceiptVoided(m_database, ref)};
 }
 
 std::optional<QByteArray> ShopBook::picture(const QString &) const

@@ -294,6 +294,38 @@ QJsonObject jsonOf(const SyncReprint &p)
             {u"state"_s, p.state}, {u"job_id"_s, p.jobId}};
 }
 
+QJsonObject jsonOf(const SyncMoney &m)
+{
+    return {{u"id"_s, m.id},
+            {u"kind"_s, m.kind},
+            {u"receipt"_s, m.receipt},
+            {u"day"_s, m.day},
+            {u"time"_s, m.time},
+            {u"operator"_s, m.operatorName},
+            {u"method"_s, m.method},
+            {u"amount_fen"_s, m.amountFen},
+            {u"tendered_fen"_s, m.tenderedFen},
+            {u"change_fen"_s, m.changeFen},
+            {u"copies"_s, m.copies},
+            {u"float_fen"_s, m.floatFen},
+            {u"counted_fen"_s, m.countedFen},
+            {u"reason"_s, m.reason},
+            {u"queue"_s, m.queue},
+            {u"printed_text"_s, m.printedText},
+            {u"job_title"_s, m.jobTitle},
+            {u"state"_s, m.state},
+            {u"job_id"_s, m.jobId}};
+}
+
+QJsonObject jsonOf(const SyncRefundLine &l)
+{
+    return {{u"refund"_s, l.refund},
+            {u"position"_s, l.position},
+            {u"line"_s, l.line},
+            {u"quantity"_s, l.quantity},
+            {u"amount_fen"_s, l.amountFen}};
+}
+
 template<typename Row>
 QString jsonOf(const QList<Row> &rows)
 {
@@ -307,9 +339,9 @@ QString jsonOf(const QList<Row> &rows)
 // round trip per row would make a day's backlog take minutes over a shop's network.
 void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
 {
-    Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json)"_s,
+    Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json, ?::json, ?::json)"_s,
            {till, jsonOf(events.receipts), jsonOf(events.goodsLines), jsonOf(events.reprints),
-            jsonOf(events.events)});
+            jsonOf(events.money), jsonOf(events.refundLines), jsonOf(events.events)});
 }
 
 void rollback(const QSqlDatabase &db)
@@ -569,6 +601,14 @@ QString problemText(int till, const QString &what, qint64 record)
         detail = QCoreApplication::translate("ShopServer", "receipt %1").arg(record);
     else if (what == "reprint"_L1)
         detail = QCoreApplication::translate("ShopServer", "reprint %1").arg(record);
+    else if (what == "sale"_L1)
+        detail = QCoreApplication::translate("ShopServer", "payment record %1").arg(record);
+    else if (what == "void"_L1)
+        detail = QCoreApplication::translate("ShopServer", "void %1").arg(record);
+    else if (what == "refund"_L1)
+        detail = QCoreApplication::translate("ShopServer", "refund %1").arg(record);
+    else if (what == "shift"_L1)
+        detail = QCoreApplication::translate("ShopServer", "shift close %1").arg(record);
     else
         detail = QCoreApplication::translate("ShopServer", "journal event %1").arg(record);
     return ShopErrors::RowChanged(till, detail);

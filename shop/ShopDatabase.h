@@ -32,7 +32,7 @@ public:
 // The tills log in with roles of their own, members of shop_tills, which read every table and
 // write only their own till's rows, through the owner's functions:
 //   tills        each till number, the journal it is bound to and the head of its chain there
-//   receipts, goods_lines, reprints
+//   receipts, goods_lines, reprints, money, refund_lines
 //                each till's rows as its journal holds them, keyed by (till, number / id)
 //   chain        each till's hash chain (JournalChain.h); a trigger checks every event as it
 //                arrives against the till's head and refuses a break, and applies a
@@ -42,7 +42,7 @@ public:
 class ShopDatabase
 {
 public:
-    static constexpr int LatestVersion = 2;
+    static constexpr int LatestVersion = 3;
     // How long a connection attempt may wait for the server: never long, since a sync waits
     // on it and a view of the shop shows nothing until it gives up.
     static constexpr int ConnectTimeoutSeconds = 5;

@@ -57,14 +57,49 @@ QList<TillOperatorDay> operatorDays(const QSqlDatabase &db, QDate day)
     return days;
 }
 
+// Each till's voids and refunds of the day, as a till's own summary groups them.
+QMap<int, QList<MoneyGroup>> correctionsOf(const QSqlDatabase &db, QDate day)
+{
+    QSqlQuery query = Select(db, uR"(SELECT till, kind, count(*), sum(amount_fen) FROM money
+        WHERE day = ? AND kind IN ('void', 'refund') AND state <> 'unprinted'
+        GROUP BY till, kind ORDER BY till, kind)"_s,
+                             {day});
+    QMap<int, QList<MoneyGroup>> groups;
+    while (NextRow(query)) {
+        groups[query.value(0).toInt()].append(
+            {query.value(1).toString() == "void"_L1 ? MoneyKind::Void : MoneyKind::Refund,
+             PaymentMethod::Unknown, query.value(2).toLongLong(), query.value(3).toLongLong(), 0});
+    }
+    return groups;
+}
+
+QMap<int, QList<ShiftClose>> shiftsOf(const QSqlDatabase &db, QDate day)
+{
+    QSqlQuery query = Select(db, uR"(SELECT till, "time", "operator", amount_fen, counted_fen
+        FROM money WHERE day = ? AND kind = 'shift' ORDER BY till, id)"_s,
+                             {day});
+    QMap<int, QList<ShiftClose>> shifts;
+    while (NextRow(query)) {
+        const int till = query.value(0).toInt();
+        shifts[till].append({till, query.value(1).toString(), query.value(2).toString(),
+                             query.value(3).toLongLong(), query.value(4).toLongLong()});
+    }
+    return shifts;
+}
+
 } // namespace
 
 QList<DayRow> ShopDayRows(const ShopDatabase &database, QDate day)
 {
     return guardedRead(database, [&](const QSqlDatabase &db) {
-        QSqlQuery query = Select(db, uR"(SELECT till, number, "time", "operator", line_count,
-            total, state FROM receipts WHERE day = ? AND state <> 'unprinted'
-            ORDER BY till, number)"_s,
+        QSqlQuery query = Select(db, uR"(SELECT r.till, r.number, r."time", r."operator",
+            r.line_count, r.total, r.state,
+            EXISTS (SELECT 1 FROM money AS m WHERE m.till = r.till AND m.receipt = r.number
+                AND m.kind = 'void'),
+            (SELECT coalesce(sum(m.amount_fen), 0) FROM money AS m WHERE m.till = r.till
+                AND m.receipt = r.number AND m.kind = 'refund' AND m.state <> 'unprinted')
+            FROM receipts AS r WHERE r.day = ? AND r.state <> 'unprinted'
+            ORDER BY r.till, r.number)"_s,
                                  {day});
         QList<DayRow> rows;
         while (NextRow(query)) {
@@ -76,6 +111,8 @@ QList<DayRow> ShopDayRows(const ShopDatabase &database, QDate day)
             row.lineCount = query.value(4).toLongLong();
             row.total = query.value(5).toString();
             row.state = RecordStateOf(query.value(6).toString());
+            row.voided = query.value(7).toBool();
+            row.refundedFen = query.value(8).toLongLong();
         }
         return rows;
     });
@@ -93,6 +130,16 @@ std::optional<QString> ShopPrintedText(const ShopDatabase &database, const Recei
     });
 }
 
+bool ShopReceiptVoided(const ShopDatabase &database, const ReceiptRef &ref)
+{
+    return guardedRead(database, [&](const QSqlDatabase &db) {
+        return SingleValue(
+                   db, u"SELECT 1 FROM money WHERE till = ? AND receipt = ? AND kind = 'void'"_s,
+                   {ref.till, ref.number})
+            .isValid();
+    });
+}
+
 ShopDaySummary ShopSummaryOf(const ShopDatabase &database, QDate day)
 {
     return guardedRead(database, [&](const QSqlDatabase &db) {
@@ -104,16 +151,31 @@ ShopDaySummary ShopSummaryOf(const ShopDatabase &database, QDate day)
         while (NextRow(query))
             reprints.insert(query.value(0).toInt(), query.value(1).toLongLong());
 
-        // Each till's figures, as its own journal gives them: a till that only reprinted is
-        // there too.
+        const QMap<int, QList<MoneyGroup>> corrections = correctionsOf(db, day);
+        const QMap<int, QList<ShiftClose>> shifts = shiftsOf(db, day);
+
+        // Each till's figures, as its own journal gives them: a till that only reprinted,
+        // corrected or closed a shift is there too.
         QMap<int, QList<OperatorTotal>> tills;
         for (const TillOperatorDay &op : std::as_const(operators))
             tills[op.till].append(op.total);
         for (auto it = reprints.cbegin(); it != reprints.cend(); ++it)
             tills[it.key()];
+        for (auto it = corrections.cbegin(); it != corrections.cend(); ++it)
+            tills[it.key()];
+        for (auto it = shifts.cbegin(); it != shifts.cend(); ++it)
+            tills[it.key()];
         ShopDaySummary result;
-        for (auto it = tills.cbegin(); it != tills.cend(); ++it)
-            result.tills.append({it.key(), SummarizeDay(it.value(), reprints.value(it.key()))});
+        QList<MoneyGroup> shopCorrections;
+        QList<ShiftClose> shopShifts;
+        for (auto it = tills.cbegin(); it != tills.cend(); ++it) {
+            const QList<MoneyGroup> till = corrections.value(it.key());
+            const QList<ShiftClose> closes = shifts.value(it.key());
+            result.tills.append(
+                {it.key(), SummarizeDay(it.value(), reprints.value(it.key()), till, closes)});
+            shopCorrections += till;
+            shopShifts += closes;
+        }
 
         // The shop's: every till's groups, in the order of their first receipts in the shop.
         std::sort(operators.begin(), operators.end(),
@@ -126,7 +188,7 @@ ShopDaySummary ShopSummaryOf(const ShopDatabase &database, QDate day)
         qint64 shopReprints = 0;
         for (const qint64 count : std::as_const(reprints))
             shopReprints += count;
-        result.shop = SummarizeDay(groups, shopReprints);
+        result.shop = SummarizeDay(groups, shopReprints, shopCorrections, shopShifts);
         return result;
     });
 }
@@ -144,7 +206,11 @@ QByteArray ExportShopCsv(const ShopDatabase &database, QDate from, QDate to)
             g.amount, r.total, r.state,
             (SELECT encode(c.hash, 'hex') FROM chain AS c WHERE c.till = r.till
                 AND c.kind = 'receipt' AND c.record = r.number AND c.event = 'record'
-                ORDER BY c.seq LIMIT 1)
+                ORDER BY c.seq LIMIT 1),
+            EXISTS (SELECT 1 FROM money AS m WHERE m.till = r.till AND m.receipt = r.number
+                AND m.kind = 'void'),
+            (SELECT coalesce(sum(m.amount_fen), 0) FROM money AS m WHERE m.till = r.till
+                AND m.receipt = r.number AND m.kind = 'refund' AND m.state <> 'unprinted')
             FROM receipts AS r LEFT JOIN goods_lines AS g
                 ON g.till = r.till AND g.receipt = r.number
             WHERE r.day BETWEEN ? AND ? AND r.state <> 'unprinted'
@@ -154,8 +220,10 @@ QByteArray ExportShopCsv(const ShopDatabase &database, QDate from, QDate to)
         while (NextRow(query)) {
             any = true;
             fields.clear();
-            for (int i = 0; i < columns; ++i)
+            for (int i = 0; i < columns - 1; ++i)
                 fields.append(query.value(i).toString());
+            fields.append(CorrectionMark(query.value(int(columns) - 1).toBool(),
+                                         query.value(int(columns)).toLongLong()));
             // After the till's column.
             fields[Csv::StateColumn() + 1] = Csv::StateText(fields[Csv::StateColumn() + 1]);
             Csv::AppendRow(csv, fields, textColumns);

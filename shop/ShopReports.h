@@ -21,6 +21,9 @@ QList<DayRow> ShopDayRows(const ShopDatabase &database, QDate day);
 // The text the receipt printed; nullopt when the server has no such receipt.
 std::optional<QString> ShopPrintedText(const ShopDatabase &database, const ReceiptRef &ref);
 
+// Whether a void record of its till points at the receipt.
+bool ShopReceiptVoided(const ShopDatabase &database, const ReceiptRef &ref);
+
 struct ShopDaySummary
 {
     QList<TillDaySummary> tills; // by till; a till with neither receipt nor reprint left out

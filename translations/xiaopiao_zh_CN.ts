@@ -20,6 +20,25 @@
     </message>
 </context>
 <context>
+    <name>CounterSettingsDialog</name>
+    <message>
+        <source>收银设置</source>
+        <translation>收银设置</translation>
+    </message>
+    <message>
+        <source>打印前收款（实收、找零、支付方式）</source>
+        <translation>打印前收款（实收、找零、支付方式）</translation>
+    </message>
+    <message>
+        <source>每笔打印联数：</source>
+        <translation>每笔打印联数：</translation>
+    </message>
+    <message>
+        <source>两联以上时，每联在商家名称下注明顾客联、商户联、存根联。</source>
+        <translation>两联以上时，每联在商家名称下注明顾客联、商户联、存根联。</translation>
+    </message>
+</context>
+<context>
     <name>CupsQueue</name>
     <message>
         <source>The printer &quot;%1&quot; is not ready: %2</source>
@@ -326,6 +345,18 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>The total %1 plus the amount %2 is too large</source>
         <translation>合计 %1 加上金额 %2 太大</translation>
     </message>
+    <message>
+        <source>The %1 must be more than 0.00</source>
+        <translation>%1必须大于 0.00</translation>
+    </message>
+    <message>
+        <source>quantity</source>
+        <translation>数量</translation>
+    </message>
+    <message>
+        <source>amount</source>
+        <translation>金额</translation>
+    </message>
 </context>
 <context>
     <name>GoodsGrid</name>
@@ -434,6 +465,70 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>The picture %1 in the receipt journal was changed after it was recorded.</source>
         <translation>小票记录中的图片 %1 在记录后被改动过。</translation>
+    </message>
+    <message>
+        <source>The payment of receipt %1 (id %2)</source>
+        <translation>小票 %1 的收款记录（编号 %2）</translation>
+    </message>
+    <message>
+        <source>The void of receipt %1 (id %2)</source>
+        <translation>小票 %1 的作废记录（编号 %2）</translation>
+    </message>
+    <message>
+        <source>A refund of receipt %1 (id %2)</source>
+        <translation>小票 %1 的一笔退货（编号 %2）</translation>
+    </message>
+    <message>
+        <source>A payment record (id %1)</source>
+        <translation>一条收款记录（编号 %1）</translation>
+    </message>
+    <message>
+        <source>A void (id %1)</source>
+        <translation>一条作废记录（编号 %1）</translation>
+    </message>
+    <message>
+        <source>A refund (id %1)</source>
+        <translation>一笔退货（编号 %1）</translation>
+    </message>
+    <message>
+        <source>Shift close %1</source>
+        <translation>交班记录 %1</translation>
+    </message>
+    <message>
+        <source>Record %1 of kind %2</source>
+        <translation>类型为 %2 的记录 %1</translation>
+    </message>
+    <message>
+        <source>%1 was changed after it was recorded.</source>
+        <translation>%1在记录后被改动过。</translation>
+    </message>
+    <message>
+        <source>%1 is missing from the receipt journal.</source>
+        <translation>小票记录中缺少%1。</translation>
+    </message>
+    <message>
+        <source>%1 was added to the receipt journal outside this program.</source>
+        <translation>%1是在本程序之外添加到小票记录中的。</translation>
+    </message>
+    <message>
+        <source>Receipt %1 is void already: it cannot be voided or refunded again.</source>
+        <translation>小票 %1 已作废，不能再作废或退货。</translation>
+    </message>
+    <message>
+        <source>Goods of receipt %1 were refunded already: refund the rest of its goods instead of voiding it.</source>
+        <translation>小票 %1 已有商品退货，不能作废；请对其余商品办理退货。</translation>
+    </message>
+    <message>
+        <source>Choose the goods to refund.</source>
+        <translation>请选择要退货的商品。</translation>
+    </message>
+    <message>
+        <source>The refund of %2 is more than receipt %1 sold of it, counting earlier refunds.</source>
+        <translation>%2 的退货超过了小票 %1 的售出数量（已扣除之前的退货）。</translation>
+    </message>
+    <message>
+        <source>Receipt %1 has no goods line %2.</source>
+        <translation>小票 %1 没有第 %2 行商品。</translation>
     </message>
 </context>
 <context>
@@ -599,6 +694,22 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Exported to %1.</source>
         <translation>已导出到 %1。</translation>
+    </message>
+    <message>
+        <source>已作废</source>
+        <translation>已作废</translation>
+    </message>
+    <message>
+        <source>已退货 %1</source>
+        <translation>已退货 %1</translation>
+    </message>
+    <message>
+        <source>作废</source>
+        <translation>作废</translation>
+    </message>
+    <message>
+        <source>退货</source>
+        <translation>退货</translation>
     </message>
 </context>
 <context>
@@ -814,6 +925,47 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>已重打第 %1 号小票。</source>
         <translation>已重打第 %1 号小票。</translation>
+    </message>
+    <message>
+        <source>收银设置(&amp;M)…</source>
+        <translation>收银设置(&amp;M)…</translation>
+    </message>
+    <message>
+        <source>交班(&amp;H)…</source>
+        <translation>交班(&amp;H)…</translation>
+    </message>
+    <message>
+        <source>这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？
+选“否”则记为一笔新的销售。</source>
+        <translation>这些商品刚打印过（小票号 %1）。是否打印这张小票的副本？
+选“否”则记为一笔新的销售。</translation>
+    </message>
+</context>
+<context>
+    <name>PaymentDialog</name>
+    <message>
+        <source>收款</source>
+        <translation>收款</translation>
+    </message>
+    <message>
+        <source>合计：</source>
+        <translation>合计：</translation>
+    </message>
+    <message>
+        <source>支付方式：</source>
+        <translation>支付方式：</translation>
+    </message>
+    <message>
+        <source>实收：</source>
+        <translation>实收：</translation>
+    </message>
+    <message>
+        <source>找零：</source>
+        <translation>找零：</translation>
+    </message>
+    <message>
+        <source>Enter: the exact total</source>
+        <translation>回车：按合计金额收款</translation>
     </message>
 </context>
 <context>
@@ -1503,6 +1655,96 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>RefundDialog</name>
+    <message>
+        <source>退货：小票 %1</source>
+        <translation>退货：小票 %1</translation>
+    </message>
+    <message>
+        <source>整单退货</source>
+        <translation>整单退货</translation>
+    </message>
+    <message>
+        <source>退款方式：</source>
+        <translation>退款方式：</translation>
+    </message>
+    <message>
+        <source>退款合计：</source>
+        <translation>退款合计：</translation>
+    </message>
+    <message>
+        <source>The quantity to refund of %1 is not a number: %2</source>
+        <translation>%1 的退货数量不是数字：%2</translation>
+    </message>
+    <message>
+        <source>At most %2 of %1 can be refunded, counting earlier refunds</source>
+        <translation>%1 最多还能退 %2（已扣除之前的退货）</translation>
+    </message>
+    <message>
+        <source>Type the quantity to refund of at least one product</source>
+        <translation>请至少为一种商品填写退货数量</translation>
+    </message>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>已售</source>
+        <translation>已售</translation>
+    </message>
+    <message>
+        <source>已退</source>
+        <translation>已退</translation>
+    </message>
+    <message>
+        <source>退货数量</source>
+        <translation>退货数量</translation>
+    </message>
+    <message>
+        <source>退款金额</source>
+        <translation>退款金额</translation>
+    </message>
+</context>
+<context>
+    <name>ShiftDialog</name>
+    <message>
+        <source>交班</source>
+        <translation>交班</translation>
+    </message>
+    <message>
+        <source>备用金：</source>
+        <translation>备用金：</translation>
+    </message>
+    <message>
+        <source>实点现金：</source>
+        <translation>实点现金：</translation>
+    </message>
+    <message>
+        <source>差额：</source>
+        <translation>差额：</translation>
+    </message>
+    <message>
+        <source>打印 X 报表</source>
+        <translation>打印 X 报表</translation>
+    </message>
+    <message>
+        <source>确定交班</source>
+        <translation>确定交班</translation>
+    </message>
+    <message>
+        <source>Type the cash counted in the drawer</source>
+        <translation>请填写钱箱中实点的现金</translation>
+    </message>
+    <message>
+        <source>The shift is closed. The shift report could not be printed: %1</source>
+        <translation>已交班。交班单未能打印：%1</translation>
+    </message>
+</context>
+<context>
     <name>ShopServer</name>
     <message>
         <source>The shop server cannot be reached: %1</source>
@@ -1620,6 +1862,22 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>The shop server did not answer within %1 seconds.</source>
         <translation>店铺服务器在 %1 秒内没有应答。</translation>
     </message>
+    <message>
+        <source>payment record %1</source>
+        <translation>收款记录 %1</translation>
+    </message>
+    <message>
+        <source>void %1</source>
+        <translation>作废记录 %1</translation>
+    </message>
+    <message>
+        <source>refund %1</source>
+        <translation>退货记录 %1</translation>
+    </message>
+    <message>
+        <source>shift close %1</source>
+        <translation>交班记录 %1</translation>
+    </message>
 </context>
 <context>
     <name>ShopSetup</name>
@@ -1644,6 +1902,13 @@ Creates the shop server&apos;s tables, or brings them up to date, as the owner r
     <message>
         <source>%1 is no connection string PostgreSQL reads.</source>
         <translation>%1 不是 PostgreSQL 能读懂的连接字符串。</translation>
+    </message>
+</context>
+<context>
+    <name>Tender</name>
+    <message>
+        <source>The cash tendered, %1, is less than the total, %2</source>
+        <translation>实收现金 %1 少于合计 %2</translation>
     </message>
 </context>
 <context>
@@ -1675,6 +1940,45 @@ Creates the shop server&apos;s tables, or brings them up to date, as the owner r
     <message>
         <source>Each sample must print as shown:</source>
         <translation>每个示例都应按原样打印：</translation>
+    </message>
+</context>
+<context>
+    <name>VoidDialog</name>
+    <message>
+        <source>作废小票 %1</source>
+        <translation>作废小票 %1</translation>
+    </message>
+    <message>
+        <source>作废小票 %1（合计 %2）？小票仍保留在记录中，标记为已作废。</source>
+        <translation>作废小票 %1（合计 %2）？小票仍保留在记录中，标记为已作废。</translation>
+    </message>
+    <message>
+        <source>原因：</source>
+        <translation>原因：</translation>
+    </message>
+    <message>
+        <source>打印作废单</source>
+        <translation>打印作废单</translation>
+    </message>
+    <message>
+        <source>Give a reason for the void</source>
+        <translation>请填写作废原因</translation>
+    </message>
+    <message>
+        <source>开错小票</source>
+        <translation>开错小票</translation>
+    </message>
+    <message>
+        <source>顾客取消</source>
+        <translation>顾客取消</translation>
+    </message>
+    <message>
+        <source>重复打印</source>
+        <translation>重复打印</translation>
+    </message>
+    <message>
+        <source>价格错误</source>
+        <translation>价格错误</translation>
     </message>
 </context>
 </TS>

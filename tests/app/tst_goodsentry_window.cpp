@@ -311,6 +311,34 @@ private slots:
         QCOMPARE(row(f, 1)[0], u"New"_s);
     }
 
+    // A sale is goods going out: a line of no or negative goods or money is refused, naming the
+    // box, and the sale stays as it was.
+    void notPositiveLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("negative quantity")
+            << u"12"_s << u"-1"_s << u"The quantity must be more than 0.00."_s;
+        QTest::addRow("zero quantity")
+            << u"12"_s << u"0"_s << u"The quantity must be more than 0.00."_s;
+        QTest::addRow("negative price")
+            << u"-12"_s << u"1"_s << u"The amount must be more than 0.00."_s;
+    }
+    void notPositiveLineIsRefused()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, error);
+        WindowFixture f;
+        f.open();
+        add(f, u"A"_s, u"5"_s, u"1"_s);
+        add(f, u"Refund"_s, price, quantity);
+        QCOMPARE(f.desktop.errors, QStringList{error});
+        QCOMPARE(row(f, 2), QStringList(4));
+        QCOMPARE(f.totalEdit()->text(), u"5.00"_s);
+    }
+
     void clearEmptiesGoodsAndTotal()
     {
         WindowFixture f;

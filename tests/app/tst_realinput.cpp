@@ -8,6 +8,7 @@
 #include "common/CupsJobs.h"
 #include "common/TwoWayPrinter.h"
 
+#include "journal/Journal.h"
 #include "platform/GoodsGrid.h"
 #include "receipt/Receipt.h"
 
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -318,6 +320,26 @@ private slots:
         QCOMPARE(f.addressEdit()->text(), u"line1"_s);
         QCOMPARE(f.blankBeforeEdit()->text(), u"1"_s);
         QVERIFY(!f.iniBytes().contains("evil"));
+    }
+
+    // The 收款 box as a cashier works it, keys only: 1 for cash, the amount, Enter. The box
+    // takes the keys as it opens over the window, and the receipt keeps the change.
+    void paymentBoxByKeys()
+    {
+        if (const QString reason = CupsJobs::unavailableReason(); !reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        WindowFixture f("[sp]\n0=Tea|3\n[print]\nqk=0\nhk=0\n[counter]\npayment=1\n");
+        f.desktop.answers = {false};
+        f.open();
+        addGoodsLine(f, u"Tea"_s, u"3"_s, u"2"_s);
+        bool typed = false;
+        QTimer::singleShot(800, [&] { typed = key(u"1"_s) && type(u"10"_s) && key(u"Return"_s); });
+        QVERIFY(clickOn(f.printButton()));
+        QTRY_COMPARE_WITH_TIMEOUT(f.desktop.asked, QStringList{u"是否清除数据？"_s}, 60'000);
+        QVERIFY(typed);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        Journal journal(f.window->journalPath());
+        QCOMPARE(journal.saleFacts(1), (SaleFacts{PaymentMethod::Cash, 1000, 400, 1}));
     }
 };
 

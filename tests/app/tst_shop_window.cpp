@@ -8,6 +8,7 @@
 #include "WindowFixture.h"
 
 #include "journal/Journal.h"
+#include "shop/ShopBook.h"
 #include "shop/ShopDatabase.h"
 
 #include <QTemporaryDir>
@@ -128,6 +129,50 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(f.desktop.infos, QStringList{taken});
         QCOMPARE(serverReceipts(), QStringList());
+    }
+
+    // A void and a refund of a till reach the server with its receipts: the shop's view marks
+    // the receipts, its summary nets them for the till and the shop, its export says so.
+    void correctionsReachTheShopView()
+    {
+        WindowFixture f(settings(5));
+        f.open();
+        printReceipt(f, u"张三"_s);
+        printReceipt(f, u"张三"_s);
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        {
+            Journal journal(f.window->journalPath());
+            journal.recordVoid({1, QDateTime::currentDateTime(), u"张三"_s, u"开错小票"_s});
+            RefundRecord refund;
+            refund.receipt = 2;
+            refund.at = QDateTime::currentDateTime();
+            refund.operatorName = u"张三"_s;
+            refund.lines = {{0, u"1.00"_s, 1200}};
+            journal.beginRefund(refund);
+        }
+        printReceipt(f, u"李四"_s); // its record nudges the sync
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->rows(u"SELECT till, kind, receipt, amount_fen FROM "
+                                                 u"money ORDER BY id"_s),
+                                  (QStringList{u"5|void|1|2400"_s, u"5|refund|2|1200"_s}), 15'000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverReceipts().size(), 3, 15'000);
+
+        ShopBook shop(ShopServerFixture::Keywords(5), 5);
+        const QDate today = QDate::currentDate();
+        const QList<DayRow> rows = shop.dayRows(today);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].voided);
+        QCOMPARE(rows[1].refundedFen, 1200);
+        QVERIFY(shop.receipt({5, 1})->voided);
+        const BookDaySummary day = shop.summary(today);
+        QCOMPARE(day.whole.voidFen, 2400);
+        QCOMPARE(day.whole.refundFen, 1200);
+        QCOMPARE(day.whole.netFen(), 3 * 2400 - 2400 - 1200);
+        QCOMPARE(day.tills.size(), 1);
+        QCOMPARE(day.tills.first().summary.voids, 1);
+        const QString csv = QString::fromUtf8(shop.exportCsv(today, today));
+        QVERIFY2(csv.contains(u",已作废\r\n"_s) && csv.contains(u",已退货 12.00\r\n"_s),
+                 qPrintable(csv));
+        QCOMPARE(shop.verify().problems, QStringList());
     }
 };
 

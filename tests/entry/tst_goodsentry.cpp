@@ -149,6 +149,16 @@ private slots:
         QTest::addRow("sum overflows below zero")
             << AddInput{"A", "1", "1", "-1e308", "-1e308"}
             << "The total -1e308 plus the amount -1e308 is too large";
+        QTest::addRow("zero quantity")
+            << AddInput{"A", "3", "0", "0", ""} << "The quantity must be more than 0.00";
+        QTest::addRow("negative quantity")
+            << AddInput{"A", "12", "-1", "-12", "30"} << "The quantity must be more than 0.00";
+        QTest::addRow("quantity rounding to zero")
+            << AddInput{"A", "3", "0.004", "0.01", ""} << "The quantity must be more than 0.00";
+        QTest::addRow("negative price")
+            << AddInput{"A", "-3", "2", "-6", ""} << "The amount must be more than 0.00";
+        QTest::addRow("amount rounding to zero")
+            << AddInput{"A", "0.001", "2", "0.002", ""} << "The amount must be more than 0.00";
     }
     void prepareAddFailsOnFirstBadBox()
     {

@@ -382,7 +382,7 @@ std::optional<QList<QStringList>> parseCsv(const QString &text)
 
 const QStringList CsvHeader
     = {u"小票号"_s, u"日期"_s, u"时间"_s, u"打印机"_s, u"开票员"_s, u"商家名称"_s, u"品名"_s,
-       u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s};
+       u"单价"_s,   u"数量"_s, u"金额"_s, u"合计"_s,   u"状态"_s,   u"校验码"_s,   u"更正"_s};
 
 // The hex hash of receipt `number`'s record event in the chain, as the file holds it.
 QString recordHash(const QString &path, qint64 number)
@@ -407,11 +407,16 @@ QList<QStringList> csvRowsOf(qint64 number, const ReceiptRecord &r, const QStrin
     QList<QStringList> rows;
     for (const GoodsLine &g : r.lines)
         rows.append(head
-                    + QStringList{g.cells[GoodsLine::Name], g.cells[GoodsLine::UnitPrice],
-                                  g.cells[GoodsLine::Quantity], g.cells[GoodsLine::Amount], r.total,
-                                  state, hash});
+                    + QStringList{g.cells[GoodsLine::Name],
+                                  g.cells[GoodsLine::UnitPrice],
+                                  g.cells[GoodsLine::Quantity],
+                                  g.cells[GoodsLine::Amount],
+                                  r.total,
+                                  state,
+                                  hash,
+                                  {}});
     if (r.lines.isEmpty())
-        rows.append(head + QStringList{{}, {}, {}, {}, r.total, state, hash});
+        rows.append(head + QStringList{{}, {}, {}, {}, r.total, state, hash, {}});
     return rows;
 }
 
@@ -833,12 +838,13 @@ private slots:
         QCOMPARE(journal.summary(Day).receipts, receipts + 1);
 
         RawFile raw(m_path);
-        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"5"_s});
+        QCOMPARE(raw.column(u"PRAGMA user_version"_s), QStringList{u"6"_s});
         QCOMPARE(raw.column(u"PRAGMA journal_mode"_s), QStringList{u"wal"_s});
         QCOMPARE(
             raw.column(u"SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
                        u"NULL ORDER BY name"_s),
-            (QStringList{u"chain_by_record"_s, u"receipts_by_day"_s, u"receipts_sending"_s,
+            (QStringList{u"chain_by_record"_s, u"money_by_day"_s, u"money_by_receipt"_s,
+                         u"money_sending"_s, u"receipts_by_day"_s, u"receipts_sending"_s,
                          u"reprints_by_day"_s, u"reprints_by_receipt"_s, u"reprints_sending"_s}));
         // What older versions hold was printed.
         for (int i = 0; i < receipts; ++i)
@@ -859,10 +865,10 @@ private slots:
         QTest::addRow("newer version")
             << QByteArray()
             << QStringList{u"CREATE TABLE receipts (number INTEGER)"_s,
-                           u"PRAGMA user_version = 6"_s}
+                           u"PRAGMA user_version = 7"_s}
             << false
             << u"The receipt journal %1 was written by a newer version of this program (journal "
-               u"version 6; this version knows up to 5)"_s
+               u"version 7; this version knows up to 6)"_s
             << false;
         QTest::addRow("not a database")
             << QByteArray("Receipt 1: 12.50\nReceipt 2: 3.00\n").repeated(200) << QStringList()
@@ -1235,7 +1241,7 @@ private slots:
         r.lines[0].cells[GoodsLine::Name] = product;
         recordOrFail(journal, r);
         const QString row
-            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,已打印,%2\r\n"_s;
+            = u"1,2024-05-17,09:00:00,PDF,张三,星光咖啡馆,%1,3.50,2.00,7.00,7.00,已打印,%2,\r\n"_s;
         const QString hash = recordHash(m_path, 1);
         QCOMPARE(hash.size(), 64);
         const QString text = CsvHeader.join(u',') + u"\r\n"_s + row.arg(written, hash);
@@ -1254,7 +1260,7 @@ private slots:
         const QString text
             = CsvHeader.join(u',')
               + u"\r\n1,2024-05-17,09:00:00,\"'@PDF\",\"'-张三\",\"'=店\",康师傅冰红茶,3.50,2.00,7.00,7.00,已打印,"_s
-              + recordHash(m_path, 1) + u"\r\n"_s;
+              + recordHash(m_path, 1) + u",\r\n"_s;
         QCOMPARE(QString::fromUtf8(journal.exportCsv(Day, Day).mid(3)), text);
     }
 
@@ -1440,7 +1446,7 @@ private slots:
             << QStringList{u"UPDATE chain SET hash = zeroblob(32) WHERE seq = 1"_s}
             << changed.arg(1);
         QTest::addRow("entry of an unknown kind")
-            << QStringList{u"UPDATE chain SET kind = 'refund' WHERE seq = 11"_s}
+            << QStringList{u"UPDATE chain SET kind = 'coupon' WHERE seq = 11"_s}
             << u"Entry 11 of the receipt journal's history was changed."_s;
         QTest::addRow("two changes, the earlier named")
             << QStringList{u"UPDATE receipts SET operator = '李四' WHERE number = 3"_s,
@@ -1518,7 +1524,7 @@ private slots:
                          QString::fromLatin1(third.toHex())}));
         const QByteArray csv = journal.exportCsv(Day, Day);
         QVERIFY(
-            csv.endsWith(",31.00,\xE5\xB7\xB2\xE6\x89\x93\xE5\x8D\xB0," + first.toHex() + "\r\n"));
+            csv.endsWith(",31.00,\xE5\xB7\xB2\xE6\x89\x93\xE5\x8D\xB0," + first.toHex() + ",\r\n"));
     }
 
     // A version-3 journal comes into the chain whole: every row kept, one record event each

@@ -105,6 +105,84 @@ private slots:
         if (step == u"recorded")
             QVERIFY(!reached);
     }
+
+    // The till's money killed at each step of its paper to the receipt printer: after the next
+    // start nothing is left sending, a paper that reached the printer is never recorded as
+    // unprinted, one recorded as printed reached it, and a void or a shift close recorded before
+    // its slip stays recorded.
+    void killedAtEachStepOfMoney_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("step");
+        for (const QString &what : {u"paid"_s, u"refund"_s}) {
+            for (const QString &step :
+                 {u"recorded"_s, u"submitted"_s, u"finished"_s, u"settled"_s, u"none"_s})
+                QTest::addRow("%s, killed at %s", qPrintable(what), qPrintable(step))
+                    << what << step;
+        }
+        // Their slips record nothing: only sending and its end can be interrupted.
+        for (const QString &what : {u"void"_s, u"shift"_s}) {
+            for (const QString &step : {u"submitted"_s, u"finished"_s, u"none"_s})
+                QTest::addRow("%s, killed at %s", qPrintable(what), qPrintable(step))
+                    << what << step;
+        }
+    }
+    void killedAtEachStepOfMoney()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, step);
+        QFile::remove(journalPath());
+        TwoWayPrinter printer;
+        QProcess till;
+        till.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XP_PRINTKILL_WHAT"_s, what);
+        till.setProcessEnvironment(env);
+        till.start(QStringLiteral(XP_PRINTKILL),
+                   {journalPath(), step, u"network"_s, QString::number(printer.port())});
+        QVERIFY(till.waitForFinished(60000));
+        QCOMPARE(till.exitStatus(), step == u"none" ? QProcess::NormalExit : QProcess::CrashExit);
+
+        const SettingsStore settings;
+        Printing next(journalPath(), settings, {}, [](const QString &) {});
+        next.settleUnfinished();
+        Journal journal(journalPath());
+        QVERIFY(journal.unsettled().isEmpty());
+        QStringEncoder gbk("GBK");
+        const auto reached = [&](const QString &text) {
+            return printer.printed().contains(QByteArray(gbk.encode(text)));
+        };
+        const auto check = [&](RecordState state, bool came) {
+            QVERIFY(state != RecordState::Sending);
+            if (came)
+                QVERIFY(state != RecordState::Unprinted);
+            if (state == RecordState::Printed)
+                QVERIFY(came);
+            if (step == u"recorded")
+                QVERIFY(!came);
+        };
+        if (what == u"paid") {
+            const std::optional<StoredReceipt> stored = journal.receipt(1);
+            QVERIFY(stored);
+            QCOMPARE(journal.saleFacts(1), (SaleFacts{PaymentMethod::Cash, 5000, 2600, 2}));
+            // Both copies are one job: the second one came out whenever the first did whole.
+            check(stored->record.state, reached(u"顾客联"_s));
+            if (stored->record.state == RecordState::Printed)
+                QVERIFY(reached(u"商户联"_s));
+        } else if (what == u"refund") {
+            const QList<RefundRecord> refunds = journal.refundsOf(1);
+            QCOMPARE(refunds.size(), 1);
+            check(refunds.first().state, reached(u"退货单"_s));
+            QCOMPARE(journal.summary(QDate::currentDate()).refunds,
+                     refunds.first().state == RecordState::Unprinted ? 0 : 1);
+        } else if (what == u"void") {
+            QVERIFY(journal.voidOf(1));
+            QCOMPARE(journal.summary(QDate::currentDate()).voids, 1);
+        } else {
+            QCOMPARE(journal.summary(QDate::currentDate()).shifts.size(), 1);
+        }
+        QVERIFY(journal.verifyChain().intact);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPrintKill)

@@ -123,6 +123,31 @@ private slots:
                                              u"张三                       2         -3.50\n"_s
                                              u"******************************************\n"_s
                                              u"合计大写:负叁元伍角整\n"_s;
+
+        // Voids and refunds net the day, its capitals those of the net; a shift close says the
+        // cash expected and counted.
+        DaySummaryInput corrected = unnamed;
+        corrected.totalFen = 10305;
+        corrected.operators = {{u"张三"_s, 2, 10305}};
+        corrected.voids = 1;
+        corrected.voidFen = 5;
+        corrected.refunds = 2;
+        corrected.refundFen = 300;
+        corrected.shifts = {{u"12:00:00"_s, u"张三"_s, 20000, 19950}};
+        QTest::addRow("voids, refunds and a shift")
+            << corrected
+            << u"星光咖啡馆\n"_s
+               u"日结 2024/05/17\n"_s
+               u"******************************************\n"_s
+               u"小票数: 2\n"_s
+               u"合计: 103.05\n"_s
+               u"张三                       2        103.05\n"_s
+               u"作废:                      1         -0.05\n"_s
+               u"退货:                      2         -3.00\n"_s
+               u"净额: 100.00\n"_s
+               u"交班 12:00 张三 应有 200.00 实点 199.50\n"_s
+               u"******************************************\n"_s
+               u"合计大写:壹佰元整\n"_s;
     }
     void whole()
     {

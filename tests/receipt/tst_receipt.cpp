@@ -107,6 +107,15 @@ private slots:
         codeOnly.code = code;
         QTest::addRow("a code without caption")
             << codeOnly << 48 << QStringList{codeLine} << QStringList{u"  谢谢惠顾，欢迎再来！"_s};
+        ReceiptInput paid = CoffeeReceipt();
+        paid.payment = PaymentLines{PaymentMethod::Cash, 5000, 2600};
+        QTest::addRow("paid in cash")
+            << paid << 32 << QStringList{u"  实收:50.00"_s, u"  找零:26.00"_s, u"  支付方式:现金"_s}
+            << QStringList{u"  合计大写:贰拾肆元整"_s, u"  实收:50.00"_s, u"  找零:26.00"_s};
+        paid.payment = PaymentLines{PaymentMethod::Alipay, 2400, 0};
+        QTest::addRow("paid by Alipay")
+            << paid << 0 << QStringList{u"  实收:24.00"_s, u"  找零:0.00"_s, u"  支付方式:支付宝"_s}
+            << QStringList{u"  合计大写:贰拾肆元整"_s, u"  实收:24.00"_s, u"  找零:0.00"_s};
     }
     void carriedContent()
     {

@@ -35,6 +35,7 @@ struct Sections
     ReceiptContent content;
     ShopServerSetup shop;
     MerchantTexts merchant;
+    CounterSetup counter;
 };
 
 QByteArray fixtureBytes(const QString &name)
@@ -331,8 +332,9 @@ private slots:
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
             u"status=0\ndots=0\nencoding=gbk\n\n\n"
             u"[cups]\nundelivered=10\n\n\n"
-            u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n\n\n"
-            u"[shop]\nserver=\ntill=0\n");
+            u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\ncopies=1\n\n\n"
+            u"[shop]\nserver=\ntill=0\n\n\n"
+            u"[counter]\npayment=0\n");
         QCOMPARE(QString::fromUtf8(readBytes()), expected);
     }
 
@@ -792,7 +794,8 @@ private slots:
                         {32, false, true, 384, CodePage::Encoding::Gb18030},
                         content,
                         {u"host=192.0.2.10 dbname=shop"_s, 2},
-                        {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
+                        {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s},
+                        {true, 2}};
         ReceiptContent untidyContent = content;
         untidyContent.qrImage.clear();
         untidyContent.number = false;
@@ -807,7 +810,8 @@ private slots:
                         {42, true, true, 0, CodePage::Encoding::Big5},
                         untidyContent,
                         {u"host=192.0.2.10 dbname=shop"_s, 0},
-                        {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
+                        {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s},
+                        {}};
     }
     void wholeFile()
     {
@@ -825,6 +829,7 @@ private slots:
             QCOMPARE(store.paper(), sections.paper);
             QCOMPARE(store.receiptContent(), sections.content);
             QCOMPARE(store.shopServer(), sections.shop);
+            QCOMPARE(store.counter(), sections.counter);
             QCOMPARE(s.merchant, sections.merchant);
             store.save(s);
             // Line by line first, so that a difference names its line.

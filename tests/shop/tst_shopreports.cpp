@@ -75,7 +75,12 @@ OperatorTotal op(const QString &name, qint64 receipts, qint64 fen)
 
 DaySummary summaryOf(qint64 receipts, qint64 fen, qint64 reprints, QList<OperatorTotal> ops)
 {
-    return {receipts, fen, reprints, ops};
+    DaySummary summary;
+    summary.receipts = receipts;
+    summary.totalFen = fen;
+    summary.reprints = reprints;
+    summary.operators = std::move(ops);
+    return summary;
 }
 
 // Every field on a line of its own, so a comparison that fails shows which one differs.
@@ -355,10 +360,10 @@ private slots:
         QCOMPARE(first.size(), 64);
         const QByteArray expected
             = u"\uFEFF收银台,小票号,日期,时间,打印机,开票员,商家名称,品名,单价,数量,金额,合计,"
-              u"状态,校验码\r\n"
+              u"状态,校验码,更正\r\n"
               u"12,1,2024-05-17,09:05:00,\"'@queue\",\"'=HYPERLINK(\"\"x\"\")\",\"'+店\","
-              u"\"'-5元, 特价\",3.50,2.00,7.00,7.00,已打印,%1\r\n"
-              u"12,2,2024-05-17,09:06:00,PDF,张三,星光咖啡馆,,,,,0.00,已打印,%2\r\n"_s
+              u"\"'-5元, 特价\",3.50,2.00,7.00,7.00,已打印,%1,\r\n"
+              u"12,2,2024-05-17,09:06:00,PDF,张三,星光咖啡馆,,,,,0.00,已打印,%2,\r\n"_s
                   .arg(first, second)
                   .toUtf8();
         QCOMPARE(ExportShopCsv(*database, Day, Day), expected);

@@ -3,6 +3,7 @@
 
 #include "journal/JournalFixtures.h"
 #include "common/ShopServerFixture.h"
+#include "shop/ShopReports.h"
 
 #include "journal/Journal.h"
 #include "shop/ShopDatabase.h"
@@ -322,6 +323,74 @@ private slots:
         // change them.
         QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
         QCOMPARE(shop->verify().value(), QStringList{problem});
+    }
+
+    // The till's money records arrive as it holds them, checked by the server as its receipts
+    // are; the shop's day nets them per till, and a money row changed there is named.
+    void sendsTheTillsMoney_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("problem");
+        QTest::addRow("as sent") << QString() << QString();
+        QTest::addRow("tendered") << u"UPDATE money SET tendered_fen = 1 WHERE id = 1"_s
+                                  << u"Till 8: payment record 1 on the shop server is not as "
+                                     u"the till sent it."_s;
+        QTest::addRow("void's reason") << u"UPDATE money SET reason = '' WHERE kind = 'void'"_s
+                                       << u"Till 8: void 2 on the shop server is not as the "
+                                          u"till sent it."_s;
+        QTest::addRow("refund line")
+            << u"UPDATE refund_lines SET quantity = '9.00'"_s
+            << u"Till 8: refund 3 on the shop server is not as the till sent it."_s;
+        QTest::addRow("refund's state")
+            << u"UPDATE money SET state = 'unprinted' WHERE kind = 'refund'"_s
+            << u"Till 8: refund 3 on the shop server is not as the till sent it."_s;
+        QTest::addRow("shift's counted cash")
+            << u"UPDATE money SET counted_fen = 0 WHERE kind = 'shift'"_s
+            << u"Till 8: shift close 4 on the shop server is not as the till sent it."_s;
+    }
+    void sendsTheTillsMoney()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, problem);
+        Till till(8);
+        ReceiptRecord paid = ShopReceipt(at(9, 0), u"张三"_s, 2);
+        paid.sale = SaleFacts{PaymentMethod::Cash, 5000, 1900, 1};
+        Record(*till.journal, paid);                                        // 31.00, money 1
+        Record(*till.journal, ShopReceipt(at(9, 5), u"李四"_s, 1));         // 7.00
+        till.journal->recordVoid({2, at(9, 30), u"李四"_s, u"开错小票"_s}); // money 2
+        RefundRecord refund;
+        refund.receipt = 1;
+        refund.at = at(10, 0);
+        refund.operatorName = u"张三"_s;
+        refund.lines = {{1, u"2.00"_s, 400}};
+        refund.state = RecordState::Sending;
+        till.journal->settle(till.journal->beginRefund(refund), RecordState::Printed, 12);
+        till.journal->recordShift({at(12, 0), u"张三"_s, 10000, 13400, 13300}); // money 4
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        QCOMPARE(shop->verify(), QStringList());
+        QCOMPARE(m_server->rows(u"SELECT id, kind, receipt, amount_fen, state, job_id FROM money "
+                                u"ORDER BY id"_s),
+                 (QStringList{u"1|sale|1|3100||0"_s, u"2|void|2|700||0"_s,
+                              u"3|refund|1|400|printed|12"_s, u"4|shift|0|13400||0"_s}));
+
+        const ShopDaySummary day = ShopSummaryOf(*shop, Day);
+        QCOMPARE(day.shop.voids, 1);
+        QCOMPARE(day.shop.voidFen, 700);
+        QCOMPARE(day.shop.refundFen, 400);
+        QCOMPARE(day.shop.netFen(), 3100 - 400);
+        QCOMPARE(day.tills.first().summary.shifts,
+                 (QList<ShiftClose>{{8, u"12:00:00"_s, u"张三"_s, 13400, 13300}}));
+        const QList<DayRow> rows = ShopDayRows(*shop, Day);
+        QCOMPARE(rows.at(0).refundedFen, 400);
+        QVERIFY(rows.at(1).voided);
+        QVERIFY(ShopReceiptVoided(*shop, {8, 2}));
+        QVERIFY(ExportShopCsv(*shop, Day, Day).contains(",已作废\r\n"));
+
+        if (sql.isEmpty())
+            return;
+        QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
+        QCOMPARE(shop->verify(), QStringList{problem});
     }
 
     // A till number another journal holds is refused, and nothing of this till is stored; the
