@@ -536,7 +536,9 @@ ReceiptInput MainWindow::receiptInput() const
 
 EscPosOptions MainWindow::escposOptions() const
 {
-    return EscPosOptions{m_settings.paper()};
+    EscPosOptions options;
+    static_cast<ReceiptPaper &>(options) = m_settings.paper();
+    return options;
 }
 
 // ---- Menu commands --------------------------------------------------------------------------
@@ -555,7 +557,7 @@ void MainWindow::openPreview()
 void MainWindow::setUpPrinter()
 {
     const ChosenReceiptPrinter current{m_settings.receiptPrinter(), m_settings.paper().columns,
-                                       m_settings.paper().drawer};
+                                       m_settings.paper().drawer, m_settings.paper().encoding};
     const auto keep = [this](const ChosenReceiptPrinter &chosen) {
         saveSettings([&](Settings &s) {
             // The set-up chooses the printer; how long a CUPS job may wait stays the file's.
@@ -564,6 +566,7 @@ void MainWindow::setUpPrinter()
             s.receiptPrinter.cupsUndelivered = undelivered;
             s.paper.columns = chosen.columns;
             s.paper.drawer = chosen.drawer;
+            s.paper.encoding = chosen.encoding;
             s.paper.dots = PaperDotsForColumns(chosen.columns);
         });
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/CodePage.h"
+
 // Characters (code-page bytes) per line of 80 mm receipt paper: what a receipt printer is
 // taken to print unless the settings file says otherwise (32 on 58 mm paper).
 inline constexpr int DefaultPaperColumns = 48;
@@ -15,6 +17,8 @@ struct ReceiptPaper
     // Printable dots across, for pictures (384 on 58 mm, 576 on 80 mm); 0 takes them from the
     // columns (PaperDotsForColumns).
     int dots = 0;
+    // The code page the printer takes text in; a line it cannot hold prints as a picture.
+    CodePage::Encoding encoding = CodePage::Encoding::Gbk;
 
     bool operator==(const ReceiptPaper &) const = default;
 };

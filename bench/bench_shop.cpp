@@ -13,10 +13,11 @@
 
 #include "base/Error.h"
 #include "journal/Journal.h"
+#include "shop/ShopBook.h"
 #include "shop/ShopDatabase.h"
 #include "shop/ShopReports.h"
 #include "shop/ShopSync.h"
-#include "shop/ConnectionString.h"
+#include "settings/ConnectionString.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,8 @@ bool resetServer()
     const bool reset = connection.error().isEmpty()
                        && connection.exec(u"SET client_min_messages = warning"_s)
                        && connection.exec(u"DROP SCHEMA IF EXISTS public CASCADE"_s)
-                       && connection.exec(u"CREATE SCHEMA IF NOT EXISTS public"_s);
+                       && connection.exec(u"CREATE SCHEMA IF NOT EXISTS public"_s)
+                       && ShopServerFixture::PrepareSchema().isEmpty();
     if (!reset)
         std::fprintf(stderr, "bench_shop: cannot empty the server: %s\n",
                      qPrintable(connection.error()));
@@ -105,8 +107,8 @@ qint64 syncAll(ShopDatabase &database, Journal &journal)
 
 std::unique_ptr<ShopDatabase> connectTill(const Journal &journal)
 {
-    auto database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), Till);
-    database->prepareSchema();
+    auto database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(Till), Till);
+    database->checkSchema();
     database->registerTill(journal.journalId());
     return database;
 }
@@ -173,6 +175,52 @@ void BM_SyncOneReceipt(benchmark::State &state)
 }
 BENCHMARK(BM_SyncOneReceipt)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// The server's own check of a till's chain (校验记录 on 全店), a piece of events per statement:
+// the 100,000 events of the sync's journal and its settlements.
+void BM_ShopVerify(benchmark::State &state)
+{
+    if (syncJournal().isEmpty())
+        return state.SkipWithError("no journal");
+    try {
+        if (Holds != ServerHolds::Sync) {
+            Journal journal(syncJournal());
+            if (!resetServer())
+                return state.SkipWithError("the server cannot be emptied");
+            syncAll(*connectTill(journal), journal);
+            Holds = ServerHolds::Sync;
+        }
+        ShopDatabase database(ShopServerFixture::Keywords(Till), Till);
+        for (auto _ : state) {
+            const std::optional<QStringList> problems = database.verify();
+            if (!problems || !problems->isEmpty())
+                return state.SkipWithError("the check found a problem");
+        }
+    } catch (const XpError &e) {
+        return state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_ShopVerify)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A read of the shop's day with the server hung (its processes stopped): how long until it
+// gives up, on the worker thread the window waits for.
+void BM_ShopReadHung(benchmark::State &state)
+{
+    if (!ShopServerFixture::Freeze())
+        return state.SkipWithError("the server cannot be stopped");
+    for (auto _ : state) {
+        try {
+            ShopBook book(ShopServerFixture::Keywords(Till), Till);
+            benchmark::DoNotOptimize(book.dayRows(SyncFirstDay));
+            ShopServerFixture::Thaw();
+            return state.SkipWithError("a hung server answered");
+        } catch (const XpError &) {
+            // Given up, as it must.
+        }
+    }
+    ShopServerFixture::Thaw();
+}
+BENCHMARK(BM_ShopReadHung)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 // Five tills' year straight into the server's tables, with the rows a till's sync would
 // store: 1,000,000 receipts of 1 to 5 goods lines, one reprint per 500 receipts. The chain is
 // left empty (its trigger takes only a till's real events); the day's reads do not use it.
@@ -230,7 +278,7 @@ bool fillShop()
     QElapsedTimer filled;
     filled.start();
     try {
-        ShopDatabase(ShopServerFixture::Keywords(), Till).prepareSchema();
+        ShopDatabase(ShopServerFixture::OwnerKeywords(), 0).prepareSchema();
     } catch (const XpError &e) {
         std::fprintf(stderr, "bench_shop: %s\n", e.what());
         return false;
@@ -283,7 +331,7 @@ void BM_ShopDay(benchmark::State &state)
     if (!fillShop())
         return state.SkipWithError("the server cannot be filled");
     try {
-        ShopDatabase database(ShopServerFixture::Keywords(), Till);
+        ShopDatabase database(ShopServerFixture::Keywords(Till), Till);
         qint64 iteration = 0;
         for (auto _ : state) {
             const QDate day = shopDayOf(iteration++);
@@ -303,7 +351,7 @@ void BM_ShopDaySummary(benchmark::State &state)
     if (!fillShop())
         return state.SkipWithError("the server cannot be filled");
     try {
-        ShopDatabase database(ShopServerFixture::Keywords(), Till);
+        ShopDatabase database(ShopServerFixture::Keywords(Till), Till);
         qint64 iteration = 0;
         for (auto _ : state) {
             const QDate day = shopDayOf(iteration++);
@@ -361,14 +409,14 @@ int main(int argc, char **argv)
     }
     ShopServerFixture::UsePasswordFile();
     const QString database = u"shop_bench_%1"_s.arg(QCoreApplication::applicationPid());
-    const QMap<QString, QString> server = ShopServerFixture::Keywords();
-    if (!administer(u"CREATE DATABASE %1 OWNER \"%2\""_s.arg(database, server.value(u"user"_s))))
+    const QMap<QString, QString> owner = ShopServerFixture::OwnerKeywords();
+    if (!administer(u"CREATE DATABASE %1 OWNER \"%2\""_s.arg(database, owner.value(u"user"_s))))
         return 1;
-    // Every connection of the program, the fixture's and the tills', goes to it.
-    qputenv("XP_PG_SERVER", u"host=%1 port=%2 dbname=%3 user=%4"_s
-                                .arg(server.value(u"host"_s), server.value(u"port"_s), database,
-                                     server.value(u"user"_s))
-                                .toUtf8());
+    // Every connection of the program, the fixture's, the owner's and the tills', goes to it.
+    const QString place = u"host=%1 port=%2 dbname=%3"_s.arg(owner.value(u"host"_s),
+                                                             owner.value(u"port"_s), database);
+    qputenv("XP_PG_SERVER", (place + u" user=till"_s).toUtf8());
+    qputenv("XP_PG_OWNER", (place + u" user="_s + owner.value(u"user"_s)).toUtf8());
     {
         QTemporaryDir folder;
         Folder = &folder;

@@ -8,6 +8,8 @@
 #include "journal/ReceiptBook.h"
 #include "platform/WorkWithProgress.h"
 
+#include <QScopeGuard>
+
 #include <memory>
 #include <utility>
 
@@ -19,6 +21,9 @@ auto ReadWithProgress(QWidget *parent, const ProgressDialogTexts &texts, OpenBoo
 {
     return RunWithProgress(parent, texts, [&](WorkProgress &progress) {
         const std::unique_ptr<ReceiptBook> book = open();
+        // Cancel cuts a read that waits on a server; the book's line outlives it.
+        progress.setInterrupt(book->interrupter());
+        const auto forget = qScopeGuard([&] { progress.setInterrupt({}); });
         return read(std::as_const(*book), progress);
     });
 }

@@ -52,6 +52,8 @@ constexpr const char *VerifyButton = QT_TRANSLATE_NOOP("JournalWindow", "Verify 
 constexpr const char *VerifyingNote
     = QT_TRANSLATE_NOOP("JournalWindow", "Verifying the receipt journal...");
 constexpr const char *CancelButton = QT_TRANSLATE_NOOP("JournalWindow", "Cancel");
+constexpr const char *ReadingNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "Reading the shop server's records...");
 constexpr const char *TillButton = QT_TRANSLATE_NOOP("JournalWindow", "This till");
 constexpr const char *ShopButton = QT_TRANSLATE_NOOP("JournalWindow", "Whole shop");
 constexpr const char *ShopExportFileName
@@ -68,6 +70,8 @@ constexpr const char *NothingThatDay
 constexpr const char *WaitingNote = QT_TRANSLATE_NOOP("JournalWindow", "%1 records to send");
 constexpr const char *LastSyncNote = QT_TRANSLATE_NOOP("JournalWindow", "Last sync %1");
 constexpr const char *NeverSyncedNote = QT_TRANSLATE_NOOP("JournalWindow", "Not synced yet");
+constexpr const char *LastReachedNote
+    = QT_TRANSLATE_NOOP("JournalWindow", "Server last reached %1");
 constexpr const char *LastErrorNote = QT_TRANSLATE_NOOP("JournalWindow", "Last error: %1");
 // With the number of records checked (%n), and what they are: receipts (%1), reprints (%2).
 constexpr const char *IntactNote = QT_TRANSLATE_N_NOOP(
@@ -134,18 +138,21 @@ QString SyncStateText(const ShopSyncState &state)
 {
     const auto tr
         = [](const char *text) { return QCoreApplication::translate("JournalWindow", text); };
+    // The time alone today; the day too once it is older.
+    const auto when = [](const QDateTime &at) {
+        return at.date() == QDate::currentDate() ? at.time().toString(u"HH:mm:ss"_s)
+                                                 : at.toString(u"yyyy/MM/dd HH:mm"_s);
+    };
     QStringList parts;
     if (state.waiting >= 0)
         parts.append(tr(WaitingNote).arg(state.waiting));
-    if (state.lastSync.isValid()) {
-        // The time alone today; the day too once it is older.
-        const QString when = state.lastSync.date() == QDate::currentDate()
-                                 ? state.lastSync.time().toString(u"HH:mm:ss"_s)
-                                 : state.lastSync.toString(u"yyyy/MM/dd HH:mm"_s);
-        parts.append(tr(LastSyncNote).arg(when));
-    } else {
+    if (state.lastSync.isValid())
+        parts.append(tr(LastSyncNote).arg(when(state.lastSync)));
+    else
         parts.append(tr(NeverSyncedNote));
-    }
+    // Reached since, but not everything sent: the server answered, then failed.
+    if (state.lastReached.isValid() && state.lastReached != state.lastSync)
+        parts.append(tr(LastReachedNote).arg(when(state.lastReached)));
     if (!state.lastError.isEmpty())
         parts.append(tr(LastErrorNote).arg(state.lastError));
     return parts.join(u"  "_s);
@@ -183,6 +190,7 @@ JournalWindow::JournalWindow(Journal &journal, JournalActions actions, QWidget *
     , m_actions(std::move(actions))
     , m_shopAccess(std::move(shop))
     , m_tillBook(journal)
+    , m_journalPath(journal.path())
     , m_shown(tillShown())
 {
     setWindowTitle(tr(WindowTitle));
@@ -357,39 +365,54 @@ void JournalWindow::refresh()
 
 JournalWindow::Shown JournalWindow::tillShown() const
 {
-    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText};
+    return {&m_tillBook, m_actions, ExportFileName, &tillSummaryText, &tillIntactText, {}};
 }
 
 // The shop's receipts are shown only: reprints and the summary receipt are each till's own.
+// The shop's book is opened for each read on a worker thread (readShown), never on the
+// window's: a server that hangs holds up the worker, and the window can still be cancelled.
 JournalWindow::Shown JournalWindow::shopShown() const
 {
     JournalActions actions;
     actions.merchantName = m_actions.merchantName;
-    return {m_shopBook.get(), actions, ShopExportFileName, &ShopSummaryText, &shopIntactText};
+    OpenBook open = [server = m_shopAccess.server, till = m_shopAccess.till] {
+        return std::make_unique<ShopBook>(server, till);
+    };
+    return {nullptr,          actions,         ShopExportFileName,
+            &ShopSummaryText, &shopIntactText, std::move(open)};
+}
+
+OpenBook JournalWindow::shownOpener() const
+{
+    return m_shown.book ? m_shown.book->opener() : m_shown.open;
+}
+
+template<typename Read>
+auto JournalWindow::readShown(Read &&read)
+{
+    if (m_shown.book)
+        return read(std::as_const(*m_shown.book));
+    return ReadWithProgress(this, {tr(ReadingNote), tr(CancelButton), u"readProgress"_s, 300},
+                            m_shown.open,
+                            [&](const ReceiptBook &book, WorkProgress &) { return read(book); });
 }
 
 void JournalWindow::setShopShown(bool shown)
 {
-    if (shown == (m_shopBook != nullptr))
+    if (shown == (m_shown.open != nullptr))
         return;
     m_shown = tillShown();
-    m_shopBook.reset();
     if (!shown) {
         loadDay(std::nullopt);
         return;
     }
     try {
-        // Opening waits for the server up to its timeout: say so.
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        m_shopBook = std::make_unique<ShopBook>(m_shopAccess.server, m_shopAccess.till);
         m_shown = shopShown();
         loadDay(std::nullopt);
     } catch (...) {
         // Said first, then back to this till's records, which may fail in their turn.
         ShowEscapedError(std::current_exception());
         m_shown = tillShown();
-        m_shopBook.reset();
         const QSignalBlocker blocker(m_shopButton);
         m_tillButton->setChecked(true);
         loadDay(std::nullopt);
@@ -399,7 +422,8 @@ void JournalWindow::setShopShown(bool shown)
 void JournalWindow::loadDay(std::optional<ReceiptRef> select)
 {
     try {
-        m_model->setRows(m_shown.book->dayRows(day()));
+        const QDate shown = day();
+        m_model->setRows(readShown([&](const ReceiptBook &book) { return book.dayRows(shown); }));
     } catch (...) {
         m_model->setRows({});
         showSelected();
@@ -455,7 +479,8 @@ void JournalWindow::showSelected()
         m_text->clear();
         return;
     }
-    const std::optional<ShownReceipt> receipt = m_shown.book->receipt(*ref);
+    const std::optional<ShownReceipt> receipt
+        = readShown([&](const ReceiptBook &book) { return book.receipt(*ref); });
     const QString text = receipt ? receipt->printedText : QString();
     const int dots = PaperDotsForColumns(m_text->columns());
     m_text->setReceipt(text, printedPictures(text, dots), dots);
@@ -473,6 +498,9 @@ void JournalWindow::showSelected()
 QHash<QString, QImage> JournalWindow::printedPictures(const QString &text, int dots) const
 {
     QHash<QString, QImage> printed;
+    // The shop's server keeps no pictures.
+    if (!m_shown.book)
+        return printed;
     for (const PictureRef &ref : PicturesNamed(text)) {
         const std::optional<QByteArray> png = m_shown.book->picture(ref.hash);
         QImage picture;
@@ -506,7 +534,9 @@ void JournalWindow::summaryClicked()
 {
     const QDate shown = day();
     const QString merchant = m_actions.merchantName ? m_actions.merchantName() : QString();
-    const QString text = m_shown.summaryText(m_shown.book->summary(shown), shown, merchant);
+    const BookDaySummary summary
+        = readShown([&](const ReceiptBook &book) { return book.summary(shown); });
+    const QString text = m_shown.summaryText(summary, shown, merchant);
     // The view shows the summary alone: no receipt stays selected beside it.
     m_table->clearSelection();
     m_text->setPlainText(text);
@@ -519,7 +549,8 @@ void JournalWindow::exportClicked()
     const QDate from = m_exportFrom->date();
     const QDate to = m_exportTo->date();
     // Days without receipts say so before a file is chosen.
-    const QByteArray csv = m_shown.book->exportCsv(from, to);
+    const QByteArray csv
+        = readShown([&](const ReceiptBook &book) { return book.exportCsv(from, to); });
     QString dates = from.toString(FileDateFormat);
     if (to != from)
         dates += u'-' + to.toString(FileDateFormat);
@@ -536,14 +567,27 @@ void JournalWindow::exportClicked()
 // A check reads every record: tens of seconds for a million receipts on the till, a wait for
 // the server on the shop. It runs on a worker thread with a book of its own: the window keeps
 // painting, and its own journal connection, which the main window records prints through,
-// never has a read open across events. Cancel stops it.
+// never has a read open across events. Cancel stops it. This till's journal is then held
+// against the shop server's copy of it, an anchor outside the till: its newest records cut off
+// together with their chain show only there.
 void JournalWindow::verifyClicked()
 {
+    const bool anchored = m_shown.book == &m_tillBook && m_shopAccess.enabled();
+    const ShopAccess shop = m_shopAccess;
+    const QString journalPath = m_journalPath;
     const BookCheck check = ReadWithProgress(
-        this, {tr(VerifyingNote), tr(CancelButton), u"verifyProgress"_s}, m_shown.book->opener(),
-        [](const ReceiptBook &book, WorkProgress &progress) {
-            return book.verify(
+        this, {tr(VerifyingNote), tr(CancelButton), u"verifyProgress"_s}, shownOpener(),
+        [&](const ReceiptBook &book, WorkProgress &progress) {
+            BookCheck check = book.verify(
                 [&](qint64 done, qint64 total) { return progress.report(done, total); });
+            if (anchored && !check.stopped) {
+                const auto line = std::make_shared<ServerLine>();
+                progress.setInterrupt([line] { line->cut(); });
+                const Journal journal(journalPath);
+                check.problems += CompareWithShopServer(journal, shop.server, shop.till, line);
+                check.stopped = progress.cancelled();
+            }
+            return check;
         });
     if (check.stopped)
         return;

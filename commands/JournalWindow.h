@@ -86,6 +86,8 @@ private:
             = nullptr;
         // What the check says when every record is intact.
         QString (*intactText)(const BookCheck &) = nullptr;
+        // For a distant book (the shop's), in place of `book`: each read opens it on a worker.
+        OpenBook open;
     };
 
     // The constructor's steps.
@@ -99,6 +101,11 @@ private:
     void setShopShown(bool shown);
     Shown tillShown() const;
     Shown shopShown() const;
+    OpenBook shownOpener() const;
+    // What `read(book)` returns of the shown book: this till's read at once, the shop's on a
+    // worker thread behind a progress dialog with Cancel (BookWork.h).
+    template<typename Read>
+    auto readShown(Read &&read);
     void loadDay(std::optional<ReceiptRef> select);
     void fitColumns();
     std::optional<ReceiptRef> selectedRef() const;
@@ -114,8 +121,7 @@ private:
     JournalActions m_actions;
     ShopAccess m_shopAccess;
     TillBook m_tillBook;
-    // Open while the shop is shown.
-    std::unique_ptr<ReceiptBook> m_shopBook;
+    QString m_journalPath;
     Shown m_shown;
     DayTableModel *m_model = nullptr;
     QRadioButton *m_tillButton = nullptr;

@@ -11,7 +11,7 @@
 #include "platform/WaitNotice.h"
 #include "printing/Printing.h"
 #include "printing/ReceiptTarget.h"
-#include "shop/ConnectionString.h"
+#include "settings/ConnectionString.h"
 #include "shop/ShopSync.h"
 
 #include <QCoreApplication>
@@ -19,10 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr const char *ShopServerUnreadableMessage = QT_TRANSLATE_NOOP(
-    "Printing", "The shop server in the settings, %1, is no connection string PostgreSQL reads: "
-                "the receipt journal is not copied to it.");
 
 class ModulePrintCommands final : public PrintCommands
 {
@@ -75,13 +71,13 @@ public:
         m_shopKeywords.clear();
         if (!setup.enabled())
             return;
-        const auto keywords = ParseConnectionString(setup.server);
-        if (!keywords) {
-            ShowInfo(QCoreApplication::translate("Printing", ShopServerUnreadableMessage)
-                         .arg(setup.server));
+        // A string libpq refuses for good is said once, with what to mend, and never tried.
+        if (const QString problem = ConnectionStringProblem(setup.server); !problem.isEmpty()) {
+            ShowInfo(problem);
             return;
         }
-        m_shopKeywords = WithoutPassword(*keywords);
+        m_shopKeywords = WithoutPassword(
+            ParseConnectionString(setup.server).value_or(QMap<QString, QString>()));
         m_shopSync
             = std::make_unique<ShopSync>(m_printing.journalPath(), m_shopKeywords, setup.till);
         QObject::connect(m_shopSync.get(), &ShopSync::refused, m_shopSync.get(),
@@ -126,7 +122,9 @@ public:
     void setUpPrinter(const ChosenReceiptPrinter &current, const PrinterSetupDialog::Choose &choose,
                       QWidget *parent) override
     {
-        PrinterSetupDialog dialog(current, choose, {}, parent);
+        PrinterSetupSources sources;
+        sources.lastOutcomes = [this] { return m_printing.journal().lastOutcomes(10); };
+        PrinterSetupDialog dialog(current, choose, sources, parent);
         dialog.exec();
     }
     void editReceiptContent(const ReceiptContent &current, const ReceiptInput &sample,

@@ -92,9 +92,15 @@ ReceiptView *RollView(const QString &text, const FontRecord &font, const EscPosO
     QHash<QString, QImage> printed;
     QStringList paper;
     lines.clear();
-    for (const RollLine &line : EscPosRoll(text, escpos.columns)) {
+    for (const RollLine &line : EscPosRoll(text, escpos.columns, escpos.encoding)) {
+        if (!line.drawn.isEmpty()) {
+            // The printer draws this line as a picture of its text: the same characters.
+            lines.append(line.drawn);
+            paper.append(lines.last());
+            continue;
+        }
         if (!line.picture) {
-            lines.append(CodePage::FromAnsi(line.text));
+            lines.append(CodePage::Decode(line.text, escpos.encoding));
             paper.append(lines.last());
             continue;
         }

@@ -5,16 +5,20 @@
 #include "platform/Desktop.h"
 #include "base/Error.h"
 #include "platform/KeyboardHabits.h"
+#include "printing/Diagnostics.h"
 #include "printing/PrinterTrial.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSaveFile>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -43,6 +47,14 @@ constexpr const char *DrawnQueue
 constexpr const char *ReceiptPrinterNote
     = QT_TRANSLATE_NOOP("PrinterSetupDialog", "receipt printer");
 constexpr const char *TypedNote = QT_TRANSLATE_NOOP("PrinterSetupDialog", "typed by hand");
+constexpr const char *CanOpen = QT_TRANSLATE_NOOP("PrinterSetupDialog", "you can open it");
+constexpr const char *WriteOnly
+    = QT_TRANSLATE_NOOP("PrinterSetupDialog", "you can write to it, not read its state");
+constexpr const char *CannotOpen = QT_TRANSLATE_NOOP("PrinterSetupDialog", "you cannot open it");
+constexpr const char *DeviceLabel
+    = QT_TRANSLATE_NOOP("PrinterSetupDialog", "USB printer's device file:");
+constexpr const char *DeviceHint
+    = QT_TRANSLATE_NOOP("PrinterSetupDialog", "for example /dev/usb/lp0");
 // Between the facts of a printer in the list.
 constexpr const char *FactSeparator = QT_TRANSLATE_NOOP("PrinterSetupDialog", ", ");
 constexpr const char *AddressLabel
@@ -53,6 +65,17 @@ constexpr const char *PaperLabel = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Pape
 constexpr const char *Paper58 = QT_TRANSLATE_NOOP("PrinterSetupDialog", "58 mm (32 columns)");
 constexpr const char *Paper80 = QT_TRANSLATE_NOOP("PrinterSetupDialog", "80 mm (48 columns)");
 constexpr const char *PaperOther = QT_TRANSLATE_NOOP("PrinterSetupDialog", "%1 columns");
+constexpr const char *EncodingLabel = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Code page:");
+// In the order of CodePage::Encoding.
+constexpr const char *EncodingItems[] = {
+    QT_TRANSLATE_NOOP("PrinterSetupDialog", "GBK (simplified Chinese, most printers)"),
+    QT_TRANSLATE_NOOP("PrinterSetupDialog", "GB18030 (GBK and rare characters)"),
+    QT_TRANSLATE_NOOP("PrinterSetupDialog", "BIG5 (traditional Chinese)"),
+};
+constexpr const char *EncodingHint = QT_TRANSLATE_NOOP(
+    "PrinterSetupDialog",
+    "The test page prints a character of each kind: choose the code page whose samples all "
+    "print as shown. Characters a code page lacks print as pictures.");
 constexpr const char *AskStatus
     = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Ask the printer for its state");
 constexpr const char *Drawer = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Open the cash drawer");
@@ -60,6 +83,11 @@ constexpr const char *FindButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Find
 constexpr const char *ProbeButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Check");
 constexpr const char *TestSlipButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Print test page");
 constexpr const char *ChooseButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Use on this till");
+constexpr const char *ReportButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Diagnostic report");
+constexpr const char *ReportFileName
+    = QT_TRANSLATE_NOOP("PrinterSetupDialog", "receipt-printer-report-%1.txt");
+constexpr const char *ReportSaved = QT_TRANSLATE_NOOP(
+    "PrinterSetupDialog", "The report was saved as %1: send it to whoever helps you.");
 constexpr const char *CloseButton = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Close");
 constexpr const char *Searching = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Looking for printers…");
 constexpr const char *FoundCount = QT_TRANSLATE_NOOP("PrinterSetupDialog", "Printers found: %1.");
@@ -76,6 +104,7 @@ constexpr const char *MadeDefault
 // Where an item's printer is: an index into the found printers, or the typed address.
 constexpr int PrinterRole = Qt::UserRole;
 constexpr int TypedAddress = -1;
+constexpr int TypedDevice = -2;
 
 constexpr int Paper58Columns = 32;
 constexpr int Paper80Columns = 48;
@@ -117,6 +146,11 @@ QString connectionText(const FoundPrinter &p)
         parts << p.device;
         if (p.receiptPrinter)
             parts << translated(ReceiptPrinterNote);
+        if (p.access.device) {
+            parts << translated(!p.access.writable  ? CannotOpen
+                                : p.access.readable ? CanOpen
+                                                    : WriteOnly);
+        }
         break;
     case FoundPrinter::Kind::Network:
         parts << hostAndPort(p.host, p.port);
@@ -182,9 +216,16 @@ void PrinterSetupDialog::createWidgets()
     m_address = named(new QLineEdit(this), "addressEdit");
     m_address->setPlaceholderText(tr(AddressHint));
     KeepFirstLineOnPaste(m_address);
+    m_device = named(new QLineEdit(this), "deviceEdit");
+    m_device->setPlaceholderText(tr(DeviceHint));
+    KeepFirstLineOnPaste(m_device);
     m_paper58 = named(new QRadioButton(tr(Paper58), this), "paper58");
     m_paper80 = named(new QRadioButton(tr(Paper80), this), "paper80");
     m_paperOther = named(new QRadioButton(this), "paperOther");
+    m_encoding = named(new QComboBox(this), "encodingBox");
+    for (const char *item : EncodingItems)
+        m_encoding->addItem(tr(item));
+    m_encoding->setToolTip(tr(EncodingHint));
     m_askStatus = named(new QCheckBox(tr(AskStatus), this), "askStatusCheck");
     m_drawer = named(new QCheckBox(tr(Drawer), this), "drawerCheck");
     m_result = named(new QLabel(this), "resultLabel");
@@ -196,6 +237,7 @@ void PrinterSetupDialog::createWidgets()
     m_probeButton = button(ProbeButton, this, "probeButton");
     m_testSlipButton = button(TestSlipButton, this, "testSlipButton");
     m_chooseButton = button(ChooseButton, this, "chooseButton");
+    m_reportButton = button(ReportButton, this, "reportButton");
     m_closeButton = button(CloseButton, this, "closeButton");
 }
 
@@ -206,6 +248,11 @@ void PrinterSetupDialog::layOutWidgets()
     auto *address = new QHBoxLayout;
     address->addWidget(addressLabel);
     address->addWidget(m_address, 1);
+    auto *deviceLabel = new QLabel(tr(DeviceLabel), this);
+    deviceLabel->setBuddy(m_device);
+    auto *device = new QHBoxLayout;
+    device->addWidget(deviceLabel);
+    device->addWidget(m_device, 1);
 
     auto *paper = new QHBoxLayout;
     paper->addWidget(new QLabel(tr(PaperLabel), this));
@@ -213,6 +260,11 @@ void PrinterSetupDialog::layOutWidgets()
     paper->addWidget(m_paper80);
     paper->addWidget(m_paperOther);
     paper->addStretch();
+
+    auto *encodingLabel = new QLabel(tr(EncodingLabel), this);
+    encodingLabel->setBuddy(m_encoding);
+    paper->insertWidget(paper->count() - 1, encodingLabel);
+    paper->insertWidget(paper->count() - 1, m_encoding);
 
     auto *options = new QHBoxLayout;
     options->addWidget(m_askStatus);
@@ -223,6 +275,7 @@ void PrinterSetupDialog::layOutWidgets()
     buttons->addWidget(m_findButton);
     buttons->addWidget(m_probeButton);
     buttons->addWidget(m_testSlipButton);
+    buttons->addWidget(m_reportButton);
     buttons->addStretch();
     buttons->addWidget(m_chooseButton);
     buttons->addWidget(m_closeButton);
@@ -231,6 +284,7 @@ void PrinterSetupDialog::layOutWidgets()
     layout->addWidget(new QLabel(tr(ListLabel), this));
     layout->addWidget(m_list, 1);
     layout->addLayout(address);
+    layout->addLayout(device);
     layout->addLayout(paper);
     layout->addLayout(options);
     layout->addWidget(m_result);
@@ -249,10 +303,12 @@ void PrinterSetupDialog::connectWidgets()
             guarded(&PrinterSetupDialog::printTestSlip));
     connect(m_chooseButton, &QPushButton::clicked, this,
             guarded(&PrinterSetupDialog::chooseSelected));
+    connect(m_reportButton, &QPushButton::clicked, this, guarded(&PrinterSetupDialog::saveReport));
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_list, &QTreeWidget::itemSelectionChanged, this,
             &PrinterSetupDialog::selectionChanged);
     connect(m_address, &QLineEdit::textEdited, this, &PrinterSetupDialog::typedAddressEdited);
+    connect(m_device, &QLineEdit::textEdited, this, &PrinterSetupDialog::typedDeviceEdited);
 }
 
 // The settings as they are: the paper, the drawer, the status question, and the printer,
@@ -267,6 +323,7 @@ void PrinterSetupDialog::showCurrent()
                                  : m_paperOther)
         ->setChecked(true);
     m_drawer->setChecked(m_current.drawer);
+    m_encoding->setCurrentIndex(int(m_current.encoding));
     m_askStatus->setChecked(m_current.setup.askStatus);
 
     const ReceiptPrinterSetup &setup = m_current.setup;
@@ -275,6 +332,8 @@ void PrinterSetupDialog::showCurrent()
         m_wanted = QString(); // the default queue
         break;
     case ReceiptPrinterSetup::Connection::Usb:
+        // Selected in the list when sysfs lists it, else as typed.
+        m_device->setText(setup.device);
         m_wanted = u"usb:"_s + setup.device;
         break;
     case ReceiptPrinterSetup::Connection::Network:
@@ -310,7 +369,7 @@ void PrinterSetupDialog::findPrinters()
     } catch (const XpError &e) {
         problem = e.message(); // USB and network printers are still worth listing
     }
-    m_found += UsbPrinters(m_sources.usb);
+    m_found += UsbPrinters(m_sources.usb, m_sources.user);
     fillList();
     m_found += BrowseNetworkPrinters(m_sources.browseTime, m_sources.avahiBrowse);
     fillList();
@@ -353,6 +412,13 @@ void PrinterSetupDialog::fillList()
         typedItem->setFlags(Qt::NoItemFlags);
     else if (m_wanted == u"typed")
         wanted = typedItem;
+    const QString typedDevice = QDir::cleanPath(m_device->text().trimmed());
+    if (!m_device->text().trimmed().isEmpty()) {
+        auto *deviceItem = new QTreeWidgetItem(m_typedGroup, {typedDevice, tr(TypedNote)});
+        deviceItem->setData(0, PrinterRole, TypedDevice);
+        if (m_wanted == u"typedDevice" || (!wanted && m_wanted == u"usb:"_s + typedDevice))
+            wanted = deviceItem;
+    }
 
     m_list->expandAll();
     m_list->resizeColumnToContents(0);
@@ -368,6 +434,12 @@ void PrinterSetupDialog::typedAddressEdited(const QString &)
     fillList();
 }
 
+void PrinterSetupDialog::typedDeviceEdited(const QString &)
+{
+    m_wanted = u"typedDevice"_s;
+    fillList();
+}
+
 void PrinterSetupDialog::selectionChanged()
 {
     updateButtons();
@@ -380,16 +452,34 @@ void PrinterSetupDialog::selectionChanged()
         m_askStatus->setEnabled(true);
         return;
     }
+    if (index == TypedDevice) {
+        m_wanted = u"typedDevice"_s;
+        m_askStatus->setEnabled(true);
+        try {
+            showAccess(ParseTypedDevice(m_device->text(), m_sources.user));
+        } catch (const XpError &e) {
+            showResult(e.message());
+        }
+        return;
+    }
     const FoundPrinter &p = m_found.at(index);
     m_wanted = keyOf(p);
     // CUPS says whether it took a job; only a printer the program talks to can be asked.
     m_askStatus->setEnabled(p.kind != FoundPrinter::Kind::CupsQueue);
+    showAccess(p);
+}
+
+// A USB printer this user cannot open: why, and what to do, before any button is tried.
+void PrinterSetupDialog::showAccess(const FoundPrinter &printer)
+{
+    if (printer.kind == FoundPrinter::Kind::Usb && !printer.access.writable)
+        showResult(printer.access.problem);
 }
 
 void PrinterSetupDialog::updateButtons()
 {
     const bool chosen = hasSelection();
-    for (QPushButton *b : {m_probeButton, m_testSlipButton, m_chooseButton})
+    for (QPushButton *b : {m_probeButton, m_testSlipButton, m_reportButton, m_chooseButton})
         b->setEnabled(chosen);
 }
 
@@ -405,6 +495,8 @@ FoundPrinter PrinterSetupDialog::selectedPrinter() const
     if (selected.isEmpty())
         throw XpError(tr(NothingChosen));
     const int index = selected.first()->data(0, PrinterRole).toInt();
+    if (index == TypedDevice)
+        return ParseTypedDevice(m_device->text(), m_sources.user);
     return index == TypedAddress ? ParseTypedHost(m_address->text()) : m_found.at(index);
 }
 
@@ -415,6 +507,11 @@ int PrinterSetupDialog::columns() const
     if (m_paper80->isChecked())
         return Paper80Columns;
     return m_current.columns;
+}
+
+CodePage::Encoding PrinterSetupDialog::encoding() const
+{
+    return CodePage::Encoding(std::max(m_encoding->currentIndex(), 0));
 }
 
 void PrinterSetupDialog::showResult(const QString &text)
@@ -451,12 +548,50 @@ void PrinterSetupDialog::printTestSlip()
     const BusyCursor busy;
     showResult(tr(Sending).arg(printer.name));
     try {
-        showResult(PrintTestSlip(printer, columns(), m_drawer->isChecked(),
-                                 m_askStatus->isChecked(), m_sources.timeouts));
-    } catch (const XpError &) {
+        m_testPage = PrintTestSlip(printer, columns(), m_drawer->isChecked(),
+                                   m_askStatus->isChecked(), m_sources.timeouts, encoding());
+        m_testPageEncoding = encoding();
+        showResult(m_testPage);
+    } catch (const XpError &e) {
+        m_testPage = e.message();
+        m_testPageEncoding = encoding();
         showResult(QString());
         throw;
     }
+}
+
+// Asks the chosen printer again, then saves what a helper needs to know as a text file.
+void PrinterSetupDialog::saveReport()
+{
+    DiagnosticFacts facts;
+    facts.printer = selectedPrinter();
+    facts.version = QCoreApplication::applicationVersion();
+    facts.columns = columns();
+    facts.encoding = encoding();
+    facts.askStatus = m_askStatus->isChecked();
+    facts.testPage = m_testPage;
+    facts.testPageEncoding = m_testPageEncoding;
+    {
+        const BusyCursor busy;
+        showResult(tr(Checking).arg(facts.printer.name));
+        facts.probe = ProbePrinter(facts.printer, m_sources.timeouts);
+    }
+    try {
+        if (m_sources.lastOutcomes)
+            facts.outcomes = m_sources.lastOutcomes();
+    } catch (const XpError &e) {
+        facts.outcomesProblem = e.message();
+    }
+    const QByteArray text = DiagnosticReport(facts, QDateTime::currentDateTime()).toUtf8();
+    showResult(StandardErrorText(facts.probe->text));
+    const std::optional<QString> path = CurrentDesktop().chooseSaveFile(
+        tr(ReportFileName).arg(QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s)));
+    if (!path)
+        return;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw XpError(UnableToWriteText(*path));
+    showResult(tr(ReportSaved).arg(*path));
 }
 
 void PrinterSetupDialog::chooseSelected()
@@ -466,6 +601,7 @@ void PrinterSetupDialog::chooseSelected()
     chosen.setup = ReceiptPrinterSetupFor(printer, m_askStatus->isChecked());
     chosen.columns = columns();
     chosen.drawer = m_drawer->isChecked();
+    chosen.encoding = encoding();
     const bool makeDefault = printer.kind == FoundPrinter::Kind::CupsQueue && !printer.isDefault;
     if (makeDefault)
         SetUserDefaultQueue(printer.name);

@@ -1,14 +1,18 @@
 // EncodeEscPos on arbitrary text and options. The bytes are always a valid stream for the
 // printer: only the known commands (reset, Chinese mode, bold, underline, cut, drawer) in
-// their places, text that is GBK without control characters, every line ended by LF and no
-// wider than the paper (unless one character alone is), nothing of the text lost or added,
-// the cut last but for the drawer pulse.
+// their places, text in the paper's code page without control characters, every line ended by
+// LF and no wider than the paper (unless one character alone is), a line the code page cannot
+// hold drawn as a raster picture of the paper's width instead, nothing of the text lost or
+// added, the cut last but for the drawer pulse.
 
 #include "FuzzSupport.h"
 
 #include "tests/common/EscPosStream.h"
 #include "base/CodePage.h"
 #include "receipt/EscPos.h"
+#include "receipt/RasterImage.h"
+
+#include <QImage>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -19,17 +23,46 @@ using namespace EscPosStream;
 
 namespace {
 
-// The text as it should come out on paper, lines joined: what GBK can hold, CR, LF and FF
-// gone, other control characters as "?".
+// The text as it should come out on paper, lines joined: CR, LF and FF gone, other control
+// characters as "?", "¥" as "￥".
 QString printedText(const QString &text)
 {
-    QString out = CodePage::FromAnsi(CodePage::ToAnsi(text));
+    QString out = text;
     out.remove(u'\r').remove(u'\n').remove(u'\f');
     for (QChar &c : out) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = u'?';
+        else if (c.unicode() == 0xa5)
+            c = QChar(char16_t(0xffe5));
     }
     return out;
+}
+
+// Whether the code page holds every character of `line`.
+bool held(const QString &line, CodePage::Encoding encoding)
+{
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        char32_t codePoint = line[at].unicode();
+        if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(line[at], line[at + 1]), ++at;
+        if (CodePage::PrinterBytes(codePoint, encoding).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// A drawn line as blank dots of its size, the text it was asked to draw kept: the stream
+// around it is what this target checks; the letters are Qt's (tests/receipt/tst_escpos draws
+// them), and fonts would make a run a hundred times slower.
+QStringList drawnTexts;
+
+QImage blankLine(const QString &text, int, int dots)
+{
+    drawnTexts.append(text);
+    QImage line(std::max(dots, 1), 30, QImage::Format_Mono);
+    line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    line.fill(0);
+    return line;
 }
 
 } // namespace
@@ -43,45 +76,82 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.drawer = in.ConsumeBool();
     options.bold = in.ConsumeBool();
     options.underline = in.ConsumeBool();
+    options.encoding = CodePage::Encoding(in.ConsumeIntegralInRange<int>(0, 2));
+    options.drawLine = blankLine;
     const std::vector<std::uint8_t> rest = in.ConsumeRemainingBytes<std::uint8_t>();
     const QString text = TextFromBytes(rest.data(), rest.size());
 
+    drawnTexts.clear();
     const QByteArray bytes = EncodeEscPos(text, options);
     const Stream s = Parse(bytes);
-    const QStringList input{QStringLiteral("columns %1 cut %2 drawer %3 bold %4 underline %5")
+    const QStringList input{QStringLiteral("columns %1 cut %2 drawer %3 bold %4 underline %5 "
+                                           "encoding %6")
                                 .arg(options.columns)
                                 .arg(options.cut)
                                 .arg(options.drawer)
                                 .arg(options.bold)
-                                .arg(options.underline),
+                                .arg(options.underline)
+                                .arg(int(options.encoding)),
                             Escaped(text)};
 
     Check(s.strayCommandBytes == 0, "an unknown ESC, FS or GS sequence", input);
-    Check(s.badText.isEmpty(), "text that is not plain GBK", input + s.badText);
+    Check(s.badRaster == 0, "a raster command cut short or of the wrong width", input);
+    // The reader decodes GBK; of another code page only control bytes are wrong.
+    for (const QString &bad : s.badText) {
+        Check(options.encoding != CodePage::Encoding::Gbk && !bad.startsWith(u"control"),
+              "text that is not plain in its code page", input + s.badText);
+    }
     Check(s.unterminated.isEmpty(), "the last line has no LF", input);
 
-    QStringList shape{QStringLiteral("ESC @"), QStringLiteral("FS &")};
+    QStringList head{QStringLiteral("ESC @"), QStringLiteral("FS &")};
     if (options.bold)
-        shape << QStringLiteral("ESC E 1");
+        head << QStringLiteral("ESC E 1");
     if (options.underline)
-        shape << QStringLiteral("ESC - 1") << QStringLiteral("FS - 1");
-    if (!s.lines.isEmpty())
-        shape << QStringLiteral("<text>");
+        head << QStringLiteral("ESC - 1") << QStringLiteral("FS - 1");
+    QStringList tail;
     if (options.cut)
-        shape << QStringLiteral("GS V 66 0");
+        tail << QStringLiteral("GS V 66 0");
     if (options.drawer)
-        shape << QStringLiteral("ESC p 0 25 250");
-    Check(s.shape == shape, "the commands are not in their places",
-          input + QStringList{s.shape.join(u' ')});
+        tail << QStringLiteral("ESC p 0 25 250");
+    const QStringList shape = s.shape;
+    bool inPlace = shape.size() >= head.size() + tail.size() && shape.first(head.size()) == head
+                   && shape.last(tail.size()) == tail;
+    for (qsizetype i = head.size(); inPlace && i < shape.size() - tail.size(); ++i)
+        inPlace = shape[i] == u"<text>" || shape[i] == u"GS v 0";
+    Check(inPlace, "the commands are not in their places", input + QStringList{shape.join(u' ')});
 
+    // The roll's lines: text the code page holds, every other line drawn, none wider than the
+    // paper; the drawn ones are the pictures in the stream, one band of 30 rows each.
     const int columns = std::max(options.columns, 1);
-    for (const QString &line : s.lines) {
+    QString joined;
+    QStringList drawn;
+    qsizetype textLines = 0;
+    int drawnRows = 0;
+    for (const RollLine &line : EscPosRoll(text, options.columns, options.encoding)) {
+        const QString shown
+            = line.drawn.isEmpty() ? CodePage::Decode(line.text, options.encoding) : line.drawn;
         const bool oneCharacter
-            = line.size() == 1 || (line.size() == 2 && line[0].isHighSurrogate());
-        Check(CodePage::AnsiLength(line) <= columns || oneCharacter, "a line wider than the paper",
-              input + QStringList{Escaped(line)});
+            = shown.size() == 1 || (shown.size() == 2 && shown[0].isHighSurrogate());
+        Check(CodePage::Columns(shown) <= columns || oneCharacter, "a line wider than the paper",
+              input + QStringList{Escaped(shown)});
+        Check(line.drawn.isEmpty() == held(shown, options.encoding),
+              "a line drawn that the code page holds, or sent as text that it does not",
+              input + QStringList{Escaped(shown)});
+        joined += shown;
+        if (!line.drawn.isEmpty())
+            drawn.append(line.drawn);
+        textLines += line.drawn.isEmpty() ? 1 : 0;
+        drawnRows += line.drawn.isEmpty() ? 0 : 30;
     }
-    Check(s.lines.join(QString()) == printedText(text), "text lost or added on the way",
-          input + QStringList{Escaped(s.lines.join(u'|'))});
+    Check(joined == printedText(text), "text lost or added on the way",
+          input + QStringList{Escaped(joined)});
+    Check(s.lines.size() == textLines, "text lines lost or added", input);
+    int rows = 0;
+    for (const QImage &picture : s.pictures) {
+        Check(picture.width() == (PaperDots(options) + 7) / 8 * 8,
+              "a drawn line not the paper's width", input);
+        rows += picture.height();
+    }
+    Check(rows == drawnRows && drawnTexts == drawn, "drawn lines lost or added", input);
     return 0;
 }

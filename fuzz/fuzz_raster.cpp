@@ -24,6 +24,18 @@ namespace {
 // Far below the program's limit, so a run stays short: the checks look at every dot of the
 // paper's width on every row.
 constexpr qint64 MaxPixels = 16 * 1024;
+// What a receipt can hold: pictures no wider than 80 mm paper's dots (a little over, for the
+// edge), enlarged to at most as many dots as the widest code on that paper (CodeDots of 576,
+// squared). Larger ones check nothing more, and made the run ten times slower.
+constexpr int MaxPaperDots = 640;
+constexpr qint64 MaxBuiltDots = 432 * 432;
+
+// The colour index of a 1-bit image's dot, read from its bits (Format_Mono: most significant
+// bit first), as fast as the checks need on every dot.
+int monoIndex(const QImage &mono, int x, int y)
+{
+    return (mono.constScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
+}
 
 const QImage::Format Formats[] = {
     QImage::Format_Mono,       QImage::Format_MonoLSB, QImage::Format_Indexed8,
@@ -44,7 +56,7 @@ QString describe(const QImage &image)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const int maxDots = in.ConsumeIntegralInRange<int>(0, 640);
+    const int maxDots = in.ConsumeIntegralInRange<int>(0, MaxPaperDots);
     bool scaleUp = in.ConsumeBool();
     RasterOptions options;
     options.centreOnDots = in.ConsumeIntegralInRange<int>(-8, 700);
@@ -68,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (image.isNull())
         return 0;
     // Enlarging is bounded by the paper only in width; keep the run short.
-    if (image.width() > 0 && qint64(image.height()) * (maxDots / image.width()) * maxDots > 1 << 20)
+    if (image.width() > 0
+        && qint64(image.height()) * (maxDots / image.width()) * maxDots > MaxBuiltDots)
         scaleUp = false;
 
     const QStringList input{QStringLiteral("max dots %1 scale up %2 centre on %3 band rows %4")
@@ -85,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
               "a logo enlarged or wider than the paper", input + QStringList{describe(logo)});
         // Enlarged, the code must stay small enough for a short run.
         const int factor = std::max(1, CodeDots(maxDots) / std::max(1, image.width()));
-        if (qint64(image.height()) * factor * CodeDots(maxDots) <= 1 << 20) {
+        if (qint64(image.height()) * factor * CodeDots(maxDots) <= MaxBuiltDots) {
             try {
                 const QImage code = PrintedPicture(image, PictureRole::Code, maxDots);
                 Check(
@@ -123,17 +136,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(mono.format() == QImage::Format_Mono && mono.size() == fitted.size(),
           "the dithered image is not 1-bit at the fitted size",
           input + QStringList{describe(mono)});
+    Check(mono.colorTable().value(1) == qRgb(0, 0, 0), "index 1 is not black", input);
     bool blackAndWhite = true;
     for (int y = 0; y < fitted.height() && blackAndWhite; ++y) {
-        for (int x = 0; x < fitted.width() && blackAndWhite; ++x) {
-            const QRgb c = fitted.pixel(x, y);
-            blackAndWhite = c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
-        }
+        const auto *row = reinterpret_cast<const QRgb *>(fitted.constScanLine(y));
+        for (int x = 0; x < fitted.width() && blackAndWhite; ++x)
+            blackAndWhite = row[x] == qRgb(0, 0, 0) || row[x] == qRgb(255, 255, 255);
     }
     for (int y = 0; y < fitted.height() && blackAndWhite; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(fitted.constScanLine(y));
         for (int x = 0; x < fitted.width(); ++x) {
-            const bool ink = mono.pixelIndex(x, y) == 1;
-            if (ink != (fitted.pixel(x, y) == qRgb(0, 0, 0)))
+            const bool ink = monoIndex(mono, x, y) == 1;
+            if (ink != (row[x] == qRgb(0, 0, 0)))
                 Fail("a black-and-white image changed by dithering",
                      input + QStringList{QStringLiteral("at %1, %2").arg(x).arg(y)});
         }
@@ -160,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             for (int dot = 0; dot < rowBytes * 8; ++dot) {
                 const bool ink = (quint8(raster[at + dot / 8]) >> (7 - dot % 8)) & 1;
                 const int px = dot - padding;
-                const bool expected = px >= 0 && px < width && mono.pixelIndex(px, y) == 1;
+                const bool expected = px >= 0 && px < width && monoIndex(mono, px, y) == 1;
                 if (ink != expected)
                     Fail("a dot that is not the dithered image's",
                          input + QStringList{QStringLiteral("row %1 dot %2").arg(y).arg(dot)});

@@ -94,11 +94,12 @@ QStringList describe(const Loaded &l, bool fontWithSize)
                      .arg(Escaped(printer.device))
                      .arg(int(printer.askStatus))
                      .arg(printer.cupsUndelivered.count()));
-    lines.append(QStringLiteral("paper columns %1 cut %2 drawer %3 dots %4")
+    lines.append(QStringLiteral("paper columns %1 cut %2 drawer %3 dots %4 encoding %5")
                      .arg(s.paper.columns)
                      .arg(int(s.paper.cut))
                      .arg(int(s.paper.drawer))
-                     .arg(s.paper.dots));
+                     .arg(s.paper.dots)
+                     .arg(int(s.paper.encoding)));
     const ReceiptContent &content = s.receiptContent;
     for (const QString &text : {content.logo, content.qrText, content.qrImage, content.qrCaption})
         lines.append(QStringLiteral("content ") + Escaped(text));

@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -231,6 +232,32 @@ std::optional<qint64> Journal::lastReceiptNumber() const
         if (last.isNull())
             return std::nullopt;
         return last.toLongLong();
+    });
+}
+
+QList<PrintOutcome> Journal::lastOutcomes(int count) const
+{
+    return guardedRead([&](const QSqlDatabase &db) {
+        // The newest of each table by its key, then the newest of both: no scan of the tables.
+        QList<PrintOutcome> outcomes;
+        for (const bool reprint : {false, true}) {
+            QSqlQuery query
+                = Select(db,
+                         reprint ? u"SELECT day, time, receipt, queue, state FROM reprints "
+                                   u"ORDER BY id DESC LIMIT ?"_s
+                                 : u"SELECT day, time, number, queue, state FROM receipts "
+                                   u"ORDER BY number DESC LIMIT ?"_s,
+                         {std::max(count, 0)});
+            while (NextRow(query)) {
+                outcomes.append({dateTimeOf(query.value(0), query.value(1)), reprint,
+                                 query.value(2).toLongLong(), query.value(3).toString(),
+                                 RecordStateOf(query.value(4).toString())});
+            }
+        }
+        std::stable_sort(
+            outcomes.begin(), outcomes.end(),
+            [](const PrintOutcome &a, const PrintOutcome &b) { return a.printedAt > b.printedAt; });
+        return outcomes.mid(0, std::max(count, 0));
     });
 }
 

@@ -83,6 +83,18 @@ struct ReprintRecord
     bool operator==(const ReprintRecord &) const = default;
 };
 
+// How one print ended, as a diagnostic report gives it: no receipt's contents.
+struct PrintOutcome
+{
+    QDateTime printedAt;
+    bool reprint = false;
+    qint64 receipt = 0; // the receipt's number (of a reprint: the receipt printed again)
+    QString queue;      // where it went
+    RecordState state = RecordState::Printed;
+
+    bool operator==(const PrintOutcome &) const = default;
+};
+
 // What Journal::verifyChain found.
 struct ChainCheck
 {
@@ -154,6 +166,10 @@ public:
     std::optional<qint64> lastReceiptNumber() const;
     // Oldest first; unprinted ones left out.
     QList<ReprintRecord> reprints(qint64 number) const;
+
+    // The newest `count` prints, receipts and reprints together, newest first, whatever their
+    // state.
+    QList<PrintOutcome> lastOutcomes(int count) const;
 
     // The day's receipts but unprinted ones, by number.
     QList<DayRow> dayRows(QDate day) const;

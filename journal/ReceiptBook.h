@@ -74,4 +74,11 @@ public:
     virtual QByteArray exportCsv(QDate from, QDate to) const = 0;
     // Checks that every record is as its till wrote it (Journal::verifyChain).
     virtual BookCheck verify(const BookProgress &progress = {}) const = 0;
+
+    // Whether a read may wait long on something distant (a server): the window then reads it on
+    // a worker thread, through opener().
+    virtual bool distant() const { return false; }
+    // Ends a read under way at once, from any thread (it throws); empty where there is none to
+    // end.
+    virtual std::function<void()> interrupter() const { return {}; }
 };

@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include "platform/PrintFontDialog.h"
+#include "platform/WorkWithProgress.h"
 #include "base/Error.h"
 
 #include <QApplication>
@@ -253,6 +254,8 @@ void ShowEscapedError(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const WorkCancelled &) {
+        // The person stopped it: nothing to say.
     } catch (const XpError &e) {
         ShowStandardError(e.message());
     } catch (const std::exception &e) {

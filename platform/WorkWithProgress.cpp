@@ -1,5 +1,7 @@
 #include "WorkWithProgress.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -9,13 +11,53 @@
 #include <limits>
 #include <memory>
 
+namespace {
+
+// Keeps the person's input from every window but the dialog while the work runs, before the
+// dialog shows and blocks them itself: a click meant for the window waits for the work's end.
+class InputHold : public QObject
+{
+public:
+    explicit InputHold(const QWidget *dialog)
+        : m_dialog(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::Close: {
+            const auto *widget = qobject_cast<const QWidget *>(watched);
+            return widget && widget != m_dialog && !m_dialog->isAncestorOf(widget);
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    const QWidget *m_dialog;
+};
+
+} // namespace
+
 void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress &progress,
                  const std::function<void()> &run)
 {
     QProgressDialog dialog(texts.label, texts.cancel, 0, 0, parent);
     dialog.setObjectName(texts.objectName);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(0);
+    // QProgressDialog shows itself after this long, whatever else says.
+    dialog.setMinimumDuration(texts.showAfterMs);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
 
@@ -43,14 +85,26 @@ void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress
         dialog.setMaximum(int(total / scale));
         dialog.setValue(int(progress.done() / scale));
     });
-    dialog.show();
+    const InputHold hold(&dialog);
+    QTimer showLater;
+    showLater.setSingleShot(true);
+    QObject::connect(&showLater, &QTimer::timeout, &dialog, [&] { dialog.show(); });
+    if (texts.showAfterMs > 0)
+        showLater.start(texts.showAfterMs);
+    else
+        dialog.show();
     poll.start();
     worker->start();
     loop.exec();
     worker->wait();
+    // Before the dialog closes, which says canceled() too.
+    const bool cancelled = progress.cancelled();
     poll.stop();
+    showLater.stop();
     dialog.close();
 
+    if (failure && cancelled)
+        throw WorkCancelled();
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -9,7 +9,9 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -29,13 +31,31 @@ public:
         return !m_cancelled;
     }
     bool cancelled() const { return m_cancelled; }
+    // How to stop the work at once when the person cancels, for work that waits on something
+    // that may never answer (a server's connection to cut); called at once when the person has
+    // cancelled already. Empty: the work only looks at cancelled().
+    void setInterrupt(std::function<void()> interrupt)
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupt = std::move(interrupt);
+        if (m_cancelled && m_interrupt)
+            m_interrupt();
+    }
 
     // The dialog's side.
     qint64 done() const { return m_done; }
     qint64 total() const { return m_total; }
-    void cancel() { m_cancelled = true; }
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        if (m_interrupt)
+            m_interrupt();
+    }
 
 private:
+    std::mutex m_mutex;
+    std::function<void()> m_interrupt;
     std::atomic<qint64> m_done{0};
     std::atomic<qint64> m_total{0};
     std::atomic<bool> m_cancelled{false};
@@ -47,11 +67,21 @@ struct ProgressDialogTexts
     QString label;
     QString cancel;
     QString objectName;
+    // The dialog shows after this long, so that a quick read does not flash it; the windows
+    // take no input meanwhile.
+    int showAfterMs = 0;
+};
+
+// What the work throws when it failed after the person cancelled it: nothing to say.
+class WorkCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "cancelled"; }
 };
 
 // Runs `run` on a thread of its own and returns once it has ended, the dialog shown meanwhile
-// and closed after. Cancel only tells the work, through `progress`. What `run` throws is caught
-// on its thread and thrown again here.
+// and closed after. Cancel tells the work, through `progress`. What `run` throws is caught on
+// its thread and thrown again here; WorkCancelled in its place when the person had cancelled.
 void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress &progress,
                  const std::function<void()> &run);
 

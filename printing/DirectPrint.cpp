@@ -55,7 +55,8 @@ QString BlockingStateText(const QString &printer, const PrinterState &state)
     return QString();
 }
 
-PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeout)
+PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeout,
+                             QByteArray *answered)
 {
     quint8 answers[3] = {};
     const QByteArrayView requests[3] = {AskPrinter, AskOfflineCause, AskPaperSensor};
@@ -67,6 +68,8 @@ PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeou
                                                        "The receipt printer %1 does not answer"))
                               .arg(link.name()));
         answers[i] = *answer;
+        if (answered)
+            answered->append(char(*answer));
     }
     return ReadState(answers[0], answers[1], answers[2]);
 }

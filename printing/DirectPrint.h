@@ -33,9 +33,10 @@ enum class Confirmation {
 // offline. Empty when the state lets a receipt print.
 QString BlockingStateText(const QString &printer, const EscPosStatus::PrinterState &state);
 
-// Asks the printer's state (DLE EOT 1, 2, 4). Throws XpError "…does not answer" when an
-// answer does not come in time.
-EscPosStatus::PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeout);
+// Asks the printer's state (DLE EOT 1, 2, 4); `answered`, when given, gets the answers' bytes
+// as they came. Throws XpError "…does not answer" when an answer does not come in time.
+EscPosStatus::PrinterState AskPrinterState(PrinterLink &link, std::chrono::milliseconds timeout,
+                                           QByteArray *answered = nullptr);
 
 // Asks GS r 1 once every byte is with the printer, and waits up to `timeouts.confirm` for the
 // answer, which comes when the printer has processed what came before it: nullopt when none

@@ -63,6 +63,16 @@ public:
     int pageWidth() const override { return m_device.width(); }
     int pageHeight() const override { return m_device.height(); }
     int textWidth(const QString &text) const override { return m_metrics.horizontalAdvance(text); }
+    int characterWidth(QStringView text) const override
+    {
+        const QString character = text.toString();
+        const auto found = m_characterWidths.constFind(character);
+        if (found != m_characterWidths.cend())
+            return *found;
+        const int width = m_metrics.horizontalAdvance(character);
+        m_characterWidths.insert(character, width);
+        return width;
+    }
     int textHeight(const QString &) const override { return m_metrics.height(); }
     int fullHeight() const override { return m_metrics.height(); }
     void drawText(int x, int y, const QString &text) override
@@ -101,6 +111,7 @@ private:
     QPainter &m_painter;
     QFontMetrics m_metrics;
     const Printed &m_printed;
+    mutable QHash<QString, int> m_characterWidths; // measured once each
     int m_paperDots;
     int m_receiptWidth;
 };

@@ -38,6 +38,10 @@ constexpr const char *NoSuchQueue
 constexpr const char *DefaultNotSet = QT_TRANSLATE_NOOP(
     "PrinterDiscovery", "The printer \"%1\" could not be made the default printer: %2");
 constexpr const char *UnknownReason = QT_TRANSLATE_NOOP("PrinterDiscovery", "unknown error");
+constexpr const char *NoDeviceTyped = QT_TRANSLATE_NOOP(
+    "PrinterDiscovery", "Type the printer's device file, for example /dev/usb/lp0");
+constexpr const char *NotAPath = QT_TRANSLATE_NOOP(
+    "PrinterDiscovery", "\"%1\" is not a device file's path: it starts with /, as /dev/usb/lp0");
 
 QString translated(const char *source)
 {
@@ -208,7 +212,7 @@ bool IsReceiptPrinter(const Ieee1284Id &id)
            || soundsLikeReceiptPrinter(id.description);
 }
 
-QList<FoundPrinter> UsbPrinters(const UsbPlaces &places)
+QList<FoundPrinter> UsbPrinters(const UsbPlaces &places, const DeviceUser &user)
 {
     static const QRegularExpression lpName(u"^lp[0-9]+$"_s);
     const QDir usbmisc(QDir(places.sysfs).filePath(u"class/usbmisc"_s));
@@ -216,9 +220,11 @@ QList<FoundPrinter> UsbPrinters(const UsbPlaces &places)
     for (const QString &entry : usbmisc.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
         if (!lpName.match(entry).hasMatch())
             continue;
-        const Ieee1284Id id
-            = ParseIeee1284Id(readSmallFile(usbmisc.filePath(entry + u"/device/ieee1284_id"_s)));
+        const QByteArray rawId
+            = readSmallFile(usbmisc.filePath(entry + u"/device/ieee1284_id"_s)).trimmed();
+        const Ieee1284Id id = ParseIeee1284Id(rawId);
         FoundPrinter printer;
+        printer.deviceId = rawId;
         printer.kind = FoundPrinter::Kind::Usb;
         printer.device = QDir(places.devices).filePath(entry);
         // Makers often repeat their name in the model ("EPSON TM-T20II").
@@ -230,6 +236,7 @@ QList<FoundPrinter> UsbPrinters(const UsbPlaces &places)
         printer.description = id.description;
         printer.commandSet = id.commandSet;
         printer.receiptPrinter = IsReceiptPrinter(id);
+        printer.access = CheckDeviceAccess(printer.device, user);
         found.append(printer);
     }
     std::sort(found.begin(), found.end(), [](const FoundPrinter &a, const FoundPrinter &b) {
@@ -238,6 +245,24 @@ QList<FoundPrinter> UsbPrinters(const UsbPlaces &places)
         return deviceNumber(QDir(a.device).dirName()) < deviceNumber(QDir(b.device).dirName());
     });
     return found;
+}
+
+FoundPrinter ParseTypedDevice(const QString &typed, const DeviceUser &user)
+{
+    const QString path = typed.trimmed();
+    if (path.isEmpty())
+        throw XpError(translated(NoDeviceTyped));
+    if (!path.startsWith(u'/'))
+        throw XpError(translated(NotAPath).arg(path));
+    FoundPrinter printer;
+    printer.kind = FoundPrinter::Kind::Usb;
+    printer.device = QDir::cleanPath(path);
+    printer.name = printer.device;
+    printer.access = CheckDeviceAccess(printer.device, user);
+    // Receipts go to a device, never into a file: a missing or other file is refused here.
+    if (!printer.access.device)
+        throw XpError(printer.access.problem);
+    return printer;
 }
 
 QList<FoundPrinter> ParseAvahiBrowse(const QByteArray &output)

@@ -6,6 +6,7 @@
 // it is installed) and a host typed by hand. No widget here; the set-up dialog lists them.
 
 #include "printing/CupsQueue.h"
+#include "printing/DeviceAccess.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,10 +33,13 @@ struct FoundPrinter
     CupsQueueFacts queue;
     bool isDefault = false;
 
-    // Usb: the device file, and whether the device id calls it a receipt printer.
+    // Usb: the device file, and whether the device id calls it a receipt printer; whether this
+    // user can open the device, and if not why.
     QString device;
     QString commandSet;
     bool receiptPrinter = false;
+    QByteArray deviceId; // the IEEE 1284 device id as sysfs gives it
+    DeviceAccess access;
 
     // Network: where it listens.
     QString host;
@@ -69,8 +73,14 @@ struct UsbPlaces
 };
 
 // Every <sysfs>/class/usbmisc/lpN, as <devices>/lpN: receipt printers first, then in the order
-// of N. A device without a readable device id is listed by its file name.
-QList<FoundPrinter> UsbPrinters(const UsbPlaces &places = {});
+// of N. A device without a readable device id is listed by its file name. Each says whether
+// `user` can open it (CheckDeviceAccess).
+QList<FoundPrinter> UsbPrinters(const UsbPlaces &places = {},
+                                const DeviceUser &user = DeviceUser::Current());
+
+// A printer's device file typed by hand ("/dev/usb/lp0", a serial line): an absolute path to a
+// character device, with whether `user` can open it. Throws XpError when it is none.
+FoundPrinter ParseTypedDevice(const QString &typed, const DeviceUser &user = DeviceUser::Current());
 
 // The services in the parseable output of `avahi-browse -rpt _pdl-datastream._tcp`: one entry
 // per service name (its resolved "=" lines; an IPv4 address preferred to IPv6, a link-local

@@ -1,5 +1,7 @@
 #include "PrinterLink.h"
 
+#include "DeviceAccess.h"
+
 #include "base/Error.h"
 
 #include <QCoreApplication>
@@ -146,8 +148,16 @@ public:
             fd = ::open(path.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
             readable = false;
         }
-        if (fd < 0)
-            fail(systemError(errno));
+        if (fd < 0) {
+            const int error = errno;
+            // Say whose device it is and what to do, not just "permission denied".
+            if (error == EACCES || error == EPERM || error == ENOENT) {
+                const DeviceAccess access = CheckDeviceAccess(m_path);
+                if (!access.problem.isEmpty())
+                    fail(access.problem);
+            }
+            fail(systemError(error));
+        }
         // The path comes from the settings file: receipts go to a device, never into a file.
         struct stat facts
         {

@@ -134,6 +134,7 @@ ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &time
     ProbeResult result;
     result.reached = readiness.reached;
     result.answers = readiness.answers;
+    result.statusBytes = readiness.statusBytes;
     if (!readiness.ready) {
         result.text = readiness.problem;
     } else if (printer.kind == FoundPrinter::Kind::CupsQueue) {
@@ -152,13 +153,13 @@ ProbeResult ProbePrinter(const FoundPrinter &printer, const DirectTimeouts &time
 }
 
 QString PrintTestSlip(const FoundPrinter &printer, int columns, bool drawer, bool askStatus,
-                      const DirectTimeouts &timeouts)
+                      const DirectTimeouts &timeouts, CodePage::Encoding encoding)
 {
     const std::unique_ptr<ReceiptTarget> target = targetFor(printer, askStatus, timeouts);
     if (!target->roll())
         return translated(DrawnQueueSlip).arg(target->name());
     target->checkReady();
-    const PrinterDocument slip{EncodeTestSlip(columns, drawer), true, {}};
+    const PrinterDocument slip{EncodeTestSlip(columns, drawer, encoding), true, {}};
     const SentJob sent = target->send(slip, translated(SlipTitle));
     // CUPS's taking the job is news enough: the page shows what came out.
     if (target->kind() == ReceiptTarget::Kind::RawQueue)

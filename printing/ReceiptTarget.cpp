@@ -2,6 +2,7 @@
 
 #include "printing/Printer.h"
 #include "printing/PrinterLink.h"
+#include "settings/FontMapping.h"
 
 #include <QUuid>
 
@@ -123,7 +124,7 @@ public:
             m_asking = m_askStatus && m_link->canRead();
             if (m_asking) {
                 const EscPosStatus::PrinterState state
-                    = AskPrinterState(*m_link, m_timeouts.answer);
+                    = AskPrinterState(*m_link, m_timeouts.answer, &readiness.statusBytes);
                 readiness.answers = true;
                 readiness.paperNearEnd = state.paperNearEnd;
                 readiness.problem = BlockingStateText(name(), state);
@@ -207,6 +208,8 @@ ReceiptTarget::ReceiptTarget(Kind kind, QString name, const FontRecord &font,
     // A receipt printer prints in its own font: of the print font, only these two carry over.
     m_escpos.bold = font.bold;
     m_escpos.underline = font.underline;
+    // A line the printer's code page cannot hold is drawn, in the print font's face.
+    m_escpos.face = ToQFont(font).family();
 }
 
 ReceiptTarget::~ReceiptTarget() = default;

@@ -66,6 +66,9 @@ struct Readiness
     bool ready = false;   // a receipt sent now would print
     bool paperNearEnd = false;
     QString problem; // why not: the message for the cashier
+    // A receipt printer's answers to DLE EOT 1, 2 and 4, as they came (for a diagnostic
+    // report); empty when not asked.
+    QByteArray statusBytes;
 };
 
 // A send, or the wait for a receipt printer's answer after it, that failed. Some of it may have

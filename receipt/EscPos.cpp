@@ -5,6 +5,9 @@
 
 #include "base/CodePage.h"
 
+#include <QFont>
+#include <QPainter>
+
 #include <algorithm>
 
 namespace {
@@ -24,37 +27,32 @@ constexpr QByteArrayView FeedAndPartialCut("\x1d\x56\x42\x00", 4);
 constexpr QByteArrayView DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
 constexpr char LineFeed = '\n';
 
-// A roll of paper `columns` bytes wide: one unit per byte of the code page, a page that never
-// fills, the lines collected as the channel draws them.
+// A roll of paper `columns` columns wide (CodePage::Columns), a page that never fills, the
+// lines collected as the channel draws them, in `encoding` where it holds them.
 class ColumnCanvas final : public Canvas
 {
 public:
-    explicit ColumnCanvas(int columns)
+    ColumnCanvas(int columns, CodePage::Encoding encoding)
         : m_columns(columns)
+        , m_encoding(encoding)
     {}
 
     int pageWidth() const override { return m_columns; }
     int pageHeight() const override { return UnboundedHeight; }
-    int textWidth(const QString &text) const override { return int(CodePage::AnsiLength(text)); }
+    int textWidth(const QString &text) const override { return int(CodePage::Columns(text)); }
+    int characterWidth(QStringView text) const override { return int(CodePage::Columns(text)); }
     // Line positions mean nothing on a stream; no height keeps the channel's count small.
     int textHeight(const QString &) const override { return 0; }
     int fullHeight() const override { return 0; }
 
     void drawText(int, int, const QString &text) override
     {
-        QByteArray bytes = CodePage::ToAnsi(text);
-        // A byte below space, or DEL, would start a command or move the head: the channel
-        // counted it as one column, so it prints as one "?". No byte of a double-byte GBK
-        // character is below 0x40 or equal to 0x7F.
-        std::replace_if(
-            bytes.begin(), bytes.end(),
-            [](char b) { return static_cast<unsigned char>(b) < 0x20 || b == 0x7f; }, '?');
-        m_line += bytes;
+        m_line += text;
         m_lineOpen = true;
     }
     void lineEnded() override
     {
-        m_lines.append({m_line, std::nullopt});
+        m_lines.append(encoded(m_line));
         m_line.clear();
         m_lineOpen = false;
     }
@@ -65,7 +63,7 @@ public:
     {
         if (m_lineOpen)
             lineEnded();
-        m_lines.append({QByteArray(), ref});
+        m_lines.append({QByteArray(), ref, QString()});
     }
     // A roll has no pages, but text after a form feed starts at the left again, so an open
     // line is ended (on a sheet it would begin the next page).
@@ -83,11 +81,49 @@ public:
     }
 
 private:
+    // The line in the code page, or, when it lacks a character, the line to be drawn. A control
+    // character or DEL would start a command or move the head: the channel counted it as one
+    // column, so it prints as one "?". No byte of a code page's multi-byte character is one.
+    RollLine encoded(QString line) const
+    {
+        QByteArray bytes;
+        bytes.reserve(line.size() * 2);
+        bool held = true;
+        for (qsizetype at = 0; at < line.size();) {
+            if (line[at].unicode() < 0x20 || line[at].unicode() == 0x7f)
+                line[at] = u'?';
+            const char32_t codePoint = line[at].isHighSurrogate() && at + 1 < line.size()
+                                               && line[at + 1].isLowSurrogate()
+                                           ? QChar::surrogateToUcs4(line[at], line[at + 1])
+                                           : char32_t(line[at].unicode());
+            at += codePoint > 0xffff ? 2 : 1;
+            const QByteArray character = CodePage::PrinterBytes(codePoint, m_encoding);
+            held = held && !character.isEmpty();
+            bytes += character;
+        }
+        if (held)
+            return {bytes, std::nullopt, QString()};
+        return {QByteArray(), std::nullopt, line};
+    }
+
     int m_columns;
+    CodePage::Encoding m_encoding;
     QList<RollLine> m_lines;
-    QByteArray m_line;
+    QString m_line;
     bool m_lineOpen = false;
 };
+
+// What a line the code page cannot hold is drawn as: 30 dots of the printer's default line
+// spacing, 24 of them its characters (ESC/POS font A).
+constexpr int DrawnLineDots = 30;
+constexpr int DrawnCharacterDots = 24;
+
+QByteArray drawnLine(const QString &text, const EscPosOptions &options, int dots)
+{
+    const int columns = std::max(options.columns, 1);
+    return EncodeRaster(options.drawLine ? options.drawLine(text, columns, dots)
+                                         : DrawTextLine(text, columns, dots, options));
+}
 
 } // namespace
 
@@ -96,9 +132,9 @@ int PaperDots(const EscPosOptions &options)
     return options.dots > 0 ? options.dots : PaperDotsForColumns(options.columns);
 }
 
-QList<RollLine> EscPosRoll(const QString &receiptText, int columns)
+QList<RollLine> EscPosRoll(const QString &receiptText, int columns, CodePage::Encoding encoding)
 {
-    ColumnCanvas canvas(std::max(columns, 1));
+    ColumnCanvas canvas(std::max(columns, 1), encoding);
     TextChannel channel(canvas);
     channel.write(receiptText);
     channel.flush();
@@ -109,7 +145,7 @@ QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
 {
     QList<QByteArray> lines;
     for (RollLine &line : EscPosRoll(receiptText, columns)) {
-        if (!line.picture)
+        if (!line.picture && line.drawn.isEmpty())
             lines.append(std::move(line.text));
     }
     return lines;
@@ -134,7 +170,11 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
 
     // The printer starts a raster image at the left of a new line and ends it there, so a
     // picture needs no command around it: the line before it was ended by its LF.
-    for (const RollLine &line : EscPosRoll(receiptText, options.columns)) {
+    for (const RollLine &line : EscPosRoll(receiptText, options.columns, options.encoding)) {
+        if (!line.drawn.isEmpty()) {
+            out += drawnLine(line.drawn, options, dots);
+            continue;
+        }
         if (line.picture) {
             RasterOptions raster;
             raster.centreOnDots = dots;
@@ -151,4 +191,54 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
     if (options.drawer)
         out.append(DrawerPulse);
     return out;
+}
+
+QByteArray EscPosTextLines(const QString &text, const EscPosOptions &options)
+{
+    QByteArray out;
+    for (const RollLine &line : EscPosRoll(text, options.columns, options.encoding)) {
+        if (!line.drawn.isEmpty()) {
+            out += drawnLine(line.drawn, options, PaperDots(options));
+        } else if (!line.picture) {
+            out += line.text;
+            out += LineFeed;
+        }
+    }
+    return out;
+}
+
+QImage DrawTextLine(const QString &text, int columns, int dots, const EscPosOptions &options)
+{
+    columns = std::max(columns, 1);
+    dots = std::max(dots, 1);
+    QImage line(dots, DrawnLineDots, QImage::Format_Grayscale8);
+    line.fill(Qt::white);
+    QFont font = options.face.isEmpty() ? QFont() : QFont(options.face);
+    font.setPixelSize(DrawnCharacterDots);
+    font.setBold(options.bold);
+    font.setUnderline(options.underline);
+    // Sharp dots: a thermal head prints no grey.
+    font.setStyleStrategy(QFont::NoAntialias);
+    QPainter painter(&line);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int top = (DrawnLineDots - DrawnCharacterDots) / 2;
+    int column = 0;
+    for (qsizetype at = 0; at < text.size() && column < columns;) {
+        const qsizetype units
+            = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()
+                  ? 2
+                  : 1;
+        const QString character = text.sliced(at, units);
+        at += units;
+        const int width = int(CodePage::Columns(character));
+        // Each character in the dots its columns take, as the printer's font places them.
+        const int left = column * dots / columns;
+        const int right = std::min(column + width, columns) * dots / columns;
+        painter.drawText(QRect(left, top, right - left, DrawnCharacterDots),
+                         Qt::AlignCenter | Qt::TextDontClip, character);
+        column += width;
+    }
+    painter.end();
+    return line.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
 }

@@ -59,6 +59,20 @@ QString tooLargeText(const QString &name, QSize size, qint64 maxPixels)
         .arg(double(maxPixels) / 1e6, 0, 'g', 3);
 }
 
+// The row's dots from a 1-bit row that starts on a whole byte of the paper: its bytes as they
+// are (or inverted, when index 0 is the dark one), the bits after the last dot white. A text
+// line drawn for the printer is thousands of dots a line; this is a copy, not a loop per dot.
+void copyDots(uchar *dots, const uchar *line, qsizetype count, bool zeroIsDark)
+{
+    const qsizetype whole = count / 8;
+    for (qsizetype i = 0; i < whole; ++i)
+        dots[i] = zeroIsDark ? uchar(~line[i]) : line[i];
+    if (count % 8) {
+        const uchar last = zeroIsDark ? uchar(~line[whole]) : line[whole];
+        dots[whole] = last & uchar(0xFF << (8 - count % 8));
+    }
+}
+
 } // namespace
 
 QImage ReadPicture(QIODevice &device, const QString &name, qint64 maxPixels)
@@ -196,6 +210,11 @@ QByteArray EncodeRaster(const QImage &image, const RasterOptions &options)
             auto *dots = reinterpret_cast<uchar *>(row.data());
             const uchar *line = source.constScanLine(y);
             const qsizetype count = std::min<qsizetype>(width, rowDots - padding);
+            if (oneBit && padding % 8 == 0 && darkIndex[0] != darkIndex[1]) {
+                copyDots(dots + padding / 8, line, count, darkIndex[0]);
+                out.append(row);
+                continue;
+            }
             for (qsizetype x = 0; x < count; ++x) {
                 const bool dark = oneBit ? darkIndex[(line[x >> 3] >> (7 - (x & 7))) & 1]
                                          : qGray(reinterpret_cast<const QRgb *>(line)[x]) < 128;

@@ -109,7 +109,7 @@ public:
         // Over the figures, wherever the goods lines put them.
         const int nameWidth
             = m_sideBySide ? NameWidth : m_columns - int(m_rollPrefix.size()) - FiguresWidth;
-        if (CodePage::AnsiLength(NameHeading.toString()) <= nameWidth) {
+        if (CodePage::Columns(NameHeading.toString()) <= nameWidth) {
             return Concat({m_rollPrefix,
                            PadToWidth(NameHeading.toString(), nameWidth, u' ', TextAlign::Left),
                            FigureHeadings, LineBreak});
@@ -131,7 +131,7 @@ public:
 
         QString out;
         if (m_sideBySide
-            && m_rollPrefix.size() + NameWidth + CodePage::AnsiLength(figures) <= m_columns) {
+            && m_rollPrefix.size() + NameWidth + CodePage::Columns(figures) <= m_columns) {
             const QStringList pieces = SplitToWidth(name, NameWidth);
             out += Concat({m_rollPrefix,
                            PadToWidth(pieces.value(0), NameWidth, u' ', TextAlign::Left), figures,
@@ -148,14 +148,14 @@ public:
 private:
     bool fits(const QString &line) const
     {
-        return m_columns == NoRoll || CodePage::AnsiLength(line) <= m_columns;
+        return m_columns == NoRoll || CodePage::Columns(line) <= m_columns;
     }
 
     // A line that ends at the roll's right edge, with the margin's spaces before it when they
     // leave it room; wider than the roll it is left to the printer's wrap.
     QString rightAligned(const QString &text) const
     {
-        const int width = int(CodePage::AnsiLength(text));
+        const int width = int(CodePage::Columns(text));
         if (m_rollPrefix.size() + width <= m_columns) {
             return Concat(
                 {m_rollPrefix,
@@ -174,7 +174,7 @@ private:
 // A line centred by spaces within `width` bytes of the code page; a wider one as it is.
 QString centred(const QString &text, int width)
 {
-    const int room = width - int(CodePage::AnsiLength(text));
+    const int room = width - int(CodePage::Columns(text));
     return Concat({QString(std::max(room / 2, 0), u' '), text, LineBreak});
 }
 

@@ -21,6 +21,14 @@ constexpr const char *BoldLine = QT_TRANSLATE_NOOP("TestSlip", "Bold text");
 constexpr const char *WidthLine = QT_TRANSLATE_NOOP("TestSlip", "Paper: %1 columns per line");
 constexpr const char *RulerNote = QT_TRANSLATE_NOOP("TestSlip", "This ruler must fit one line:");
 constexpr const char *DrawerLine = QT_TRANSLATE_NOOP("TestSlip", "Drawer opens after the cut.");
+constexpr const char *EncodingLine = QT_TRANSLATE_NOOP("TestSlip", "Code page: %1");
+constexpr const char *EncodingNote
+    = QT_TRANSLATE_NOOP("TestSlip", "Each sample must print as shown:");
+// A character of each kind: simplified Chinese (GBK), a four-byte GB18030 one (CJK Extension
+// A), a traditional one. A line the code page lacks prints as a picture, as on a receipt.
+constexpr QStringView EncodingSamples[] = {u"GBK 汉字", u"GB18030 㐀", u"BIG5 臺灣"};
+// The code pages' names as the slip prints them, in the order of CodePage::Encoding.
+constexpr QStringView EncodingNames[] = {u"GBK", u"GB18030", u"BIG5"};
 constexpr QStringView UnderlineSample = u"汉字下划线 ABC 123";
 constexpr QStringView ChineseSample = u"合计：￥24.00 贰拾肆元整";
 
@@ -39,13 +47,11 @@ QString translated(const char *source)
     return QCoreApplication::translate("TestSlip", source);
 }
 
-// The text as the printer gets it: GBK, wrapped at `columns` bytes as a receipt is.
-void appendText(QByteArray &out, const QString &text, int columns)
+// The text as the printer gets it: in its code page, wrapped at its columns as a receipt is,
+// a line the code page lacks drawn.
+void appendText(QByteArray &out, const QString &text, const EscPosOptions &paper)
 {
-    for (const QByteArray &line : EscPosPaperLines(text, columns)) {
-        out += line;
-        out += '\n';
-    }
+    out += EscPosTextLines(text, paper);
 }
 
 } // namespace
@@ -62,28 +68,36 @@ QByteArray TestSlipRuler(int columns)
     return ruler;
 }
 
-QByteArray EncodeTestSlip(int columns, bool drawer)
+QByteArray EncodeTestSlip(int columns, bool drawer, CodePage::Encoding encoding)
 {
     columns = std::max(columns, 1);
+    EscPosOptions paper;
+    paper.columns = columns;
+    paper.encoding = encoding;
     QByteArray out;
     out += Initialize;
     out += ChineseMode;
-    appendText(out, translated(Heading), columns);
+    appendText(out, translated(Heading), paper);
     out += '\n';
     out += BoldOn;
-    appendText(out, translated(BoldLine) + u" ABC 123"_s, columns);
+    appendText(out, translated(BoldLine) + u" ABC 123"_s, paper);
     out += BoldOff;
     out += UnderlineOn;
-    appendText(out, UnderlineSample.toString(), columns);
+    appendText(out, UnderlineSample.toString(), paper);
     out += UnderlineOff;
-    appendText(out, ChineseSample.toString(), columns);
+    appendText(out, ChineseSample.toString(), paper);
     out += '\n';
-    appendText(out, translated(WidthLine).arg(columns), columns);
-    appendText(out, translated(RulerNote), columns);
+    appendText(out, translated(EncodingLine).arg(EncodingNames[int(encoding)]), paper);
+    appendText(out, translated(EncodingNote), paper);
+    for (QStringView sample : EncodingSamples)
+        appendText(out, sample.toString(), paper);
+    out += '\n';
+    appendText(out, translated(WidthLine).arg(columns), paper);
+    appendText(out, translated(RulerNote), paper);
     out += TestSlipRuler(columns);
     out += '\n';
     if (drawer)
-        appendText(out, translated(DrawerLine), columns);
+        appendText(out, translated(DrawerLine), paper);
     out += FeedAndPartialCut;
     if (drawer)
         out += DrawerPulse;

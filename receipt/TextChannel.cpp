@@ -12,11 +12,8 @@ constexpr QChar FormFeed = u'\f';
 constexpr QChar PictureMarker = QChar::ObjectReplacementCharacter;
 constexpr int LineGap = 2; // added to the tallest text of a line
 
-// The text through the code page and back, as the printer gets it.
-QString printableText(const QString &text)
-{
-    return CodePage::FromAnsi(CodePage::ToAnsi(text));
-}
+// A picture marker that makes no picture line prints as "?", as it always has.
+constexpr QChar UnusedMarker = u'?';
 
 } // namespace
 
@@ -26,16 +23,11 @@ TextChannel::TextChannel(Canvas &canvas)
 
 void TextChannel::write(const QString &text)
 {
-    // Through the code page and back: what the printer gets is what GBK can hold. A picture
-    // line's marker, which GBK cannot hold, is kept until its line is judged.
-    const QStringList parts = text.split(PictureMarker);
-    QString printable = printableText(parts.first());
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        printable += PictureMarker;
-        printable += printableText(parts[i]);
-    }
+    // A picture line's marker is kept until its line is judged.
     PictureRef ref;
-    for (QChar c : printable) {
+    for (QChar c : text) {
+        if (c.unicode() == 0xa5)
+            c = QChar(char16_t(CodePage::PrintedForm(0xa5)));
         if (c == LineFeed) {
             if (pictureLineDue(ref)) {
                 placePicture(ref);
@@ -98,52 +90,52 @@ void TextChannel::placePicture(const PictureRef &ref)
 
 void TextChannel::drawPiece()
 {
-    // A marker that makes no picture line prints as any character GBK cannot hold.
-    static const QString unprintableMarker = printableText(QString(PictureMarker));
-    m_piece.replace(PictureMarker, unprintableMarker);
-    QStringView rest = m_piece;
-    while (!rest.isEmpty()) {
-        qsizetype length = fittingLength(rest);
-        if (length == 0 && m_x == 0) {
-            // Not even one character fits a whole line: print it anyway rather than loop.
-            length
-                = rest.size() > 1 && rest[0].isHighSurrogate() && rest[1].isLowSurrogate() ? 2 : 1;
-        }
-        if (length > 0) {
+    m_piece.replace(PictureMarker, UnusedMarker);
+    // Each character measured once: a line is fitted by adding up widths, never by measuring
+    // longer and longer starts of the rest.
+    m_ends.clear();
+    m_widths.clear();
+    for (qsizetype at = 0; at < m_piece.size();) {
+        const qsizetype units = m_piece[at].isHighSurrogate() && at + 1 < m_piece.size()
+                                        && m_piece[at + 1].isLowSurrogate()
+                                    ? 2
+                                    : 1;
+        m_widths.append(m_canvas.characterWidth(QStringView(m_piece).mid(at, units)));
+        at += units;
+        m_ends.append(at);
+    }
+    qsizetype from = 0; // characters drawn
+    while (from < m_ends.size()) {
+        qsizetype to = fittingLength(from);
+        // Not even one character fits a whole line: print it anyway rather than loop.
+        if (to == from && m_x == 0)
+            to = from + 1;
+        if (to > from) {
             beginPageIfDue();
-            const QStringView part = rest.left(length);
-            const QString partText = part.toString();
+            const qsizetype start = from > 0 ? m_ends[from - 1] : 0;
+            const QString partText = m_piece.sliced(start, m_ends[to - 1] - start);
             m_canvas.drawText(m_x, m_y, partText);
             m_x += m_canvas.textWidth(partText);
             m_tallest = std::max(m_tallest, m_canvas.textHeight(partText));
             m_drawnOnLine = true;
-            rest = rest.mid(length);
+            from = to;
         }
-        if (!rest.isEmpty())
+        if (from < m_ends.size())
             lineFeed();
     }
     m_piece.clear();
 }
 
-// The longest start of `text` that ends within the right limit; a character (and so a
-// double-byte character of the code page) is never cut.
-qsizetype TextChannel::fittingLength(QStringView text) const
+// The end of the longest run of characters from `from` on that ends within the right limit; a
+// character (and so a double-byte character of the code page) is never cut.
+qsizetype TextChannel::fittingLength(qsizetype from) const
 {
     const int room = m_canvas.pageWidth() - m_x;
-    if (m_canvas.textWidth(text.toString()) <= room)
-        return text.size();
-    qsizetype low = 0;            // fits
-    qsizetype high = text.size(); // does not fit
-    while (high - low > 1) {
-        const qsizetype mid = (low + high) / 2;
-        if (m_canvas.textWidth(text.left(mid).toString()) <= room)
-            low = mid;
-        else
-            high = mid;
-    }
-    if (low > 0 && text[low - 1].isHighSurrogate() && text[low].isLowSurrogate())
-        --low;
-    return low;
+    qint64 used = 0;
+    qsizetype to = from;
+    while (to < m_widths.size() && used + m_widths[to] <= room)
+        used += m_widths[to++];
+    return to;
 }
 
 void TextChannel::lineFeed()

@@ -18,6 +18,10 @@ public:
     virtual int pageWidth() const = 0;
     virtual int pageHeight() const = 0; // UnboundedHeight for a roll
     virtual int textWidth(const QString &text) const = 0;
+    // The width of one character (a code point, `text` its one or two UTF-16 units), which
+    // the channel adds up to fit a line: a canvas that measures a text slower than its
+    // characters one by one keeps the answers.
+    virtual int characterWidth(QStringView text) const { return textWidth(text.toString()); }
     virtual int textHeight(const QString &text) const = 0;
     virtual int fullHeight() const = 0; // the font's full character height
     virtual void drawText(int x, int y, const QString &text) = 0;
@@ -42,9 +46,11 @@ public:
 // Writes text onto a canvas line by line: LF ends a line (height of its tallest text + 2, or
 // the font's full height when empty), a page that is full is ended (never an unbounded one), CR
 // ends a piece of text without moving, FF starts a new page, and text past the right edge wraps
-// before the first character that does not fit. A picture line (ParsePictureLine) that starts a
-// line is, on a canvas that draws pictures, its picture centred across the page: the next line
-// goes below it, and a picture taller than what is left of the page goes on the next one.
+// before the first character that does not fit (the line is fitted by adding up its
+// characters' widths, so a long text wraps in time linear in its length). Every character is
+// drawn as it is, "¥" as "￥" (CodePage::PrintedForm). A picture line (ParsePictureLine) that
+// starts a line is, on a canvas that draws pictures, its picture centred across the page: the next
+// line goes below it, and a picture taller than what is left of the page goes on the next one.
 class TextChannel
 {
 public:
@@ -56,13 +62,16 @@ private:
     void drawPiece();
     bool pictureLineDue(PictureRef &ref) const;
     void placePicture(const PictureRef &ref);
-    qsizetype fittingLength(QStringView text) const;
+    qsizetype fittingLength(qsizetype from) const;
     void lineFeed();
     void formFeed();
     void beginPageIfDue();
 
     Canvas &m_canvas;
     QString m_piece; // text since the last control character, not drawn yet
+    // While a piece is drawn: where each of its characters ends, and their widths.
+    QList<qsizetype> m_ends;
+    QList<int> m_widths;
     int m_x = 0;
     int m_y = 0;
     int m_tallest = 0; // tallest text drawn on the current line

@@ -4,37 +4,35 @@
 
 QString PadToWidth(const QString &text, int width, QChar fill, TextAlign align)
 {
-    QByteArray bytes = CodePage::ToAnsi(text);
-    const qsizetype missing = qsizetype(width) - bytes.size();
-    if (missing > 0) {
-        const QByteArray filling = CodePage::ToAnsi(QString(missing, fill));
-        if (align == TextAlign::Left)
-            bytes.append(filling);
-        else
-            bytes.prepend(filling);
-    }
-    return CodePage::FromAnsi(bytes);
+    const qsizetype missing = qsizetype(width) - CodePage::Columns(text);
+    if (missing <= 0)
+        return text;
+    const QString filling(missing / CodePage::Columns(fill.unicode()), fill);
+    return align == TextAlign::Left ? text + filling : filling + text;
 }
 
 QStringList SplitToWidth(const QString &text, int width)
 {
-    // Cut on the bytes, where a character's width is plain: in GBK a byte from 0x81 to 0xFE
-    // leads a double-byte character, any other byte is a character of its own.
-    const QByteArray bytes = CodePage::ToAnsi(text);
     QStringList pieces;
     qsizetype start = 0;
     qsizetype at = 0;
-    while (at < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[at]);
-        const qsizetype length = lead >= 0x81 && lead <= 0xfe && at + 1 < bytes.size() ? 2 : 1;
-        if (at > start && at + length - start > width) {
-            pieces.append(CodePage::FromAnsi(bytes.sliced(start, at - start)));
+    qsizetype used = 0; // columns from start to at
+    while (at < text.size()) {
+        const qsizetype units
+            = text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()
+                  ? 2
+                  : 1;
+        const int columns = CodePage::Columns(QStringView(text).mid(at, units));
+        if (at > start && used + columns > width) {
+            pieces.append(text.sliced(start, at - start));
             start = at;
+            used = 0;
         }
-        at += length;
+        used += columns;
+        at += units;
     }
     if (at > start)
-        pieces.append(CodePage::FromAnsi(bytes.sliced(start)));
+        pieces.append(text.sliced(start));
     return pieces;
 }
 

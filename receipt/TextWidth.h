@@ -8,13 +8,13 @@
 // the right (the fill before it).
 enum class TextAlign { Left, Right };
 
-// Pads `text` with `fill` to `width` bytes of the GBK code page; the text is never cut.
-// Characters GBK lacks come back as "?".
+// Pads `text` with `fill` to `width` columns (CodePage::Columns: the bytes of the GBK code
+// page, and the drawn width of a character GBK lacks); the text is never cut, nor changed.
 QString PadToWidth(const QString &text, int width, QChar fill, TextAlign align);
 
-// Text cut into pieces of at most `width` GBK bytes, left to right, each as long as it can be
-// without cutting a double-byte character; a character wider than `width` is a piece alone.
-// Characters GBK lacks come back as "?". An empty text has no pieces.
+// Text cut into pieces of at most `width` columns (as PadToWidth counts them), left to right,
+// each as long as it can be without cutting a character; a character wider than `width` is a
+// piece alone. An empty text has no pieces.
 QStringList SplitToWidth(const QString &text, int width);
 
 enum class ReplaceFlag {

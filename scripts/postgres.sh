@@ -7,8 +7,11 @@
 #
 # What the tests read: XP_PG_PORT, and XP_PG_SERVER, a libpq connection string without a
 # password (dbname shop, user till); the password is in the file XP_PG_PASSFILE, as ~/.pgpass
-# holds it, which libpq reads through PGPASSFILE. The superuser is reached over the folder's
-# Unix socket only, with XP_PG_ADMIN (psql "$XP_PG_ADMIN" -c ...). A test that stops the server
+# holds it, which libpq reads through PGPASSFILE. The roles are those a shop sets up
+# (docs/shop-server.md): shop_owner owns the database (XP_PG_OWNER, its connection string),
+# the tills log in as till or till1 to till20, members of shop_tills; all with one password.
+# The superuser is reached over the folder's Unix socket only, with XP_PG_ADMIN
+# (psql "$XP_PG_ADMIN" -c ...). A test that stops the server
 # and starts it again runs "$XP_PG_CTL" -D "$XP_PG_DATA" as the user postgres.
 
 XP_PG_DIR=
@@ -66,18 +69,23 @@ CONF
     # The tills' account and database; its password never on a command line.
     runuser -u "$user" -- psql -v ON_ERROR_STOP=1 -q "$XP_PG_ADMIN" \
         -v password="$password" <<'SQL' || { _pg_log "cannot create the shop database"; return 1; }
-CREATE ROLE till LOGIN PASSWORD :'password';
-CREATE DATABASE shop OWNER till;
+CREATE ROLE shop_owner LOGIN PASSWORD :'password';
+CREATE ROLE shop_tills NOLOGIN;
+CREATE ROLE till LOGIN IN ROLE shop_tills PASSWORD :'password';
+SELECT format('CREATE ROLE till%s LOGIN IN ROLE shop_tills PASSWORD %L', n, :'password')
+    FROM generate_series(1, 20) AS n \gexec
+CREATE DATABASE shop OWNER shop_owner;
 SQL
     XP_PG_PASSFILE="$XP_PG_DIR/pgpass"
-    echo "127.0.0.1:$XP_PG_PORT:*:till:$password" >"$XP_PG_PASSFILE"
+    echo "127.0.0.1:$XP_PG_PORT:*:*:$password" >"$XP_PG_PASSFILE"
     chmod 600 "$XP_PG_PASSFILE"
     rm -f "$XP_PG_DIR/till.password"
     XP_PG_SERVER="host=127.0.0.1 port=$XP_PG_PORT dbname=shop user=till"
+    XP_PG_OWNER="host=127.0.0.1 port=$XP_PG_PORT dbname=shop user=shop_owner"
     # What a test needs to stop the server and start it again (pg_ctl as the user above).
     XP_PG_CTL="$bin/pg_ctl"
     XP_PG_DATA="$XP_PG_DIR/data"
-    export XP_PG_PORT XP_PG_SERVER XP_PG_PASSFILE XP_PG_ADMIN XP_PG_CTL XP_PG_DATA
+    export XP_PG_PORT XP_PG_SERVER XP_PG_OWNER XP_PG_PASSFILE XP_PG_ADMIN XP_PG_CTL XP_PG_DATA
     _pg_log "started on 127.0.0.1:$XP_PG_PORT ($XP_PG_DIR)"
 }
 

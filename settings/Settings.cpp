@@ -1,10 +1,12 @@
 #include "Settings.h"
 
+#include "ConnectionString.h"
 #include "IniFile.h"
 
 #include "base/Conversions.h"
 #include "base/Error.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <chrono>
@@ -368,10 +370,61 @@ struct FontKey : KeyName
     }
 };
 
+// [shop] server, without a password: anyone at the till can read the file, so one found there
+// is said once and left out of the next save (libpq takes it from ~/.pgpass).
+struct ShopServerKey : TextKey<ShopServerSetup>
+{
+    void read(const IniFile &ini, Settings &s, QStringList &problems) const
+    {
+        TextKey::read(ini, s, problems);
+        bool dropped = false;
+        s.shopServer.server = WithoutPasswordText(s.shopServer.server, &dropped);
+        if (dropped)
+            problems.append(QCoreApplication::translate(
+                "ShopServer",
+                "The shop server's password is taken out of printerset.ini, where anyone at the "
+                "till can read it, at the next save. Put it in ~/.pgpass, the password file "
+                "PostgreSQL reads."));
+    }
+};
+
+// [shop] till. A number the program cannot use is said once and kept as written, so that the
+// file keeps what someone meant until it is mended; nothing is sent meanwhile.
+struct ShopTillKey : KeyName
+{
+    void read(const IniFile &ini, Settings &s, QStringList &problems) const
+    {
+        s.shopServer.till = ShopServerSetup::NoTill;
+        const std::optional<QString> stored = ini.value(sectionName(), keyName());
+        if (!stored || stored->trimmed().isEmpty())
+            return;
+        if (const std::optional<int> till
+            = readNumber(ini, *this, ShopServerSetup::NoTill, ShopServerSetup::MaxTill)) {
+            s.shopServer.till = *till;
+            return;
+        }
+        s.unread.shopTill = stored;
+        problems.append(QCoreApplication::translate("ShopServer",
+                                                    "The till number in the settings, %1, is no "
+                                                    "till number (1 to %2): nothing is sent to the "
+                                                    "shop server until it is mended.")
+                            .arg(stored->left(20))
+                            .arg(ShopServerSetup::MaxTill));
+    }
+    void write(IniFile &ini, const Settings &s) const
+    {
+        ini.writeString(sectionName(), keyName(),
+                        s.unread.shopTill.value_or(QString::number(s.shopServer.till)));
+    }
+};
+
 // ---- The key table --------------------------------------------------------------------------
 
 // The words of [escpos] connection, in the order of ReceiptPrinterSetup::Connection.
 constexpr QStringView ConnectionWords[] = {u"cups", u"network", u"usb"};
+
+// The words of [escpos] encoding, in the order of CodePage::Encoding.
+constexpr QStringView EncodingWords[] = {u"gbk", u"gb18030", u"big5"};
 
 // A printer reached over the network is asked for its state unless the file says otherwise.
 bool AskNetworkPrinter(const Settings &s)
@@ -414,6 +467,8 @@ constexpr std::tuple Keys{
     Flag(u"escpos", u"status", &Settings::receiptPrinter, &ReceiptPrinterSetup::askStatus,
          AskNetworkPrinter),
     Number(u"escpos", u"dots", &Settings::paper, &ReceiptPaper::dots, 0, 4096, 0),
+    Word(u"escpos", u"encoding", &Settings::paper, &ReceiptPaper::encoding, EncodingWords,
+         CodePage::Encoding::Gbk),
     Number(u"cups", u"undelivered", &Settings::receiptPrinter,
            &ReceiptPrinterSetup::cupsUndelivered, 2, 600, 10),
     Text(u"receipt", u"logo", &Settings::receiptContent, &ReceiptContent::logo, u"",
@@ -425,10 +480,9 @@ constexpr std::tuple Keys{
     Text(u"receipt", u"qrcaption", &Settings::receiptContent, &ReceiptContent::qrCaption, u"",
          Blanks::DroppedInUse),
     Flag(u"receipt", u"number", &Settings::receiptContent, &ReceiptContent::number, false),
-    Text(u"shop", u"server", &Settings::shopServer, &ShopServerSetup::server, u"",
-         Blanks::DroppedInUse),
-    Number(u"shop", u"till", &Settings::shopServer, &ShopServerSetup::till, ShopServerSetup::NoTill,
-           ShopServerSetup::MaxTill, ShopServerSetup::NoTill),
+    ShopServerKey{Text(u"shop", u"server", &Settings::shopServer, &ShopServerSetup::server, u"",
+                       Blanks::DroppedInUse)},
+    ShopTillKey{{u"shop", u"till"}},
     BarcodesKey{{u"barcode", {}}},
     NewFlag(u"receipt", u"bankcapitals", &Settings::receiptContent, &ReceiptContent::bankCapitals),
     // The owner's phone and closing words from 小票内容…, where start-up reads them.

@@ -28,8 +28,9 @@ struct MerchantTexts
 // loses nothing, and the load reports them again until someone repairs them by hand.
 struct UnreadEntries
 {
-    QStringList products;        // raw "name|price" values whose price does not convert
-    std::optional<QString> font; // the stored font string, until the user picks a font
+    QStringList products;            // raw "name|price" values whose price does not convert
+    std::optional<QString> font;     // the stored font string, until the user picks a font
+    std::optional<QString> shopTill; // [shop] till as written, when it is no till number
 
     bool operator==(const UnreadEntries &) const = default;
 };

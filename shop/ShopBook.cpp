@@ -48,7 +48,13 @@ QByteArray ShopBook::exportCsv(QDate from, QDate to) const
 BookCheck ShopBook::verify(const BookProgress &progress) const
 {
     BookCheck check;
-    check.problems = m_database.verify();
-    check.stopped = progress && !progress(1, 1);
+    const std::optional<QStringList> problems = m_database.verify(progress);
+    check.stopped = !problems;
+    check.problems = problems.value_or(QStringList());
     return check;
+}
+
+std::function<void()> ShopBook::interrupter() const
+{
+    return [line = m_database.line()] { line->cut(); };
 }

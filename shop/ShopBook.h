@@ -23,9 +23,11 @@ public:
     std::optional<QByteArray> picture(const QString &hash) const override;
     BookDaySummary summary(QDate day) const override;
     QByteArray exportCsv(QDate from, QDate to) const override;
-    // The server checks every till's chain itself (ShopDatabase::verify); the progress is
-    // called once, when it has answered.
+    // The server checks every till's chain itself (ShopDatabase::verify), a piece at a time,
+    // with the progress after each.
     BookCheck verify(const BookProgress &progress = {}) const override;
+    bool distant() const override { return true; }
+    std::function<void()> interrupter() const override;
 
 private:
     QMap<QString, QString> m_server;

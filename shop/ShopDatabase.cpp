@@ -39,6 +39,66 @@ QString TillTaken(int till)
         .arg(till);
 }
 
+QString TillRenumbered(int till, int bound)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "This till's journal is on the shop server as till %2, and a journal keeps the "
+               "number it was first sent under: nothing is sent as till %1. Set the till number "
+               "back to %2 in the settings. A machine copied from another till needs a journal "
+               "of its own (see the shop server's guide, moving a till).")
+        .arg(till)
+        .arg(bound);
+}
+
+QString LoginBound(const QString &login, int bound)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "This till logs in to the shop server as %1, which is till %2's login: nothing is "
+               "sent. Every till needs a login of its own; ask the shop's administrator for one.")
+        .arg(login)
+        .arg(bound);
+}
+
+QString TillNotYours(int till)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "Till number %1 on the shop server belongs to another login than this till's: "
+               "nothing is sent. Ask the shop's administrator which login this till uses.")
+        .arg(till);
+}
+
+QString TillFreed(int till)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "Till number %1 was freed on the shop server, and this till's journal is no longer "
+               "taken there: nothing more is sent. The receipts stay in this till's journal; ask "
+               "the shop's administrator.")
+        .arg(till);
+}
+
+QString NotSetUp()
+{
+    return QCoreApplication::translate(
+        "ShopServer",
+        "The shop server has no tables of this program yet: nothing is sent until the shop's "
+        "administrator sets them up with xiaopiao-shop-setup.");
+}
+
+QString OlderSchema(int version, int needed)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "The shop server's tables are of an older version (%1; this program needs %2): "
+               "nothing is sent until the shop's administrator brings them up to date with "
+               "xiaopiao-shop-setup.")
+        .arg(version)
+        .arg(needed);
+}
+
 QString ChainBroken(int till)
 {
     return QCoreApplication::translate(
@@ -65,6 +125,58 @@ QString RowChanged(int till, const QString &detail)
         .arg(detail);
 }
 
+QString SetUpRefused(const QString &detail)
+{
+    return QCoreApplication::translate(
+               "ShopServer", "The shop server refuses the connection the settings describe: %1 "
+                             "Nothing is sent until the settings or the server are mended.")
+        .arg(detail.trimmed());
+}
+
+QString NotUnicode(const QString &encoding)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "The shop server's database keeps its text in %1, which cannot hold every Chinese "
+               "character: nothing is sent. The shop's administrator creates it with ENCODING "
+               "'UTF8'.")
+        .arg(encoding);
+}
+
+QString BatchRefused(int till, const QString &detail)
+{
+    return QCoreApplication::translate(
+               "ShopServer", "The shop server refuses till %1's records: %2 Nothing more is sent "
+                             "until the shop's administrator has looked at it.")
+        .arg(till)
+        .arg(detail.trimmed());
+}
+
+QString HeadMissing(qint64 seq)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "The shop server holds this till's records up to journal event %1, which this "
+               "journal no longer has: its newest records were removed from it.")
+        .arg(seq);
+}
+
+QString HeadDiffers(qint64 seq)
+{
+    return QCoreApplication::translate(
+               "ShopServer",
+               "Journal event %1 is not the one the shop server got from this till: the journal "
+               "was changed after it was sent.")
+        .arg(seq);
+}
+
+QString NoAnswer(int seconds)
+{
+    return QCoreApplication::translate("ShopServer",
+                                       "The shop server did not answer within %1 seconds.")
+        .arg(seconds);
+}
+
 QString DriverMissing()
 {
     return QCoreApplication::translate(
@@ -79,6 +191,8 @@ std::atomic<quint64> connectionCount{0};
 
 // The SQLSTATE the server's chain check raises for an event that does not continue its till.
 constexpr QLatin1StringView ChainBreakState("XP001");
+// ... and for a batch of a till that is not the login's.
+constexpr QLatin1StringView NotYoursState("XP002");
 
 // Any number, the same in every copy of the program: tills migrating at once take turns.
 constexpr qint64 SchemaLock = 0x7869'6170'6961'6f01;
@@ -109,6 +223,30 @@ bool isLoginRefused(const QSqlError &error)
         if (text.contains(word, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+// A connection refused for what the settings or the server's set-up say, which waiting does not
+// mend: a database that does not exist, TLS asked of a server without it, an option libpq does
+// not take, a start-up message the server finds too long.
+bool isSetUpRefused(const QSqlError &error)
+{
+    if (error.nativeErrorCode() == "3D000"_L1)
+        return true;
+    const QString text = error.text();
+    for (const auto words :
+         {"does not exist"_L1, "does not support SSL"_L1, "invalid connection option"_L1,
+          "invalid integer value"_L1, "invalid sslmode"_L1, "invalid length of startup packet"_L1})
+        if (text.contains(words, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// A batch the server refuses for what it holds, which sending again does not mend: a value its
+// tables do not take (class 22), a key or check it breaks (23), a right the login lacks.
+bool isBatchRefused(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code.startsWith("22"_L1) || code.startsWith("23"_L1) || code == "42501"_L1;
 }
 
 // A batch's rows as JSON objects, one per row, named as the server's columns; bytes (a hash) go
@@ -163,54 +301,64 @@ QString jsonOf(const QList<Row> &rows)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
-// Each table's rows of a batch in one statement: a round trip per row would make a day's
-// backlog take minutes over a shop's network.
+// A batch's rows in one call of the owner's function, each table's rows as one JSON array: a
+// round trip per row would make a day's backlog take minutes over a shop's network.
 void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
 {
-    if (!events.receipts.isEmpty()) {
-        QSqlQuery insert = Prepare(db, uR"(INSERT INTO receipts SELECT ?, r.number, r.day::date,
-            r."time", r.queue, r."operator", r.merchant, r.total, r.total_fen, r.line_count,
-            r.printed_text, r.job_title, r.state, r.job_id
-            FROM json_to_recordset(?::json) AS r(number bigint, day text, "time" text,
-                queue text, "operator" text, merchant text, total text, total_fen bigint,
-                line_count bigint, printed_text text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(events.receipts)});
-    }
-    if (!events.goodsLines.isEmpty()) {
-        QSqlQuery insert = Prepare(db, uR"(INSERT INTO goods_lines SELECT ?, g.receipt,
-            g.position, g.product, g.unit_price, g.quantity, g.amount
-            FROM json_to_recordset(?::json) AS g(receipt bigint, position bigint, product text,
-                unit_price text, quantity text, amount text))"_s);
-        Run(insert, {till, jsonOf(events.goodsLines)});
-    }
-    if (!events.reprints.isEmpty()) {
-        QSqlQuery insert = Prepare(db, uR"(INSERT INTO reprints SELECT ?, p.id, p.receipt,
-            p.day::date, p."time", p.queue, p.job_title, p.state, p.job_id
-            FROM json_to_recordset(?::json) AS p(id bigint, receipt bigint, day text,
-                "time" text, queue text, job_title text, state text, job_id bigint))"_s);
-        Run(insert, {till, jsonOf(events.reprints)});
-    }
-    // In the till's order: the trigger checks each event against the one before.
-    QSqlQuery insert = Prepare(db, uR"(INSERT INTO chain (till, seq, kind, record, event, state,
-            job_id, hash)
-        SELECT ?, e.seq, e.kind, e.record, e.event, e.state, e.job_id, decode(e.hash, 'hex')
-        FROM json_to_recordset(?::json) AS e(seq bigint, kind text, record bigint, event text,
-            state text, job_id bigint, hash text)
-        ORDER BY e.seq)"_s);
-    Run(insert, {till, jsonOf(events.events)});
+    Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json)"_s,
+           {till, jsonOf(events.receipts), jsonOf(events.goodsLines), jsonOf(events.reprints),
+            jsonOf(events.events)});
 }
 
 void rollback(const QSqlDatabase &db)
 {
-    QSqlDatabase(db).rollback();
+    // A connection cut off (ServerLine) has nothing to roll back: the server did.
+    if (db.driver() && db.driver()->isOpen())
+        QSqlDatabase(db).rollback();
 }
 
 } // namespace
 
-ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till)
+namespace {
+
+// What a connection adds to the keywords the settings give, unless they say otherwise: a wait
+// for the server that ends. TCP keepalives and tcp_user_timeout find a link that died; the
+// server ends a statement that runs too long and a transaction its till left open (a till
+// that hung, or was stopped, holding its head locked).
+QStringList boundingOptions(const QMap<QString, QString> &keywords, int till)
+{
+    QStringList options;
+    const auto add = [&](const QString &key, const QString &value) {
+        if (!keywords.contains(key))
+            options.append(key + u'=' + value);
+    };
+    add(u"connect_timeout"_s, QString::number(ShopDatabase::ConnectTimeoutSeconds));
+    add(u"application_name"_s, u"'xiaopiao till %1'"_s.arg(till));
+    add(u"keepalives"_s, u"1"_s);
+    add(u"keepalives_idle"_s, u"10"_s);
+    add(u"keepalives_interval"_s, u"5"_s);
+    add(u"keepalives_count"_s, u"3"_s);
+    add(u"tcp_user_timeout"_s, QString::number(ShopDatabase::AnswerSeconds * 1000));
+    // The settings' own server options after these, so that theirs win.
+    const QString serverOptions
+        = u"-c statement_timeout=%1 -c idle_in_transaction_session_timeout=%2 %3"_s
+              .arg(ShopDatabase::AnswerSeconds * 1000 - 1000)
+              .arg(ShopDatabase::AnswerSeconds * 3000)
+              .arg(keywords.value(u"options"_s));
+    options.append(u"options="_s + quotedValue(serverOptions.trimmed()));
+    return options;
+}
+
+} // namespace
+
+ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till,
+                           std::shared_ptr<ServerLine> line)
     : m_connectionName(u"xiaopiao-shop-%1"_s.arg(++connectionCount))
     , m_till(till)
+    , m_line(line ? std::move(line) : std::make_shared<ServerLine>())
 {
+    if (m_line->isCut())
+        throw XpError(ShopErrors::Unreachable(QString()));
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, m_connectionName);
     if (!db.isValid()) {
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -221,16 +369,17 @@ ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till)
         db.setPort(keywords.value(u"port"_s).toInt());
     db.setDatabaseName(keywords.value(u"dbname"_s));
     db.setUserName(keywords.value(u"user"_s));
+    // Only the owner's set-up passes one, typed at its terminal; a till's comes from ~/.pgpass.
+    if (keywords.contains(u"password"_s))
+        db.setPassword(keywords.value(u"password"_s));
     QStringList options;
     for (auto it = keywords.cbegin(); it != keywords.cend(); ++it) {
-        static const QStringList Taken{u"host"_s, u"port"_s, u"dbname"_s, u"user"_s, u"password"_s};
+        static const QStringList Taken{u"host"_s, u"port"_s,     u"dbname"_s,
+                                       u"user"_s, u"password"_s, u"options"_s};
         if (!Taken.contains(it.key()))
             options.append(it.key() + u'=' + quotedValue(it.value()));
     }
-    if (!keywords.contains(u"connect_timeout"_s))
-        options.append(u"connect_timeout=%1"_s.arg(ConnectTimeoutSeconds));
-    if (!keywords.contains(u"application_name"_s))
-        options.append(u"application_name='xiaopiao till %1'"_s.arg(till));
+    options += boundingOptions(keywords, till);
     db.setConnectOptions(options.join(u';'));
     if (!db.open()) {
         const QSqlError error = db.lastError();
@@ -238,14 +387,35 @@ ShopDatabase::ShopDatabase(const QMap<QString, QString> &keywords, int till)
         QSqlDatabase::removeDatabase(m_connectionName);
         if (isLoginRefused(error))
             throw ShopRefused(ShopErrors::LoginRefused(error.text()));
+        if (isSetUpRefused(error))
+            throw ShopRefused(ShopErrors::SetUpRefused(error.text()));
         throw XpError(ShopErrors::Unreachable(error.text()));
     }
+    m_line->attach(db);
 }
 
 ShopDatabase::~ShopDatabase()
 {
+    m_line->detach();
     QSqlDatabase::database(m_connectionName, false).close();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+std::shared_ptr<ServerLine> ShopDatabase::line() const
+{
+    return m_line;
+}
+
+std::unique_ptr<AnswerDeadline> ShopDatabase::awaitAnswer(int seconds) const
+{
+    return std::make_unique<AnswerDeadline>(m_line, std::chrono::seconds(seconds));
+}
+
+XpError ShopDatabase::failure(const SqlFailure &failure) const
+{
+    if (m_line->timedOut())
+        return XpError(ShopErrors::NoAnswer(AnswerSeconds));
+    return XpError(ShopErrors::Unreachable(failure.error.text()));
 }
 
 QSqlDatabase ShopDatabase::connection() const
@@ -253,15 +423,19 @@ QSqlDatabase ShopDatabase::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void ShopDatabase::prepareSchema()
+int ShopDatabase::prepareSchema()
 {
+    // The owner's set-up may migrate many rows: a minute.
+    const auto deadline = awaitAnswer(6 * AnswerSeconds);
     QSqlDatabase db = connection();
+    int found = 0;
     try {
         Exec(db, u"BEGIN"_s);
         Select(db, u"SELECT pg_advisory_xact_lock(?)"_s, {SchemaLock});
         Exec(db, u"SET LOCAL client_min_messages = warning"_s);
         Exec(db, u"CREATE TABLE IF NOT EXISTS xp_schema (version integer NOT NULL)"_s);
         int version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
+        found = version;
         if (version > LatestVersion)
             throw ShopRefused(ShopErrors::NewerSchema(version, LatestVersion));
         if (version < LatestVersion) {
@@ -273,44 +447,84 @@ void ShopDatabase::prepareSchema()
         Exec(db, u"COMMIT"_s);
     } catch (const SqlFailure &failure) {
         rollback(db);
-        throw XpError(ShopErrors::Unreachable(failure.error.text()));
+        throw this->failure(failure);
     } catch (...) {
         rollback(db);
         throw;
     }
+    return found;
+}
+
+void ShopDatabase::checkSchema()
+{
+    const auto deadline = awaitAnswer();
+    int version = 0;
+    QString encoding;
+    try {
+        const QSqlDatabase db = connection();
+        encoding = SingleValue(db, u"SELECT current_setting('server_encoding')"_s).toString();
+        if (SingleValue(db, u"SELECT to_regclass('xp_schema') IS NOT NULL"_s).toBool())
+            version = SingleValue(db, u"SELECT coalesce(max(version), 0) FROM xp_schema"_s).toInt();
+    } catch (const SqlFailure &failure) {
+        throw this->failure(failure);
+    }
+    if (encoding.compare("UTF8"_L1, Qt::CaseInsensitive) != 0)
+        throw ShopRefused(ShopErrors::NotUnicode(encoding));
+    if (version == 0)
+        throw ShopRefused(ShopErrors::NotSetUp());
+    if (version < LatestVersion)
+        throw ShopRefused(ShopErrors::OlderSchema(version, LatestVersion));
+    if (version > LatestVersion)
+        throw ShopRefused(ShopErrors::NewerSchema(version, LatestVersion));
 }
 
 void ShopDatabase::registerTill(const QString &journalId)
 {
-    QString bound;
+    const auto deadline = awaitAnswer();
+    QString answer;
+    QString login;
     try {
         const QSqlDatabase db = connection();
-        Select(db,
-               u"INSERT INTO tills (till, journal_id) VALUES (?, ?) ON CONFLICT (till) "
-               u"DO NOTHING"_s,
-               {m_till, journalId});
-        bound = SingleValue(db, u"SELECT journal_id FROM tills WHERE till = ?"_s, {m_till})
-                    .toString();
+        QSqlQuery query
+            = Select(db, u"SELECT xp_register_till(?, ?), session_user"_s, {m_till, journalId});
+        if (NextRow(query)) {
+            answer = query.value(0).toString();
+            login = query.value(1).toString();
+        }
     } catch (const SqlFailure &failure) {
-        throw XpError(ShopErrors::Unreachable(failure.error.text()));
+        throw this->failure(failure);
     }
-    if (bound != journalId)
+    const auto boundTill = [&] { return answer.section(u':', 1).toInt(); };
+    if (answer == "ok"_L1)
+        return;
+    if (answer == "taken"_L1)
         throw ShopRefused(ShopErrors::TillTaken(m_till));
+    if (answer.startsWith("renumbered:"_L1))
+        throw ShopRefused(ShopErrors::TillRenumbered(m_till, boundTill()));
+    if (answer.startsWith("login:"_L1))
+        throw ShopRefused(ShopErrors::LoginBound(login, boundTill()));
+    if (answer == "freed"_L1)
+        throw ShopRefused(ShopErrors::TillFreed(m_till));
+    throw ShopRefused(ShopErrors::TillNotYours(m_till));
 }
 
 ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
                                         const std::function<void()> &beforeCommit)
 {
+    const auto deadline = awaitAnswer();
     QSqlDatabase db = connection();
     Pushed pushed;
     try {
         Exec(db, u"BEGIN"_s);
-        QSqlQuery head = Select(db,
-                                u"SELECT head_seq, head_hash FROM tills WHERE till = ? "
-                                u"FOR UPDATE"_s,
-                                {m_till});
-        if (!NextRow(head))
-            throw ShopRefused(ShopErrors::TillTaken(m_till));
+        QSqlQuery head = Select(db, u"SELECT head_seq, head_hash FROM xp_lock_head(?)"_s, {m_till});
+        if (!NextRow(head)) {
+            // The number is no longer this till's: freed, or the server restored without it.
+            // Registering again says which, or takes the number back.
+            head.finish();
+            rollback(db);
+            registerTill(journal.journalId());
+            return push(journal, limit, beforeCommit);
+        }
         pushed.head = head.value(0).toLongLong();
         const QByteArray headHash = head.value(1).toByteArray();
         head.finish();
@@ -321,7 +535,6 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         const JournalEvents events = journal.eventsAfter(pushed.head, limit);
         if (!events.events.isEmpty()) {
             insertBatch(db, m_till, events);
-            Select(db, u"UPDATE tills SET last_sync = now() WHERE till = ?"_s, {m_till});
             pushed.sent = events.events.size();
             pushed.head = events.events.constLast().seq;
         }
@@ -332,7 +545,11 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         rollback(db);
         if (failure.error.nativeErrorCode() == ChainBreakState)
             throw ShopRefused(ShopErrors::ChainBroken(m_till));
-        throw XpError(ShopErrors::Unreachable(failure.error.text()));
+        if (failure.error.nativeErrorCode() == NotYoursState)
+            throw ShopRefused(ShopErrors::TillNotYours(m_till));
+        if (isBatchRefused(failure.error) && !m_line->timedOut())
+            throw ShopRefused(ShopErrors::BatchRefused(m_till, failure.error.text()));
+        throw this->failure(failure);
     } catch (...) {
         rollback(db);
         throw;
@@ -340,32 +557,119 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
     return pushed;
 }
 
-QStringList ShopDatabase::verify() const
+namespace {
+
+// A check's finding as the user reads it.
+QString problemText(int till, const QString &what, qint64 record)
+{
+    QString detail;
+    if (what == "receipt"_L1)
+        detail = QCoreApplication::translate("ShopServer", "receipt %1").arg(record);
+    else if (what == "reprint"_L1)
+        detail = QCoreApplication::translate("ShopServer", "reprint %1").arg(record);
+    else
+        detail = QCoreApplication::translate("ShopServer", "journal event %1").arg(record);
+    return ShopErrors::RowChanged(till, detail);
+}
+
+// Events a statement of the check takes: a fraction of a second on a small server.
+constexpr int CheckPiece = 5000;
+
+} // namespace
+
+std::optional<QStringList>
+ShopDatabase::verify(const std::function<bool(qint64 done, qint64 total)> &progress) const
 {
     QStringList problems;
     try {
         const QSqlDatabase db = connection();
-        QSqlQuery tills = Select(db, u"SELECT till FROM tills ORDER BY till"_s);
-        QList<int> numbers;
-        while (NextRow(tills))
-            numbers.append(tills.value(0).toInt());
-        for (int till : numbers) {
-            QSqlQuery check = Select(db, u"SELECT what, record FROM xp_check_till(?)"_s, {till});
-            if (!NextRow(check) || check.value(0).isNull())
-                continue;
-            const QString what = check.value(0).toString();
-            const qint64 record = check.value(1).toLongLong();
-            QString detail;
-            if (what == "receipt"_L1)
-                detail = QCoreApplication::translate("ShopServer", "receipt %1").arg(record);
-            else if (what == "reprint"_L1)
-                detail = QCoreApplication::translate("ShopServer", "reprint %1").arg(record);
-            else
-                detail = QCoreApplication::translate("ShopServer", "journal event %1").arg(record);
-            problems.append(ShopErrors::RowChanged(till, detail));
+        const auto deadline = awaitAnswer();
+        QSqlQuery tills = Select(db, u"SELECT till, head_seq FROM tills ORDER BY till"_s);
+        QList<std::pair<int, qint64>> heads;
+        qint64 total = 0;
+        while (NextRow(tills)) {
+            heads.append({tills.value(0).toInt(), tills.value(1).toLongLong()});
+            total += heads.constLast().second + 1;
+        }
+        qint64 done = 0;
+        const auto report = [&] { return !progress || progress(done, total); };
+        if (!report())
+            return std::nullopt;
+        for (const auto &[till, head] : std::as_const(heads)) {
+            const qint64 start = done;
+            QString what;
+            qint64 record = 0;
+            for (qint64 after = 0;;) {
+                const auto deadline = awaitAnswer();
+                QSqlQuery piece = Select(db,
+                                         u"SELECT what, record, last_seq FROM "
+                                         u"xp_check_events(?, ?, ?)"_s,
+                                         {till, after, CheckPiece});
+                NextRow(piece);
+                what = piece.value(0).toString();
+                record = piece.value(1).toLongLong();
+                const qint64 last = piece.value(2).toLongLong();
+                if (!what.isEmpty() || last == after)
+                    break;
+                after = last;
+                done = start + std::min(after, head);
+                if (!report())
+                    return std::nullopt;
+            }
+            if (what.isEmpty()) {
+                const auto deadline = awaitAnswer();
+                QSqlQuery rest
+                    = Select(db, u"SELECT what, record FROM xp_check_records(?)"_s, {till});
+                NextRow(rest);
+                what = rest.value(0).toString();
+                record = rest.value(1).toLongLong();
+            }
+            if (!what.isEmpty())
+                problems.append(problemText(till, what, record));
+            done = start + head + 1;
+            if (!report())
+                return std::nullopt;
         }
     } catch (const SqlFailure &failure) {
-        throw XpError(ShopErrors::Unreachable(failure.error.text()));
+        throw this->failure(failure);
     }
     return problems;
+}
+
+QStringList ShopDatabase::compareHead(const Journal &journal) const
+{
+    const auto deadline = awaitAnswer();
+    qint64 seq = 0;
+    QByteArray hash;
+    try {
+        QSqlQuery head = Select(connection(),
+                                u"SELECT head_seq, head_hash FROM tills WHERE journal_id = ? "
+                                u"ORDER BY registered_at LIMIT 1"_s,
+                                {journal.journalId()});
+        if (!NextRow(head))
+            return {};
+        seq = head.value(0).toLongLong();
+        hash = head.value(1).toByteArray();
+    } catch (const SqlFailure &failure) {
+        throw this->failure(failure);
+    }
+    if (seq == 0)
+        return {};
+    const std::optional<QByteArray> own = journal.eventHash(seq);
+    if (!own)
+        return {ShopErrors::HeadMissing(seq)};
+    if (*own != hash)
+        return {ShopErrors::HeadDiffers(seq)};
+    return {};
+}
+
+QStringList CompareWithShopServer(const Journal &journal, const QMap<QString, QString> &server,
+                                  int till, std::shared_ptr<ServerLine> line)
+{
+    try {
+        return ShopDatabase(server, till, std::move(line)).compareHead(journal);
+    } catch (const XpError &) {
+        // Unreachable, or refusing this till: nothing to compare with.
+        return {};
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerLine.h"
+
 #include "base/Error.h"
 
 #include <QDateTime>
@@ -8,8 +10,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Journal;
+struct SqlFailure;
 
 // The shop's server refuses this till for good, until someone acts: its number is taken by
 // another till's journal, the server's records of it do not continue its journal, or the
@@ -22,8 +27,10 @@ public:
 };
 
 // The shop's PostgreSQL server, which gathers every till's journal. The server's schema is
-// this program's, created and brought up to date by it (version in the table xp_schema; each
-// version's SQL in shop/schema/):
+// this program's, created and brought up to date by the shop's owner role (prepareSchema, run
+// by xiaopiao-shop-setup; version in the table xp_schema; each version's SQL in shop/schema/).
+// The tills log in with roles of their own, members of shop_tills, which read every table and
+// write only their own till's rows, through the owner's functions:
 //   tills        each till number, the journal it is bound to and the head of its chain there
 //   receipts, goods_lines, reprints
 //                each till's rows as its journal holds them, keyed by (till, number / id)
@@ -35,27 +42,43 @@ public:
 class ShopDatabase
 {
 public:
-    static constexpr int LatestVersion = 1;
+    static constexpr int LatestVersion = 2;
     // How long a connection attempt may wait for the server: never long, since a sync waits
     // on it and a view of the shop shows nothing until it gives up.
     static constexpr int ConnectTimeoutSeconds = 5;
 
+    // How long the server may take to answer a statement before the wait is given up (the
+    // connection cut, ServerLine): a server that hangs never holds a till or a window longer.
+    static constexpr int AnswerSeconds = 10;
+
     // Connects to the server described by libpq's keywords (host, port, dbname, user, and any
-    // other, such as sslmode); the password comes from libpq's password file.
-    ShopDatabase(const QMap<QString, QString> &keywords, int till);
+    // other, such as sslmode); the password comes from libpq's password file. `line`, when
+    // given, lets another thread cut the connection (ServerLine); throws at once when it is cut.
+    ShopDatabase(const QMap<QString, QString> &keywords, int till,
+                 std::shared_ptr<ServerLine> line = {});
     ~ShopDatabase();
     ShopDatabase(const ShopDatabase &) = delete;
     ShopDatabase &operator=(const ShopDatabase &) = delete;
 
-    // The connection, for reads of the shop's records.
+    // The connection, for reads of the shop's records: each under awaitAnswer(), its failure
+    // thrown as failure() makes it.
     QSqlDatabase connection() const;
+    std::shared_ptr<ServerLine> line() const;
+    std::unique_ptr<AnswerDeadline> awaitAnswer(int seconds = AnswerSeconds) const;
+    // The user's text of a failed statement: the server unreachable, or not answering in time.
+    XpError failure(const SqlFailure &failure) const;
     int till() const { return m_till; }
 
-    // Creates or brings up to date the server's schema; several tills may do so at once. A
-    // server of a newer schema is refused.
-    void prepareSchema();
-    // Binds the till number to `journalId` when it is free; throws ShopRefused when another
-    // journal has it.
+    // The owner's: creates or brings up to date the server's schema, its tables and functions
+    // owned by the connection's role, and shop_tills given what tills need; returns the version
+    // the server had. A server of a newer schema is refused.
+    int prepareSchema();
+    // A till's: makes sure the server's schema is the one this program writes; throws
+    // ShopRefused when it is missing, older or newer, which only the owner can mend.
+    void checkSchema();
+    // Binds the till number to `journalId` and the connection's login when it is free; throws
+    // ShopRefused when another journal or login has it, when this journal is bound to another
+    // number, or when its number was freed.
     void registerTill(const QString &journalId);
 
     struct Pushed
@@ -70,20 +93,46 @@ public:
     Pushed push(const Journal &journal, int limit, const std::function<void()> &beforeCommit = {});
 
     // Problems the server's own check of every till's chain found; empty when every row is as
-    // the tills sent it. Each a user's text; the first per till.
-    QStringList verify() const;
+    // the tills sent it. Each a user's text; the first per till. The chain is checked a piece
+    // at a time, each piece a statement of its own; `progress` (events checked, all events)
+    // after each, and returning false stops the check: nullopt then.
+    std::optional<QStringList> verify(const std::function<bool(qint64 done, qint64 total)> &progress
+                                      = {}) const;
+
+    // What the server's copy of `journal` says of the journal, the server being an anchor
+    // outside the till: its newest events cut off, or an event sent that the journal no longer
+    // holds as sent. Each a user's text; empty when they agree, or the server has none of it.
+    QStringList compareHead(const Journal &journal) const;
 
 private:
     QString m_connectionName;
     int m_till;
+    std::shared_ptr<ServerLine> m_line;
 };
+
+// compareHead on a connection of its own, cut through `line`; empty when the server cannot be
+// reached (nothing compared).
+QStringList CompareWithShopServer(const Journal &journal, const QMap<QString, QString> &server,
+                                  int till, std::shared_ptr<ServerLine> line);
 
 // The user's texts of the shop server.
 namespace ShopErrors {
 QString Unreachable(const QString &detail);
+QString NoAnswer(int seconds);
+QString HeadMissing(qint64 seq);
+QString HeadDiffers(qint64 seq);
+QString SetUpRefused(const QString &detail);
+QString NotUnicode(const QString &encoding);
+QString BatchRefused(int till, const QString &detail);
 QString LoginRefused(const QString &detail);
 QString DriverMissing();
 QString TillTaken(int till);
+QString TillRenumbered(int till, int bound);
+QString LoginBound(const QString &login, int bound);
+QString TillNotYours(int till);
+QString TillFreed(int till);
+QString NotSetUp();
+QString OlderSchema(int version, int needed);
 QString ChainBroken(int till);
 QString NewerSchema(int version, int known);
 QString RowChanged(int till, const QString &detail);

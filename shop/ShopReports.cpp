@@ -18,10 +18,11 @@ namespace {
 template<typename Read>
 auto guardedRead(const ShopDatabase &database, Read &&read)
 {
+    const auto deadline = database.awaitAnswer();
     try {
         return read(database.connection());
     } catch (const SqlFailure &failure) {
-        throw XpError(ShopErrors::Unreachable(failure.error.text()));
+        throw database.failure(failure);
     }
 }
 

@@ -15,11 +15,12 @@ class ShopSyncWorker : public QObject
 {
 public:
     ShopSyncWorker(ShopSync *sync, const QString &journalPath, const QMap<QString, QString> &server,
-                   int till)
+                   int till, std::shared_ptr<ServerLine> line)
         : m_sync(sync)
         , m_journalPath(journalPath)
         , m_server(server)
         , m_till(till)
+        , m_line(std::move(line))
     {}
 
     void begin()
@@ -49,24 +50,27 @@ public:
     {
         ShopSyncState state = m_sync->state();
         bool newlyRefused = false;
+        bool progressed = false;
         try {
             if (!m_journal)
                 m_journal = std::make_unique<Journal>(m_journalPath);
             if (!m_database) {
-                auto database = std::make_unique<ShopDatabase>(m_server, m_till);
-                database->prepareSchema();
+                auto database = std::make_unique<ShopDatabase>(m_server, m_till, m_line);
+                database->checkSchema();
                 database->registerTill(m_journal->journalId());
                 m_database = std::move(database);
             }
             for (;;) {
                 const ShopDatabase::Pushed pushed
                     = m_database->push(*m_journal, ShopSync::BatchSize);
+                state.lastReached = QDateTime::currentDateTime();
                 if (pushed.head != m_journal->sentSeq())
                     m_journal->markSent(pushed.head);
                 if (pushed.sent == 0)
                     break;
+                progressed = true;
             }
-            state.lastSync = QDateTime::currentDateTime();
+            state.lastSync = state.lastReached;
             state.lastError.clear();
             state.refused = false;
             m_retryMs = 0;
@@ -75,22 +79,32 @@ public:
             newlyRefused = !state.refused || state.lastError != refusal.message();
             state.refused = true;
             state.lastError = refusal.message();
-            m_retryMs = ShopSync::MaxRetryMs;
+            m_retryMs = ShopSync::RefusedRetryMs;
         } catch (const XpError &error) {
             // The connection may be half dead; the next attempt opens a new one.
             m_database.reset();
             state.lastError = error.message();
-            m_retryMs = m_retryMs == 0 ? ShopSync::FirstRetryMs
-                                       : std::min(2 * m_retryMs, ShopSync::MaxRetryMs);
+            state.refused = false;
+            // A batch that went through shows the server back: the waits start again short.
+            m_retryMs = m_retryMs == 0 || progressed
+                            ? ShopSync::FirstRetryMs
+                            : std::min(2 * m_retryMs, ShopSync::MaxRetryMs);
         }
+        countWaiting(state);
+        m_sync->publish(state, newlyRefused);
+        m_timer->start(m_retryMs > 0 ? m_retryMs : ShopSync::PollMs);
+    }
+
+    // What the journal holds unsent, read from it each time.
+    void countWaiting(ShopSyncState &state)
+    {
         try {
-            if (m_journal)
-                state.waiting = m_journal->unsentEvents();
+            if (!m_journal)
+                m_journal = std::make_unique<Journal>(m_journalPath);
+            state.waiting = m_journal->unsentEvents();
         } catch (const XpError &) {
             // The count is only shown; the next round reads it again.
         }
-        m_sync->publish(state, newlyRefused);
-        m_timer->start(m_retryMs > 0 ? m_retryMs : ShopSync::PollMs);
     }
 
 private:
@@ -98,6 +112,7 @@ private:
     QString m_journalPath;
     QMap<QString, QString> m_server;
     int m_till;
+    std::shared_ptr<ServerLine> m_line;
     QTimer *m_timer = nullptr;
     int m_retryMs = 0;
     std::unique_ptr<Journal> m_journal;
@@ -107,7 +122,9 @@ private:
 ShopSync::ShopSync(const QString &journalPath, const QMap<QString, QString> &server, int till,
                    QObject *parent)
     : QObject(parent)
-    , m_worker(new ShopSyncWorker(this, journalPath, server, till))
+    , m_journalPath(journalPath)
+    , m_line(std::make_shared<ServerLine>())
+    , m_worker(new ShopSyncWorker(this, journalPath, server, till, m_line))
 {
     qRegisterMetaType<ShopSyncState>();
     m_thread.setObjectName(QStringLiteral("shop sync"));
@@ -117,6 +134,9 @@ ShopSync::ShopSync(const QString &journalPath, const QMap<QString, QString> &ser
 
 ShopSync::~ShopSync()
 {
+    // A batch under way fails at once, and the server rolls it back; its head, which the next
+    // start continues from, is as before it.
+    m_line->cut();
     if (m_thread.isRunning()) {
         QMetaObject::invokeMethod(
             m_worker, [worker = m_worker] { worker->end(); }, Qt::BlockingQueuedConnection);
@@ -135,7 +155,29 @@ void ShopSync::start()
 
 void ShopSync::nudge()
 {
+    recount();
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->nudged(); });
+}
+
+// Read here, from the journal, whatever the sync's thread is waiting on: a server that hangs
+// never leaves the count of what waits behind.
+void ShopSync::recount()
+{
+    ShopSyncState state;
+    try {
+        if (!m_counter)
+            m_counter = std::make_unique<Journal>(m_journalPath);
+        const qint64 waiting = m_counter->unsentEvents();
+        QMutexLocker lock(&m_mutex);
+        if (m_state.waiting == waiting)
+            return;
+        m_state.waiting = waiting;
+        state = m_state;
+    } catch (const XpError &) {
+        // The count is only shown; the sync's next round reads it again.
+        return;
+    }
+    emit stateChanged(state);
 }
 
 ShopSyncState ShopSync::state() const

@@ -8,14 +8,19 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
+
+class Journal;
+class ServerLine;
 
 // Where the till's copy to the shop server stands.
 struct ShopSyncState
 {
-    qint64 waiting = -1;  // the journal's events the server is still to get; -1 until known
-    QDateTime lastSync;   // the last time the server had everything, or invalid
-    QString lastError;    // why the last attempt failed; empty after one that worked
-    bool refused = false; // the server refuses this till (ShopRefused) until someone acts
+    qint64 waiting = -1;   // the journal's events the server is still to get; -1 until known
+    QDateTime lastSync;    // the last time the server had everything, or invalid
+    QString lastError;     // why the last attempt failed; empty after one that worked
+    bool refused = false;  // the server refuses this till (ShopRefused) until someone acts
+    QDateTime lastReached; // the last time the server answered, or invalid
 
     bool operator==(const ShopSyncState &) const = default;
 };
@@ -37,16 +42,20 @@ public:
     static constexpr int BatchSize = 1000;
     static constexpr int FirstRetryMs = 1000;
     static constexpr int MaxRetryMs = 60'000;
+    // A refusal waits for someone to act: asked again now and then, not every minute.
+    static constexpr int RefusedRetryMs = 10 * 60'000;
     static constexpr int PollMs = 10'000;
 
     ShopSync(const QString &journalPath, const QMap<QString, QString> &server, int till,
              QObject *parent = nullptr);
-    // Stops the thread, waiting for a batch under way (bounded by the connection's timeout).
+    // Stops the thread: a batch under way is cut off at once (ServerLine) and rolls back; a
+    // connection being opened is waited for, up to its connect timeout.
     ~ShopSync() override;
 
     // Starts the thread, which begins at once.
     void start();
-    // Asks for a sync soon: a record was just written. Never waits.
+    // Asks for a sync soon: a record was just written. Never waits for the server; counts what
+    // waits in the journal at once (stateChanged).
     void nudge();
     ShopSyncState state() const;
 
@@ -59,9 +68,14 @@ signals:
 private:
     friend class ShopSyncWorker;
     void publish(const ShopSyncState &state, bool newlyRefused);
+    void recount();
 
+    QString m_journalPath;
     QThread m_thread;
+    std::shared_ptr<ServerLine> m_line;
     ShopSyncWorker *m_worker;
     mutable QMutex m_mutex;
     ShopSyncState m_state;
+    // The journal as the calling thread counts what waits in it.
+    std::unique_ptr<Journal> m_counter;
 };

@@ -138,6 +138,152 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     </message>
 </context>
 <context>
+    <name>DeviceAccess</name>
+    <message>
+        <source>%1 does not exist: check that the printer is plugged in and switched on.</source>
+        <translation>%1 不存在：请检查打印机是否已插好并已开机。</translation>
+    </message>
+    <message>
+        <source>%1 is not a device: receipts go to a printer&apos;s device file only, such as /dev/usb/lp0.</source>
+        <translation>%1 不是设备：小票只发往打印机的设备文件，例如 /dev/usb/lp0。</translation>
+    </message>
+    <message>
+        <source>You (%1) may not write to %2: it belongs to user %3 and group %4, mode %5.</source>
+        <translation>您（%1）无权写入 %2：它属于用户 %3 和组 %4，权限为 %5。</translation>
+    </message>
+    <message>
+        <source>You were added to group %1 since you logged in: log out and in again.</source>
+        <translation>您在登录后才被加入组 %1：请注销后重新登录。</translation>
+    </message>
+    <message>
+        <source>Unplug the printer and plug it in again, so that the rule installed with this program gives you access, or join group %1 (sudo adduser %2 %1) and log in again.</source>
+        <translation>请拔下打印机再重新插上，让本软件安装的规则给您使用权限；或者加入组 %1（sudo adduser %2 %1）后重新登录。</translation>
+    </message>
+    <message>
+        <source>Install this program&apos;s package, whose rule gives the user at this computer access to USB printers, or join group %1 (sudo adduser %2 %1) and log in again.</source>
+        <translation>请安装本软件的安装包（其中的规则让这台电脑前的用户能使用 USB 打印机），或者加入组 %1（sudo adduser %2 %1）后重新登录。</translation>
+    </message>
+</context>
+<context>
+    <name>Diagnostics</name>
+    <message>
+        <source>Receipt printer diagnostic report</source>
+        <translation>小票打印机诊断报告</translation>
+    </message>
+    <message>
+        <source>Made: %1</source>
+        <translation>生成时间：%1</translation>
+    </message>
+    <message>
+        <source>Program version: %1 (Qt %2, %3)</source>
+        <translation>软件版本：%1（Qt %2，%3）</translation>
+    </message>
+    <message>
+        <source>Printer: %1</source>
+        <translation>打印机：%1</translation>
+    </message>
+    <message>
+        <source>Connection: USB device %1</source>
+        <translation>连接：USB 设备 %1</translation>
+    </message>
+    <message>
+        <source>Connection: network %1:%2</source>
+        <translation>连接：网络 %1:%2</translation>
+    </message>
+    <message>
+        <source>Connection: CUPS queue %1, %2</source>
+        <translation>连接：CUPS 打印队列 %1，%2</translation>
+    </message>
+    <message>
+        <source>no driver (ESC/POS)</source>
+        <translation>无驱动（ESC/POS）</translation>
+    </message>
+    <message>
+        <source>with a driver (pages)</source>
+        <translation>有驱动（按页打印）</translation>
+    </message>
+    <message>
+        <source>Device file: owner %1, group %2, mode %3; this user can write %4, read %5</source>
+        <translation>设备文件：所有者 %1，组 %2，权限 %3；本用户可写：%4，可读：%5</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>IEEE 1284 device id: %1</source>
+        <translation>IEEE 1284 设备标识：%1</translation>
+    </message>
+    <message>
+        <source>not known</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>Paper: %1 columns; code page: %2; ask the printer for its state: %3</source>
+        <translation>纸宽：每行 %1 字符；文字编码：%2；询问打印机状态：%3</translation>
+    </message>
+    <message>
+        <source>Asked now: %1</source>
+        <translation>本次询问：%1</translation>
+    </message>
+    <message>
+        <source>Status answers (DLE EOT 1, 2, 4): %1</source>
+        <translation>状态应答（DLE EOT 1、2、4）：%1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Test page in %1: %2</source>
+        <translation>测试页（%1）：%2</translation>
+    </message>
+    <message>
+        <source>Test page: none printed in this set-up</source>
+        <translation>测试页：本次设置中未打印</translation>
+    </message>
+    <message>
+        <source>Last prints (newest first):</source>
+        <translation>最近的打印（最新的在前）：</translation>
+    </message>
+    <message>
+        <source>  none</source>
+        <translation>  无</translation>
+    </message>
+    <message>
+        <source>  the receipt journal could not be read: %1</source>
+        <translation>  无法读取小票记录：%1</translation>
+    </message>
+    <message>
+        <source>receipt %1</source>
+        <translation>小票 %1</translation>
+    </message>
+    <message>
+        <source>reprint of receipt %1</source>
+        <translation>重打小票 %1</translation>
+    </message>
+    <message>
+        <source>sending: never settled</source>
+        <translation>发送中：未结束</translation>
+    </message>
+    <message>
+        <source>printed</source>
+        <translation>已打印</translation>
+    </message>
+    <message>
+        <source>unconfirmed: it may not have come out</source>
+        <translation>未确认：可能没有打出</translation>
+    </message>
+    <message>
+        <source>not printed</source>
+        <translation>未打印</translation>
+    </message>
+</context>
+<context>
     <name>DirectPrint</name>
     <message>
         <source>The receipt printer %1 is out of paper</source>
@@ -445,6 +591,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Exported to %1.</source>
         <translation>已导出到 %1。</translation>
+    </message>
+    <message>
+        <source>Reading the shop server&apos;s records...</source>
+        <translation>正在读取店铺服务器的记录...</translation>
+    </message>
+    <message>
+        <source>Server last reached %1</source>
+        <translation>上次连上服务器 %1</translation>
     </message>
 </context>
 <context>
@@ -816,6 +970,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>unknown error</source>
         <translation>未知错误</translation>
     </message>
+    <message>
+        <source>Type the printer&apos;s device file, for example /dev/usb/lp0</source>
+        <translation>请输入打印机的设备文件，例如 /dev/usb/lp0</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a device file&apos;s path: it starts with /, as /dev/usb/lp0</source>
+        <translation>“%1”不是设备文件的路径：路径以 / 开头，例如 /dev/usb/lp0</translation>
+    </message>
 </context>
 <context>
     <name>PrinterLink</name>
@@ -985,6 +1147,58 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>, </source>
         <translation>，</translation>
+    </message>
+    <message>
+        <source>you can open it</source>
+        <translation>可以打开</translation>
+    </message>
+    <message>
+        <source>you can write to it, not read its state</source>
+        <translation>可以写入，不能读取状态</translation>
+    </message>
+    <message>
+        <source>you cannot open it</source>
+        <translation>无法打开</translation>
+    </message>
+    <message>
+        <source>USB printer&apos;s device file:</source>
+        <translation>USB 打印机设备文件：</translation>
+    </message>
+    <message>
+        <source>for example /dev/usb/lp0</source>
+        <translation>例如 /dev/usb/lp0</translation>
+    </message>
+    <message>
+        <source>Code page:</source>
+        <translation>文字编码：</translation>
+    </message>
+    <message>
+        <source>GBK (simplified Chinese, most printers)</source>
+        <translation>GBK（简体中文，多数打印机）</translation>
+    </message>
+    <message>
+        <source>GB18030 (GBK and rare characters)</source>
+        <translation>GB18030（GBK 及生僻字）</translation>
+    </message>
+    <message>
+        <source>BIG5 (traditional Chinese)</source>
+        <translation>BIG5（繁体中文）</translation>
+    </message>
+    <message>
+        <source>The test page prints a character of each kind: choose the code page whose samples all print as shown. Characters a code page lacks print as pictures.</source>
+        <translation>测试页会打印每类字符各一个：请选择能把示例都按原样打印出来的编码。编码中没有的字符会以图片打印。</translation>
+    </message>
+    <message>
+        <source>Diagnostic report</source>
+        <translation>诊断报告</translation>
+    </message>
+    <message>
+        <source>receipt-printer-report-%1.txt</source>
+        <translation>小票打印机诊断报告-%1.txt</translation>
+    </message>
+    <message>
+        <source>The report was saved as %1: send it to whoever helps you.</source>
+        <translation>报告已保存为 %1：请发给为您提供帮助的人。</translation>
     </message>
 </context>
 <context>
@@ -1287,6 +1501,107 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <source>journal event %1</source>
         <translation>记录事件 %1</translation>
     </message>
+    <message>
+        <source>The shop server in the settings is written as an address (postgresql://...): write it as keywords instead, such as host=192.0.2.10 port=5432 dbname=shop user=till1.</source>
+        <translation>设置中的店铺服务器写成了地址（postgresql://...）：请改用关键字写法，例如 host=192.0.2.10 port=5432 dbname=shop user=till1。</translation>
+    </message>
+    <message>
+        <source>The shop server in the settings is no connection string PostgreSQL reads: write it as keywords, such as host=192.0.2.10 port=5432 dbname=shop user=till1.</source>
+        <translation>设置中的店铺服务器不是 PostgreSQL 能读懂的连接字符串：请用关键字写法，例如 host=192.0.2.10 port=5432 dbname=shop user=till1。</translation>
+    </message>
+    <message>
+        <source>The shop server in the settings has %1=, which is no keyword PostgreSQL knows (they are written in small letters: host, port, dbname, user).</source>
+        <translation>设置中的店铺服务器含有 %1=，这不是 PostgreSQL 认识的关键字（关键字用小写字母：host、port、dbname、user）。</translation>
+    </message>
+    <message>
+        <source>The shop server in the settings has a %1 of %2 characters; PostgreSQL takes no more than %3.</source>
+        <translation>设置中店铺服务器的 %1 长达 %2 个字符；PostgreSQL 最多只接受 %3 个。</translation>
+    </message>
+    <message>
+        <source>The shop server in the settings has port=%1, which is no port number (1 to 65535; PostgreSQL&apos;s is 5432).</source>
+        <translation>设置中的店铺服务器写的是 port=%1，这不是端口号（1 到 65535；PostgreSQL 的是 5432）。</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s password is taken out of printerset.ini, where anyone at the till can read it, at the next save. Put it in ~/.pgpass, the password file PostgreSQL reads.</source>
+        <translation>店铺服务器的密码写在 printerset.ini 里，收银台前谁都能看到，下次保存时会把它从文件中去掉。请把密码写进 PostgreSQL 读取的密码文件 ~/.pgpass。</translation>
+    </message>
+    <message>
+        <source>The till number in the settings, %1, is no till number (1 to %2): nothing is sent to the shop server until it is mended.</source>
+        <translation>设置中的收银台号 %1 不是有效的收银台号（1 到 %2）：改正之前，不会向店铺服务器上传任何内容。</translation>
+    </message>
+    <message>
+        <source>This till&apos;s journal is on the shop server as till %2, and a journal keeps the number it was first sent under: nothing is sent as till %1. Set the till number back to %2 in the settings. A machine copied from another till needs a journal of its own (see the shop server&apos;s guide, moving a till).</source>
+        <translation>本收银台的小票记录在店铺服务器上是收银台 %2 的，一份记录始终用它第一次上传时的号：不会以收银台 %1 上传任何内容。请在设置中把收银台号改回 %2。从另一台收银台复制来的机器需要一份自己的小票记录（见店铺服务器说明中的“搬迁收银台”）。</translation>
+    </message>
+    <message>
+        <source>This till logs in to the shop server as %1, which is till %2&apos;s login: nothing is sent. Every till needs a login of its own; ask the shop&apos;s administrator for one.</source>
+        <translation>本收银台以 %1 登录店铺服务器，而这是收银台 %2 的登录名：不会上传任何内容。每台收银台都需要自己的登录名，请向店铺管理员申请。</translation>
+    </message>
+    <message>
+        <source>Till number %1 on the shop server belongs to another login than this till&apos;s: nothing is sent. Ask the shop&apos;s administrator which login this till uses.</source>
+        <translation>店铺服务器上的收银台号 %1 属于另一个登录名，不是本收银台的：不会上传任何内容。请向店铺管理员确认本收银台该用哪个登录名。</translation>
+    </message>
+    <message>
+        <source>Till number %1 was freed on the shop server, and this till&apos;s journal is no longer taken there: nothing more is sent. The receipts stay in this till&apos;s journal; ask the shop&apos;s administrator.</source>
+        <translation>店铺服务器上的收银台号 %1 已被释放，服务器不再接收本收银台的小票记录：不再上传任何内容。小票仍保存在本收银台的记录中；请联系店铺管理员。</translation>
+    </message>
+    <message>
+        <source>The shop server has no tables of this program yet: nothing is sent until the shop&apos;s administrator sets them up with xiaopiao-shop-setup.</source>
+        <translation>店铺服务器上还没有本程序的数据表：在店铺管理员用 xiaopiao-shop-setup 建好之前，不会上传任何内容。</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s tables are of an older version (%1; this program needs %2): nothing is sent until the shop&apos;s administrator brings them up to date with xiaopiao-shop-setup.</source>
+        <translation>店铺服务器的数据表是旧版本（%1；本程序需要 %2）：在店铺管理员用 xiaopiao-shop-setup 更新之前，不会上传任何内容。</translation>
+    </message>
+    <message>
+        <source>The shop server refuses the connection the settings describe: %1 Nothing is sent until the settings or the server are mended.</source>
+        <translation>店铺服务器拒绝了设置中所写的连接：%1 在设置或服务器改好之前，不会上传任何内容。</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s database keeps its text in %1, which cannot hold every Chinese character: nothing is sent. The shop&apos;s administrator creates it with ENCODING &apos;UTF8&apos;.</source>
+        <translation>店铺服务器的数据库用 %1 保存文字，存不下所有汉字：不会上传任何内容。请店铺管理员用 ENCODING &apos;UTF8&apos; 创建数据库。</translation>
+    </message>
+    <message>
+        <source>The shop server refuses till %1&apos;s records: %2 Nothing more is sent until the shop&apos;s administrator has looked at it.</source>
+        <translation>店铺服务器拒收收银台 %1 的记录：%2 在店铺管理员查看之前，不再上传任何内容。</translation>
+    </message>
+    <message>
+        <source>The shop server holds this till&apos;s records up to journal event %1, which this journal no longer has: its newest records were removed from it.</source>
+        <translation>店铺服务器保存着本收银台直到第 %1 条记录事件的副本，而本机的小票记录已没有这一条：最新的记录被删掉了。</translation>
+    </message>
+    <message>
+        <source>Journal event %1 is not the one the shop server got from this till: the journal was changed after it was sent.</source>
+        <translation>第 %1 条记录事件与店铺服务器从本收银台收到的不同：小票记录在上传后被改动过。</translation>
+    </message>
+    <message>
+        <source>The shop server did not answer within %1 seconds.</source>
+        <translation>店铺服务器在 %1 秒内没有应答。</translation>
+    </message>
+</context>
+<context>
+    <name>ShopSetup</name>
+    <message>
+        <source>Password of %1: </source>
+        <translation>%1 的密码：</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s tables are up to date (version %1).</source>
+        <translation>店铺服务器的数据表已是最新（版本 %1）。</translation>
+    </message>
+    <message>
+        <source>The shop server&apos;s tables are set up at version %1 (were at %2).</source>
+        <translation>店铺服务器的数据表已建成版本 %1（原为 %2）。</translation>
+    </message>
+    <message>
+        <source>Usage: xiaopiao-shop-setup &quot;host=... dbname=shop user=shop_owner&quot;
+Creates the shop server&apos;s tables, or brings them up to date, as the owner role the connection names; the tills&apos; roles are members of shop_tills.</source>
+        <translation>用法：xiaopiao-shop-setup &quot;host=... dbname=shop user=shop_owner&quot;
+以连接中指定的所有者角色创建店铺服务器的数据表，或把它们更新到最新版本；各收银台的角色是 shop_tills 的成员。</translation>
+    </message>
+    <message>
+        <source>%1 is no connection string PostgreSQL reads.</source>
+        <translation>%1 不是 PostgreSQL 能读懂的连接字符串。</translation>
+    </message>
 </context>
 <context>
     <name>TestSlip</name>
@@ -1309,6 +1624,14 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>Drawer opens after the cut.</source>
         <translation>切纸后打开钱箱。</translation>
+    </message>
+    <message>
+        <source>Code page: %1</source>
+        <translation>文字编码：%1</translation>
+    </message>
+    <message>
+        <source>Each sample must print as shown:</source>
+        <translation>每个示例都应按原样打印：</translation>
     </message>
 </context>
 </TS>

@@ -25,7 +25,7 @@ class TestShopWindow : public QObject
     static QByteArray settings(int till)
     {
         return (u"[sp]\n0=咖啡|12\n[print]\nqk=0\nhk=0\nqkg=2\n[user]\ndw=星光咖啡馆\n"
-                u"[shop]\nserver=%1\ntill=%2\n"_s.arg(ShopServerFixture::Server())
+                u"[shop]\nserver=%1\ntill=%2\n"_s.arg(ShopServerFixture::Server(till))
                     .arg(till))
             .toUtf8();
     }
@@ -112,8 +112,8 @@ private slots:
     {
         QTemporaryDir elsewhere;
         Journal other(elsewhere.filePath(u"receipts.db"_s));
-        ShopDatabase shop(ShopServerFixture::Keywords(), 4);
-        shop.prepareSchema();
+        ShopDatabase shop(ShopServerFixture::Keywords(5), 4);
+        shop.checkSchema();
         shop.registerTill(other.journalId());
 
         WindowFixture f(settings(4));

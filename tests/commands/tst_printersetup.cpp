@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
@@ -30,6 +31,9 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -38,6 +42,7 @@ namespace {
 const QByteArray UnderlineSingle("\x1b\x2d\x01", 3); // ESC - 1
 const QByteArray UnderlineDouble("\x1c\x2d\x01", 3); // FS - 1
 const QByteArray DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
+constexpr gid_t LpGroup = 7; // Debian's lp
 
 // The dialog's controls by their object names.
 struct SetupControls
@@ -257,6 +262,188 @@ private slots:
         QVERIFY(kept->setup.askStatus);
         QCOMPARE(kept->columns, 48);
         QVERIFY(kept->drawer);
+    }
+
+    // A USB printer whose device this user may not open (Debian's root:lp 0660, a user not in
+    // lp): listed as such, and choosing it says whose it is and what to do, in one sentence.
+    void usbPrinterThisUserCannotOpen_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<QList<gid_t>>("groups");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QStringList>("said"); // empty: nothing to say
+        QTest::addRow("root:lp 0660, not in lp")
+            << 0660u << QList<gid_t>{1000} << u"you cannot open it"_s
+            << QStringList{u"You (shop) may not write to"_s, u"user root and group lp, mode 0660"_s,
+                           u"sudo adduser shop lp"_s, u"log in again"_s};
+        QTest::addRow("root:lp 0660, in lp")
+            << 0660u << QList<gid_t>{1000, LpGroup} << u"you can open it"_s << QStringList{};
+        QTest::addRow("root:lp 0620, in lp: write only")
+            << 0620u << QList<gid_t>{1000, LpGroup} << u"you can write to it, not read its state"_s
+            << QStringList{};
+        QTest::addRow("root:lp 0666: anyone")
+            << 0666u << QList<gid_t>{1000} << u"you can open it"_s << QStringList{};
+    }
+    void usbPrinterThisUserCannotOpen()
+    {
+        QFETCH(uint, mode);
+        QFETCH(QList<gid_t>, groups);
+        QFETCH(QString, listed);
+        QFETCH(QStringList, said);
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        const QByteArray pty = printer.devicePath().toLocal8Bit();
+        if (::chown(pty.constData(), 0, LpGroup) != 0)
+            QSKIP("giving the pseudo-terminal to root:lp needs root");
+        QCOMPARE(::chmod(pty.constData(), mode), 0);
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"sys/class/usbmisc/lp0/device"_s) && dir.mkpath(u"dev"_s));
+        const QString device = dir.filePath(u"dev/lp0"_s);
+        QVERIFY(QFile::link(printer.devicePath(), device));
+
+        ScriptedDesktop desktop;
+        PrinterSetupSources sources = quietSources(dir.filePath(u"none"_s));
+        sources.usb = {dir.filePath(u"sys"_s), dir.filePath(u"dev"_s)};
+        sources.user = {1000, u"shop"_s, groups, groups};
+        PrinterSetupDialog dialog(
+            {}, [](const ChosenReceiptPrinter &) {}, sources);
+        dialog.show();
+        const SetupControls c(&dialog);
+        c.click("findButton");
+        QTreeWidgetItem *item = c.item(device);
+        QVERIFY2(item, "the USB printer is not listed");
+        QVERIFY2(item->text(1).contains(listed), qPrintable(item->text(1)));
+        c.list()->setCurrentItem(item);
+        for (const QString &words : said)
+            QVERIFY2(c.result().contains(words), qPrintable(c.result()));
+        if (said.isEmpty())
+            QVERIFY2(!c.result().contains(u"may not"_s), qPrintable(c.result()));
+    }
+
+    // A device file sysfs does not list, typed by hand: chosen as the till's USB printer; a
+    // path that is no device is refused, as in the settings file.
+    void deviceTypedByHand()
+    {
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        std::optional<ChosenReceiptPrinter> kept;
+        PrinterSetupDialog dialog(
+            {}, [&](const ChosenReceiptPrinter &c) { kept = c; }, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        const QString file = empty.filePath(u"lp9"_s);
+        QFile regular(file);
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        regular.close();
+        typeInto(c.get<QLineEdit>("deviceEdit"), file);
+        QVERIFY2(c.result().contains(u"is not a device"_s), qPrintable(c.result()));
+        c.click("chooseButton");
+        QVERIFY(!kept);
+        QVERIFY2(desktop.errors.join(u'\n').contains(u"is not a device"_s),
+                 qPrintable(desktop.errors.join(u'\n')));
+
+        c.get<QLineEdit>("deviceEdit")->clear();
+        typeInto(c.get<QLineEdit>("deviceEdit"), printer.devicePath());
+        c.click("testSlipButton");
+        QVERIFY2(c.result().contains(u"The test page was sent"_s), qPrintable(c.result()));
+        c.click("chooseButton");
+        QVERIFY(kept);
+        QCOMPARE(kept->setup.connection, ReceiptPrinterSetup::Connection::Usb);
+        QCOMPARE(kept->setup.device, printer.devicePath());
+    }
+
+    // The diagnostic report of a USB printer: what it is and answered, the test page in its
+    // code page, the version and the last prints, saved where the user chose; nothing of a
+    // receipt's contents.
+    void diagnosticReport()
+    {
+        TwoWayPrinter printer(PrinterScript::NearEnd(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        QTemporaryDir root;
+        const QDir dir(root.path());
+        QVERIFY(dir.mkpath(u"sys/class/usbmisc/lp0/device"_s) && dir.mkpath(u"dev"_s));
+        QFile id(dir.filePath(u"sys/class/usbmisc/lp0/device/ieee1284_id"_s));
+        QVERIFY(id.open(QIODevice::WriteOnly)
+                && id.write("MFG:Acme;MDL:POS-80;CMD:ESC/POS;\n") > 0);
+        id.close();
+        const QString device = dir.filePath(u"dev/lp0"_s);
+        QVERIFY(QFile::link(printer.devicePath(), device));
+
+        ScriptedDesktop desktop;
+        desktop.saveFile = dir.filePath(u"report.txt"_s);
+        PrinterSetupSources sources = quietSources(dir.filePath(u"none"_s));
+        sources.usb = {dir.filePath(u"sys"_s), dir.filePath(u"dev"_s)};
+        const QDateTime at(QDate(2026, 12, 18), QTime(9, 30, 5));
+        sources.lastOutcomes = [&] {
+            return QList<PrintOutcome>{{at, false, 12, device, RecordState::Unconfirmed},
+                                       {at.addSecs(-60), true, 11, device, RecordState::Printed}};
+        };
+        PrinterSetupDialog dialog(
+            {}, [](const ChosenReceiptPrinter &) {}, sources);
+        dialog.show();
+        const SetupControls c(&dialog);
+        c.click("findButton");
+        c.list()->setCurrentItem(c.item(device));
+        c.get<QComboBox>("encodingBox")->setCurrentIndex(2);
+        c.click("askStatusCheck");
+        c.click("testSlipButton");
+        c.click("reportButton");
+        QVERIFY2(desktop.errors.isEmpty(), qPrintable(desktop.errors.join(u'\n')));
+        QVERIFY2(c.result().contains(desktop.saveFile.value()), qPrintable(c.result()));
+        QFile saved(desktop.saveFile.value());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString report = QString::fromUtf8(saved.readAll());
+        for (const QString &line :
+             {u"Connection: USB device "_s + device,
+              u"IEEE 1284 device id: MFG:Acme;MDL:POS-80;CMD:ESC/POS;"_s,
+              u"Paper: 48 columns; code page: BIG5; ask the printer for its state: yes"_s,
+              u"Status answers (DLE EOT 1, 2, 4): 12 12 1e"_s,
+              u"Test page in BIG5: The receipt printer %1 printed the test page."_s.arg(device),
+              u"  2026-12-18 09:30:05  receipt 12  unconfirmed: it may not have come out  "_s
+                  + device,
+              u"  2026-12-18 09:29:05  reprint of receipt 11  printed  "_s + device}) {
+            QVERIFY2(report.contains(line), qPrintable(line + u"\n---\n"_s + report));
+        }
+        QVERIFY2(report.contains(u"Program version: "_s), qPrintable(report));
+    }
+
+    // The code page chosen in the set-up: the test page shows a character of each kind in it,
+    // and the till keeps it.
+    void codePage_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QByteArray>("sample"); // how the test page sends 㐀, empty: drawn
+        QTest::addRow("gbk") << 0 << CodePage::Encoding::Gbk << QByteArray();
+        QTest::addRow("gb18030") << 1 << CodePage::Encoding::Gb18030
+                                 << QByteArray::fromHex("8139ee39");
+    }
+    void codePage()
+    {
+        QFETCH(int, index);
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QByteArray, sample);
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QTemporaryDir empty;
+        ScriptedDesktop desktop;
+        std::optional<ChosenReceiptPrinter> kept;
+        PrinterSetupDialog dialog(
+            {}, [&](const ChosenReceiptPrinter &c) { kept = c; }, quietSources(empty.path()));
+        dialog.show();
+        const SetupControls c(&dialog);
+        typeInto(c.get<QLineEdit>("deviceEdit"), printer.devicePath());
+        c.get<QComboBox>("encodingBox")->setCurrentIndex(index);
+        c.click("testSlipButton");
+        QVERIFY2(c.result().contains(u"The test page was sent"_s), qPrintable(c.result()));
+        const QByteArray slip = EncodeTestSlip(48, false, encoding);
+        QVERIFY(printer.waitForPrinted(slip, 2s));
+        QCOMPARE(printer.printed().contains(QByteArray("GB18030 ") + sample), !sample.isEmpty());
+        c.click("chooseButton");
+        QVERIFY(kept);
+        QCOMPARE(kept->encoding, encoding);
     }
 
     // A typed address that is none is said in the error box, and nothing is kept.

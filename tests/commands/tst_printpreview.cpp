@@ -71,6 +71,27 @@ private slots:
                  qPrintable(u"%1 rows, %2 expected"_s.arg(rows).arg(expected / 8)));
     }
 
+    // A receipt with characters the printer's code page lacks: the preview shows every one of
+    // them, as the printer draws their lines, never "?".
+    void rollShowsEveryCharacter_data()
+    {
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addRow("gbk") << CodePage::Encoding::Gbk;
+        QTest::addRow("gb18030") << CodePage::Encoding::Gb18030;
+        QTest::addRow("big5") << CodePage::Encoding::Big5;
+    }
+    void rollShowsEveryCharacter()
+    {
+        QFETCH(CodePage::Encoding, encoding);
+        EscPosOptions escpos;
+        escpos.columns = 32;
+        escpos.encoding = encoding;
+        const QString text = u"张㐀\n王𠮷\n咖啡😀\n合计 ¥24.00\n"_s;
+        PrintPreview preview(u"roll"_s, true, text, FontRecord{}, escpos, {});
+        QCOMPARE(preview.rollLines(),
+                 (QStringList{u"张㐀"_s, u"王𠮷"_s, u"咖啡😀"_s, u"合计 ￥24.00"_s}));
+    }
+
     void missingPictureStopsThePreview()
     {
         const QString text = u"店\n"_s + PictureLine({PictureRole::Logo, LogoHash});

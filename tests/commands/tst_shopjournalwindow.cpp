@@ -13,12 +13,15 @@
 #include "receipt/DaySummary.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTimer>
 
 #include <map>
 
@@ -85,8 +88,8 @@ public:
         Record(two, ShopReceipt(at(Day.addDays(1), 8, 0), u"赵六"_s, 4));
 
         for (auto &[till, journal] : journals) {
-            ShopDatabase database(ShopServerFixture::Keywords(), till);
-            database.prepareSchema();
+            ShopDatabase database(ShopServerFixture::Keywords(till), till);
+            database.checkSchema();
             database.registerTill(journal->journalId());
             database.push(*journal, 1000);
         }
@@ -115,7 +118,7 @@ public:
     }
     JournalWindow &openOnShop(ShopSync *sync = nullptr)
     {
-        return open(ShopAccess{ShopServerFixture::Keywords(), 1, sync});
+        return open(ShopAccess{ShopServerFixture::Keywords(1), 1, sync});
     }
 
     template<typename T>
@@ -183,7 +186,7 @@ private slots:
         QTest::addColumn<Keywords>("keywords");
         QTest::addColumn<int>("till");
         QTest::addRow("nothing") << Keywords() << 0;
-        QTest::addRow("no till number") << ShopServerFixture::Keywords() << 0;
+        QTest::addRow("no till number") << ShopServerFixture::Keywords(1) << 0;
         QTest::addRow("no server") << Keywords() << 4;
     }
     void noShopWithoutServer()
@@ -286,7 +289,7 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray csv = file.readAll();
-        ShopDatabase database(ShopServerFixture::Keywords(), 1);
+        ShopDatabase database(ShopServerFixture::Keywords(1), 1);
         QCOMPARE(csv, ExportShopCsv(database, Day, Day));
         // Both tills' goods lines: 3 + 1 of till 1, 1 + 2 of till 2.
         QCOMPARE(csv.count("\r\n"), 1 + 7);
@@ -309,12 +312,51 @@ private slots:
         QCOMPARE(f->desktop.warnings, QStringList{ShopErrors::RowChanged(2, u"receipt 1"_s)});
     }
 
+    // With the server hung, the window keeps answering: a read of the shop waits on a worker
+    // thread, gives up within its deadline and says so. A timer on the window's thread shows
+    // how long it ever went without its turn.
+    void aHungServerFreezesNothing()
+    {
+        f->openOnShop();
+        f->showShop();
+        QCOMPARE(f->table()->model()->rowCount(), 4);
+        QVERIFY(ShopServerFixture::Freeze());
+        auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        QElapsedTimer sinceTick;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(20);
+        connect(&tick, &QTimer::timeout, this,
+                [&] { longest = std::max(longest, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start();
+        QElapsedTimer reading;
+        reading.start();
+        f->clickRow(0);
+        const qint64 gaveUp = reading.elapsed();
+        QTest::qWait(100);
+        tick.stop();
+        QVERIFY2(longest < 200, qPrintable(u"the window waited %1 ms"_s.arg(longest)));
+        QVERIFY2(gaveUp < 10'500, qPrintable(u"the read took %1 ms"_s.arg(gaveUp)));
+        QCOMPARE(f->desktop.errors.size(), 1);
+        QVERIFY2(f->desktop.errors.first().startsWith(ShopErrors::Unreachable(QString()))
+                     || f->desktop.errors.first()
+                            == ShopErrors::NoAnswer(ShopDatabase::AnswerSeconds),
+                 qPrintable(f->desktop.errors.first()));
+        f->desktop.errors.clear();
+        QVERIFY(ShopServerFixture::Thaw());
+        thaw.dismiss();
+        f->clickRow(1);
+        QVERIFY(f->desktop.errors.isEmpty());
+        QVERIFY(!f->text()->toPlainText().isEmpty());
+    }
+
     // The server cannot be reached: said once, and the window stays with this till's records.
     void unreachableServerStaysWithTheTill()
     {
         ClosedPort closed;
         QVERIFY(closed.port() != 0);
-        QMap<QString, QString> keywords = ShopServerFixture::Keywords();
+        QMap<QString, QString> keywords = ShopServerFixture::Keywords(1);
         keywords[u"host"_s] = u"127.0.0.1"_s;
         keywords[u"port"_s] = QString::number(closed.port());
         f->open(ShopAccess{keywords, 1, nullptr});
@@ -366,6 +408,11 @@ private slots:
         QTest::addRow("never reached")
             << ShopSyncState{7, {}, u"refused"_s, true}
             << u"7 records to send  Not synced yet  Last error: refused"_s;
+        // Reached since the last full sync, then failed: a batch cut off.
+        QTest::addRow("reached, not finished")
+            << ShopSyncState{20, earlier, u"cut off"_s, false, today}
+            << u"20 records to send  Last sync 2024/05/17 18:30  Server last reached 10:00:05  "
+               u"Last error: cut off"_s;
     }
     void syncStateText()
     {
@@ -379,7 +426,7 @@ private slots:
     {
         // A receipt the server does not have yet.
         Record(f->journal(1), ShopReceipt(at(Day, 16, 0), u"张三"_s, 1));
-        ShopSync sync(f->journal(1).path(), ShopServerFixture::Keywords(), 1);
+        ShopSync sync(f->journal(1).path(), ShopServerFixture::Keywords(1), 1);
         f->openOnShop(&sync);
         QVERIFY(f->syncState()->isVisible());
         QCOMPARE(f->syncState()->text(), u"Not synced yet"_s);
@@ -393,12 +440,12 @@ private slots:
         QCOMPARE(rowsShown(f->table()).at(2), u"1-000004|16:00:00|张三|1|7.00|"_s);
 
         ClosedPort closed;
-        QMap<QString, QString> keywords = ShopServerFixture::Keywords();
+        QMap<QString, QString> keywords = ShopServerFixture::Keywords(1);
         keywords[u"host"_s] = u"127.0.0.1"_s;
         keywords[u"port"_s] = QString::number(closed.port());
         ShopSync failing(f->journal(1).path(), keywords, 1);
         f->window.reset();
-        f->open(ShopAccess{ShopServerFixture::Keywords(), 1, &failing});
+        f->open(ShopAccess{ShopServerFixture::Keywords(1), 1, &failing});
         failing.start();
         QTRY_VERIFY_WITH_TIMEOUT(!failing.state().lastError.isEmpty(), 30'000);
         QTRY_VERIFY(f->syncState()->text().contains(u"Last error: "_s

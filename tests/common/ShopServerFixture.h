@@ -2,9 +2,11 @@
 
 // The shop's PostgreSQL server that scripts/test starts for the run (scripts/postgres.sh): its
 // connection from the environment, a clean schema for each test, and stopping and starting it
-// again as a shop's server goes down.
+// again as a shop's server goes down. The tables are the owner's (shop_owner); till N logs in
+// as tillN.
 
-#include "shop/ConnectionString.h"
+#include "settings/ConnectionString.h"
+#include "shop/ShopDatabase.h"
 
 #include <QMap>
 #include <QProcess>
@@ -17,15 +19,21 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <QDir>
+#include <QFile>
+
 #include <initializer_list>
 #include <memory>
+
+#include <signal.h>
 
 namespace ShopServerFixture {
 
 // Empty when the run has no server: the test says so and fails.
 inline QString Missing()
 {
-    for (const char *name : {"XP_PG_SERVER", "XP_PG_PASSFILE", "XP_PG_CTL", "XP_PG_DATA"}) {
+    for (const char *name :
+         {"XP_PG_SERVER", "XP_PG_OWNER", "XP_PG_PASSFILE", "XP_PG_CTL", "XP_PG_DATA"}) {
         if (qEnvironmentVariableIsEmpty(name))
             return QStringLiteral("no shop server for this run (%1 unset): start one with "
                                   "scripts/postgres.sh's pg_start, as scripts/test does")
@@ -34,15 +42,23 @@ inline QString Missing()
     return QString();
 }
 
-// The connection string of the run's server, as [shop] server holds it.
-inline QString Server()
+// The connection string of the run's server as [shop] server holds it on till `till` (1 to 20),
+// which logs in as a role of its own.
+inline QString Server(int till)
 {
-    return qEnvironmentVariable("XP_PG_SERVER");
+    return qEnvironmentVariable("XP_PG_SERVER") + QStringLiteral("%1").arg(till);
 }
 
-inline QMap<QString, QString> Keywords()
+inline QMap<QString, QString> Keywords(int till)
 {
-    return ParseConnectionString(Server()).value_or(QMap<QString, QString>());
+    return ParseConnectionString(Server(till)).value_or(QMap<QString, QString>());
+}
+
+// The owner's, who sets the server up and alone may change its rows.
+inline QMap<QString, QString> OwnerKeywords()
+{
+    return ParseConnectionString(qEnvironmentVariable("XP_PG_OWNER"))
+        .value_or(QMap<QString, QString>());
 }
 
 // libpq reads the tills' password from the run's password file, as from ~/.pgpass.
@@ -61,15 +77,15 @@ inline QString Ready()
     return missing;
 }
 
-// A connection of the test's own, as the tills' role, to look at the server or change it.
+// A connection of the test's own, as the owner unless told otherwise, to look at the server or
+// change it.
 class Connection
 {
 public:
-    Connection()
+    explicit Connection(const QMap<QString, QString> &k = OwnerKeywords())
         : m_name(QStringLiteral("shop-fixture-%1").arg(++count()))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        const QMap<QString, QString> k = Keywords();
         db.setHostName(k.value(QStringLiteral("host")));
         db.setPort(k.value(QStringLiteral("port")).toInt());
         db.setDatabaseName(k.value(QStringLiteral("dbname")));
@@ -157,13 +173,30 @@ private:
     QString m_error;
 };
 
-// For a test's init: a connection of its own to the run's server, emptied; nullptr, with the
-// reason in `error`, when that fails.
-inline std::unique_ptr<Connection> Emptied(QString *error)
+// The owner's set-up of an empty server, as xiaopiao-shop-setup does it; the error's text, or
+// an empty one.
+inline QString PrepareSchema()
+{
+    try {
+        ShopDatabase(OwnerKeywords(), 0).prepareSchema();
+    } catch (const XpError &error) {
+        return error.message();
+    }
+    return QString();
+}
+
+// For a test's init: a connection of its own to the run's server (as the owner), emptied and
+// set up afresh unless `prepared` is false; nullptr, with the reason in `error`, when that
+// fails.
+inline std::unique_ptr<Connection> Emptied(QString *error, bool prepared = true)
 {
     auto connection = std::make_unique<Connection>();
-    if (connection->error().isEmpty() && connection->reset())
-        return connection;
+    if (connection->error().isEmpty() && connection->reset()) {
+        *error = prepared ? PrepareSchema() : QString();
+        if (error->isEmpty())
+            return connection;
+        return nullptr;
+    }
     *error = connection->error();
     return nullptr;
 }
@@ -187,6 +220,45 @@ inline bool Control(const QStringList &arguments)
 inline bool Stop(const QString &mode = QStringLiteral("fast"))
 {
     return Control({QStringLiteral("-m"), mode, QStringLiteral("stop")});
+}
+
+// The server hung, as a machine that stops answering: its postmaster and every backend
+// stopped (SIGSTOP), or let go on again (SIGCONT). Its kernel still takes connections and
+// acknowledges every packet. Only this run's server is touched, by the ids it recorded.
+inline bool Signal(int signal)
+{
+    QFile pidFile(qEnvironmentVariable("XP_PG_DATA") + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray postmaster = pidFile.readLine().trimmed();
+    QList<qint64> pids{postmaster.toLongLong()};
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs)) {
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, so count from its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == postmaster)
+            pids.append(entry.toLongLong());
+    }
+    if (pids.first() <= 0)
+        return false;
+    bool all = true;
+    for (const qint64 pid : pids)
+        all = ::kill(pid_t(pid), signal) == 0 && all;
+    return all;
+}
+
+inline bool Freeze()
+{
+    return Signal(SIGSTOP);
+}
+
+inline bool Thaw()
+{
+    return Signal(SIGCONT);
 }
 
 inline bool Start()

@@ -566,6 +566,31 @@ private slots:
         verifySound(m_path);
     }
 
+    // How the last prints ended, receipts and reprints together, newest first, every state
+    // (the diagnostic report's list); only the newest `count`.
+    void lastOutcomes()
+    {
+        Journal journal(m_path);
+        QCOMPARE(journal.lastOutcomes(10), QList<PrintOutcome>());
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s));
+        ReceiptRecord sending = ShopReceipt(at(Day, 9, 10), u"张三"_s);
+        sending.state = RecordState::Sending;
+        sending.queue = u"/dev/usb/lp0"_s;
+        const RecordKey second = journal.beginReceipt(sending);
+        journal.settle(second, RecordState::Unconfirmed);
+        journal.beginReprint(1, at(Day, 9, 5), u"Kitchen"_s);
+        recordOrFail(journal, ShopReceipt(at(Day, 9, 20), u"李四"_s));
+        const QString queue = ShopReceipt(at(Day, 9, 0), u"张三"_s).queue;
+        const QList<PrintOutcome> all{
+            {at(Day, 9, 20), false, 3, queue, RecordState::Printed},
+            {at(Day, 9, 10), false, 2, u"/dev/usb/lp0"_s, RecordState::Unconfirmed},
+            {at(Day, 9, 5), true, 1, u"Kitchen"_s, RecordState::Printed},
+            {at(Day, 9, 0), false, 1, queue, RecordState::Printed},
+        };
+        QCOMPARE(journal.lastOutcomes(10), all);
+        QCOMPARE(journal.lastOutcomes(2), all.first(2));
+    }
+
     // A folder that cannot be written: the error names the file in full, nothing is written,
     // and a journal already there stays as it was.
     void folderNotWritable_data()

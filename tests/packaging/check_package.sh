@@ -14,17 +14,19 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 # What an installation holds, relative to its prefix, and where each file comes from.
 expected_files() {
-    printf '%s\n' bin/xiaopiao "$module" "$core" \
+    printf '%s\n' bin/xiaopiao bin/xiaopiao-shop-setup "$module" "$core" \
         "share/applications/$id.desktop" \
         "share/icons/hicolor/256x256/apps/$id.png" \
         "share/icons/hicolor/48x48/apps/$id.png" \
-        "share/icons/hicolor/scalable/apps/$id.svg"
+        "share/icons/hicolor/scalable/apps/$id.svg" \
+        lib/udev/rules.d/70-xiaopiao-receipt-printers.rules
 }
 declare -A source_of=(
     ["share/applications/$id.desktop"]="$source/packaging/$id.desktop"
     ["share/icons/hicolor/256x256/apps/$id.png"]="$source/packaging/icons/$id-256.png"
     ["share/icons/hicolor/48x48/apps/$id.png"]="$source/packaging/icons/$id-48.png"
     ["share/icons/hicolor/scalable/apps/$id.svg"]="$source/packaging/icons/$id.svg"
+    [lib/udev/rules.d/70-xiaopiao-receipt-printers.rules]="$source/packaging/70-xiaopiao-receipt-printers.rules"
 )
 
 # png_size FILE: "WIDTHxHEIGHT" from the PNG header.
@@ -49,7 +51,7 @@ check_tree() {
         return
     fi
     [ -x "$root/bin/xiaopiao" ] || fail "$label: bin/xiaopiao is not executable"
-    for f in bin/xiaopiao "$module" "$core"; do
+    for f in bin/xiaopiao bin/xiaopiao-shop-setup "$module" "$core"; do
         if ldd "$root/$f" | grep -q 'not found'; then
             fail "$label: unresolved libraries of $f: $(ldd "$root/$f" | grep 'not found')"
         fi
@@ -119,8 +121,8 @@ dpkg-deb -I "$deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = xiaopiao ] || fail "Package is '$(field Package)'"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ "$(field Recommends)" = "cups, libqt6sql6-psql" ] \
-    || fail "Recommends is '$(field Recommends)', not cups and the PostgreSQL driver"
+[ "$(field Recommends)" = "cups, libqt6sql6-psql, fonts-noto-cjk" ] \
+    || fail "Recommends is '$(field Recommends)', not cups, the PostgreSQL driver and the CJK font"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
 # Depends: the font, the translations, Qt's SQLite driver, plus the package of every library the
@@ -142,6 +144,18 @@ for pkg in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libc6 libst
         fail "Depends has $pkg without a minimum version: ${depended[$pkg]}"
     fi
 done
+
+# The maintainer scripts load the udev rule at install and unload it at removal.
+control="$scratch/control"
+dpkg-deb -e "$deb" "$control"
+for script in postinst postrm; do
+    if [ ! -x "$control/$script" ]; then
+        fail "the .deb has no executable $script"
+    elif ! grep -q 'udevadm control --reload-rules' "$control/$script"; then
+        fail "$script does not reload the udev rules"
+    fi
+done
+sh -n "$control/postinst" || fail "postinst is no valid shell script"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"

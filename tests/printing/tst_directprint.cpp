@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -139,6 +141,32 @@ private slots:
             QTest::qWait(100);
             QCOMPARE(printer.printed(), QByteArray()); // not a byte of the receipt
         }
+    }
+
+    // A USB device this user may write to but not read (mode 0200): opened write-only, it
+    // cannot answer, so the receipt goes without the questions asked for, and prints.
+    void usbDeviceWriteOnly()
+    {
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        const QByteArray pty = printer.devicePath().toLocal8Bit();
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() != 0 || ::chown(pty.constData(), Nobody, Nobody) != 0)
+            QSKIP("a device only another user may read needs root to set up");
+        QCOMPARE(::chmod(pty.constData(), 0200), 0);
+        const auto target = deviceTarget(printer.devicePath(), true);
+        // Opened as that user, who may write but not read; the rest runs as before.
+        QCOMPARE(::seteuid(Nobody), 0);
+        const Readiness readiness = target->readiness();
+        QCOMPARE(::seteuid(0), 0);
+        QVERIFY2(readiness.reached && readiness.ready, qPrintable(readiness.problem));
+        QVERIFY(!readiness.answers);
+        const PrintVerdict verdict = target->follow(target->send({Receipt, true, {}}, QString()));
+        QCOMPARE(verdict.confirmation, Confirmation::NotAsked);
+        QCOMPARE(verdict.result, PrintVerdict::Printed);
+        QVERIFY(printer.waitForPrinted(Receipt, 2s));
+        QCOMPARE(printer.printed(), Receipt);
+        QCOMPARE(printer.statusRequests(), 0);
     }
 
     // Status requests off: the bytes are handed over and no more is asked.

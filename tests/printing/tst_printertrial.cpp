@@ -179,5 +179,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrinterTrial)
+QTEST_MAIN(TestPrinterTrial)
 #include "tst_printertrial.moc"

@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "receipt/EscPos.h"
 #include "receipt/QrCode.h"
+#include "receipt/RasterImage.h"
 #include "receipt/Receipt.h"
 
 #include <QTemporaryDir>
@@ -45,8 +46,11 @@ void verifyWellFormed(const QByteArray &bytes, const Stream &s)
     QCOMPARE(s.strayCommandBytes, 0);
     QCOMPARE(s.unterminated, QByteArray());
     QVERIFY(!bytes.contains("%PDF"));
-    QVERIFY(!bytes.contains('\r'));
-    QVERIFY(!bytes.contains('\f'));
+    // Any byte may stand in a raster picture's dots; text is checked by the reader.
+    if (s.pictures.isEmpty()) {
+        QVERIFY(!bytes.contains('\r'));
+        QVERIFY(!bytes.contains('\f'));
+    }
 }
 
 // A picture drawn in characters, '#' black: as a receipt's logo is before it is stored.
@@ -239,7 +243,6 @@ private slots:
         QTest::addRow("empty lines") << u"\n\n"_s << QStringList{QString(), QString()};
         QTest::addRow("last line without LF gets one")
             << u"ab\ncd"_s << QStringList{u"ab"_s, u"cd"_s};
-        QTest::addRow("characters GBK lacks") << u"한a\u200bb😀\n"_s << QStringList{u"?a?b?"_s};
         QTest::addRow("ESC in the text is no command")
             << u"a\u001b@b\u001d\n"_s << QStringList{u"a?@b?"_s};
         QTest::addRow("tab and other controls")
@@ -256,6 +259,94 @@ private slots:
         QCOMPARE(s.lines, lines);
         QCOMPARE(s.shape,
                  lines.isEmpty() ? (QStringList{u"ESC @"_s, u"FS &"_s, u"GS V 66 0"_s}) : Plain);
+    }
+
+    // Each code page prints what it holds as text; a line with a character it lacks prints as
+    // a picture of the line, never as "?".
+    void encodings_data()
+    {
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the line is drawn
+        using E = CodePage::Encoding;
+        QTest::addRow("gbk: Chinese") << E::Gbk << u"咖啡"_s << QByteArray::fromHex("bfa7b7c8");
+        QTest::addRow("gbk: yen sign as the full-width one")
+            << E::Gbk << u"¥5"_s << QByteArray::fromHex("a3a435");
+        QTest::addRow("gbk: Extension A drawn") << E::Gbk << u"a㐀"_s << QByteArray();
+        QTest::addRow("gbk: Extension B drawn") << E::Gbk << u"𠮷"_s << QByteArray();
+        QTest::addRow("gbk: emoji drawn") << E::Gbk << u"好😀"_s << QByteArray();
+        QTest::addRow("gbk: hangul drawn") << E::Gbk << u"한"_s << QByteArray();
+        QTest::addRow("gb18030: Chinese as in gbk")
+            << E::Gb18030 << u"咖啡"_s << QByteArray::fromHex("bfa7b7c8");
+        QTest::addRow("gb18030: Extension A in four bytes")
+            << E::Gb18030 << u"a㐀"_s << QByteArray::fromHex("618139ee39");
+        QTest::addRow("gb18030: Extension B drawn") << E::Gb18030 << u"𠮷"_s << QByteArray();
+        QTest::addRow("gb18030: emoji drawn") << E::Gb18030 << u"😀"_s << QByteArray();
+        QTest::addRow("big5: traditional")
+            << E::Big5 << u"中文"_s << QByteArray::fromHex("a4a4a4e5");
+        QTest::addRow("big5: yen sign") << E::Big5 << u"¥"_s << QByteArray::fromHex("a244");
+        QTest::addRow("big5: simplified drawn") << E::Big5 << u"我们"_s << QByteArray();
+    }
+    void encodings()
+    {
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QString, line);
+        QFETCH(QByteArray, bytes);
+        EscPosOptions options;
+        options.encoding = encoding;
+        const QByteArray out = EncodeEscPos(u"a\n"_s + line + u"\nb\n"_s, options);
+        if (!bytes.isEmpty()) {
+            QCOMPARE(out.toHex(' '), (QByteArray("\x1b\x40\x1c\x26", 4) + "a\n" + bytes + "\nb\n"
+                                      + QByteArray("\x1d\x56\x42\x00", 4))
+                                         .toHex(' '));
+            return;
+        }
+        const Stream s = Parse(out);
+        verifyWellFormed(out, s);
+        QCOMPARE(s.shape, (QStringList{u"ESC @"_s, u"FS &"_s, u"<text>"_s, u"GS v 0"_s, u"<text>"_s,
+                                       u"GS V 66 0"_s}));
+        QCOMPARE(s.lines, (QStringList{u"a"_s, u"b"_s}));
+        QCOMPARE(s.pictures.size(), 1);
+        QCOMPARE(s.pictures[0].size(), QSize(PaperDots80mm, 30));
+    }
+
+    // A drawn line keeps the columns: each character is drawn in the dots of the columns the
+    // text would take, so what follows it stays in its place.
+    void drawnLineKeepsTheColumns()
+    {
+        EscPosOptions options;
+        options.columns = 32; // 12 dots a column on 384 dots
+        const QString line = u"12한45"_s;
+        const QImage drawn = DrawTextLine(line, options.columns, PaperDots58mm, options);
+        QCOMPARE(drawn.size(), QSize(PaperDots58mm, 30));
+        const auto inked = [&](int fromDot, int toDot) {
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = fromDot; x < toDot; ++x) {
+                    if (qGray(drawn.pixel(x, y)) < 128)
+                        return true;
+                }
+            }
+            return false;
+        };
+        // 1, 2: one column each; 한: columns 3 and 4; 4, 5; then nothing.
+        for (int column : {0, 1, 4, 5})
+            QVERIFY2(inked(column * 12, column * 12 + 12), qPrintable(QString::number(column)));
+        QVERIFY(inked(24, 48));
+        QVERIFY(!inked(72, PaperDots58mm));
+    }
+
+    // The line drawn is the one the channel wrapped: a long line with a character the code
+    // page lacks is as many pictures as the text would be lines, none wider than the paper.
+    void drawnLinesWrapAsText()
+    {
+        EscPosOptions options;
+        options.columns = 32;
+        const QString text = u"😀"_s + QString(40, u'x') + u"\n"_s;
+        const QList<RollLine> roll = EscPosRoll(text, options.columns);
+        QCOMPARE(roll.size(), 2);
+        QCOMPARE(roll[0].drawn, u"😀"_s + QString(30, u'x'));
+        QCOMPARE(roll[1].text, QByteArray(10, 'x'));
+        QVERIFY(roll[1].drawn.isEmpty());
     }
 
     // A logo between two lines: its exact GS v 0 bytes, centred by white bytes on the paper's
@@ -386,5 +477,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEscPos)
+QTEST_MAIN(TestEscPos)
 #include "tst_escpos.moc"

@@ -243,9 +243,13 @@ private slots:
             << u"a                    999.00  99.00 999.00"_s;
         QTest::addRow("cells as they are") << QStringList{u"a"_s, u"2.5"_s, u"x"_s, QString()}
                                            << u"a                       2.5      x       "_s;
-        QTest::addRow("missing character is one byte")
+        // Kept, so that a printer draws it, and counted as wide as it is drawn.
+        QTest::addRow("character GBK lacks, two columns")
             << QStringList{u"한국"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s}
-            << u"??                     1.00   1.00   1.00"_s;
+            << u"한국"_s + QString(19, u' ') + u"1.00   1.00   1.00"_s;
+        QTest::addRow("emoji, two columns")
+            << QStringList{u"茶😀"_s, u"1.00"_s, u"1.00"_s, u"1.00"_s}
+            << u"茶😀"_s + QString(19, u' ') + u"1.00   1.00   1.00"_s;
     }
     void goodsLine()
     {

@@ -1,3 +1,4 @@
+#include "base/CodePage.h"
 #include "receipt/TestSlip.h"
 
 #include <QStringDecoder>
@@ -52,6 +53,18 @@ Slip read(const QByteArray &bytes)
         }
         if (command)
             continue;
+        // A line the code page lacks, drawn: GS v 0 0 xL xH yL yH and its rows.
+        if (rest.startsWith(QByteArrayView("\x1d\x76\x30\x00", 4)) && rest.size() >= 8) {
+            if (!line.isEmpty())
+                slip.faults << u"text without LF before GS v 0"_s;
+            const qsizetype size = qsizetype(quint8(rest[4]) | quint8(rest[5]) << 8)
+                                   * (quint8(rest[6]) | quint8(rest[7]) << 8);
+            if (rest.size() < 8 + size)
+                slip.faults << u"a raster band cut short"_s;
+            slip.commands << u"GS v 0"_s;
+            i += 8 + size;
+            continue;
+        }
         const char b = bytes[i++];
         if (b != '\n') {
             if (quint8(b) < 0x20 || b == 0x7f)
@@ -92,9 +105,10 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<bool>("drawer");
         QTest::addColumn<QStringList>("commands");
+        // GS v 0: the GB18030 sample, which GBK lacks, drawn.
         const QStringList common
-            = {u"ESC @"_s,  u"FS &"_s,    u"ESC E 1"_s, u"ESC E 0"_s,  u"ESC - 1"_s,
-               u"FS - 1"_s, u"ESC - 0"_s, u"FS - 0"_s,  u"GS V 66 0"_s};
+            = {u"ESC @"_s,  u"FS &"_s,    u"ESC E 1"_s, u"ESC E 0"_s, u"ESC - 1"_s,
+               u"FS - 1"_s, u"ESC - 0"_s, u"FS - 0"_s,  u"GS v 0"_s,  u"GS V 66 0"_s};
         QTest::addRow("58 mm") << 32 << false << common;
         QTest::addRow("80 mm") << 48 << false << common;
         QTest::addRow("58 mm, drawer") << 32 << true << common + QStringList{u"ESC p 0 25 250"_s};
@@ -146,6 +160,46 @@ private slots:
         QVERIFY(slip.rawLines.contains(ruler));
     }
 
+    // The code page's samples: each one the code page holds is sent as its text in that code
+    // page, each one it lacks is drawn; the slip names the code page.
+    void codePageSamples_data()
+    {
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("asText");
+        QTest::addColumn<QStringList>("drawn");
+        using E = CodePage::Encoding;
+        QTest::addRow("gbk") << E::Gbk << u"GBK"_s << QStringList{u"GBK 汉字"_s, u"BIG5 臺灣"_s}
+                             << QStringList{u"GB18030 㐀"_s};
+        QTest::addRow("gb18030") << E::Gb18030 << u"GB18030"_s
+                                 << QStringList{u"GBK 汉字"_s, u"GB18030 㐀"_s, u"BIG5 臺灣"_s}
+                                 << QStringList{};
+        QTest::addRow("big5") << E::Big5 << u"BIG5"_s << QStringList{u"BIG5 臺灣"_s}
+                              << QStringList{u"GBK 汉字"_s, u"GB18030 㐀"_s};
+    }
+    void codePageSamples()
+    {
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QString, name);
+        QFETCH(QStringList, asText);
+        QFETCH(QStringList, drawn);
+        const Slip slip = read(EncodeTestSlip(48, false, encoding));
+        const auto bytesOf = [&](const QString &text) {
+            QByteArray bytes;
+            for (char32_t c : text.toUcs4())
+                bytes += CodePage::PrinterBytes(c, encoding);
+            return bytes;
+        };
+        QVERIFY(slip.rawLines.contains(u"Code page: %1"_s.arg(name).toLatin1()));
+        for (const QString &sample : asText)
+            QVERIFY2(slip.rawLines.contains(bytesOf(sample)), qPrintable(sample));
+        for (const QString &sample : drawn) {
+            for (const QByteArray &line : slip.rawLines)
+                QVERIFY2(!line.startsWith(sample.section(u' ', 0, 0).toLatin1() + ' '),
+                         qPrintable(sample));
+        }
+    }
+
     // No line is wider than the paper, the ruler included: nothing wraps on the right paper.
     void linesFitThePaper()
     {
@@ -157,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTestSlip)
+QTEST_MAIN(TestTestSlip)
 #include "tst_testslip.moc"

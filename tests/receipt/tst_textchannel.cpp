@@ -7,8 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Fixed metrics: 10 units per GBK byte; text is 20 high, 26 when it holds a non-ASCII
-// character; the font's full height is 24. Records what is drawn as "x,y:text" and page
+// Fixed metrics: 10 units per column (CodePage::Columns); text is 20 high, 26 when it holds a
+// non-ASCII character; the font's full height is 24. Records what is drawn as "x,y:text" and page
 // breaks as "page" (and, when asked, the channel's line ends as "end"). When asked to draw
 // pictures, a logo is 200 x 30 and a code 100 x 100, recorded as "x,y:[logo]" or "x,y:[code]".
 class FakeCanvas final : public Canvas
@@ -23,7 +23,8 @@ public:
     int pageHeight() const override { return m_height; }
     int textWidth(const QString &text) const override
     {
-        return int(CodePage::AnsiLength(text)) * 10;
+        measured += text.size();
+        return int(CodePage::Columns(text)) * 10;
     }
     int textHeight(const QString &text) const override
     {
@@ -58,6 +59,7 @@ public:
     }
 
     QStringList events;
+    mutable qsizetype measured = 0; // characters measured, all calls together
     bool reportLineEnds = false;
     bool pictures = false;
     int pictureArea = 0; // the receipt's width, when narrower than the page
@@ -132,10 +134,15 @@ private slots:
         QTest::addRow("form feed after a full page")
             << u"a\nb\nc\n\fd"_s << 400 << 100
             << QStringList{u"0,0:a"_s, u"0,22:b"_s, u"0,44:c"_s, u"page"_s, u"page"_s, u"0,0:d"_s};
-        QTest::addRow("missing characters print as ?")
-            << u"한a\u200bb"_s << 400 << 1000 << QStringList{u"0,0:?a?b"_s};
-        QTest::addRow("missing characters measured as one byte")
-            << u"한한한한한한"_s << 50 << 1000 << QStringList{u"0,0:?????"_s, u"0,22:?"_s};
+        QTest::addRow("characters GBK lacks are drawn as they are")
+            << u"한a\u200bb𠮷"_s << 400 << 1000 << QStringList{u"0,0:한a\u200bb𠮷"_s};
+        QTest::addRow("characters GBK lacks measured as drawn")
+            << u"한한한한한한"_s << 50 << 1000
+            << QStringList{u"0,0:한한"_s, u"0,28:한한"_s, u"0,56:한한"_s};
+        QTest::addRow("a surrogate pair is never cut")
+            << u"abcd😀"_s << 50 << 1000 << QStringList{u"0,0:abcd"_s, u"0,22:😀"_s};
+        QTest::addRow("yen sign drawn as the full-width one")
+            << u"¥1\n"_s << 400 << 1000 << QStringList{u"0,0:￥1"_s};
     }
     void channel()
     {
@@ -148,6 +155,27 @@ private slots:
         channel.write(text);
         channel.flush();
         QCOMPARE(canvas.events, events);
+    }
+
+    // A long line is fitted by adding up its characters' widths: each character is measured a
+    // bounded number of times, however many lines it wraps into.
+    void longLineMeasuredOnce_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addRow("ASCII") << u"a"_s;
+        QTest::addRow("Chinese") << u"咖"_s;
+        QTest::addRow("outside GBK") << u"𠮷"_s;
+    }
+    void longLineMeasuredOnce()
+    {
+        QFETCH(QString, unit);
+        const QString text = unit.repeated(20'000);
+        FakeCanvas canvas(480, Canvas::UnboundedHeight);
+        TextChannel channel(canvas);
+        channel.write(text);
+        channel.flush();
+        QCOMPARE(canvas.events.size(), qsizetype((CodePage::Columns(text) * 10 + 479) / 480));
+        QVERIFY2(canvas.measured <= 3 * text.size(), qPrintable(QString::number(canvas.measured)));
     }
 
     // A streaming canvas hears of every line end, whether a line feed or a wrap made it.

@@ -38,10 +38,15 @@ private slots:
         QTest::addRow("negative width")
             << u"ab"_s << -5 << QChar(u' ') << TextAlign::Right << u"ab"_s;
         QTest::addRow("other fill") << u"7"_s << 3 << QChar(u'*') << TextAlign::Right << u"**7"_s;
-        QTest::addRow("missing character is ? and one byte")
-            << u"한a"_s << 4 << QChar(u' ') << TextAlign::Left << u"?a  "_s;
-        QTest::addRow("zero-width character is ? and one byte")
-            << u"a\u200bb"_s << 5 << QChar(u' ') << TextAlign::Right << u"  a?b"_s;
+        // A character GBK lacks is kept (the printer draws it) at the width it is drawn in.
+        QTest::addRow("wide character GBK lacks: kept, two columns")
+            << u"한a"_s << 4 << QChar(u' ') << TextAlign::Left << u"한a "_s;
+        QTest::addRow("emoji: kept, two columns")
+            << u"😀"_s << 4 << QChar(u' ') << TextAlign::Left << u"😀  "_s;
+        QTest::addRow("zero-width character: kept, one column")
+            << u"a\u200bb"_s << 5 << QChar(u' ') << TextAlign::Right << u"  a\u200bb"_s;
+        QTest::addRow("yen sign counts as the full-width one")
+            << u"¥5"_s << 5 << QChar(u' ') << TextAlign::Right << u"  ¥5"_s;
     }
     void padToWidth()
     {
@@ -71,8 +76,10 @@ private slots:
         QTest::addRow("character wider than the width")
             << u"咖啡"_s << 1 << QStringList{u"咖"_s, u"啡"_s};
         QTest::addRow("zero width") << u"ab"_s << 0 << QStringList{u"a"_s, u"b"_s};
-        QTest::addRow("missing character is ? and one byte")
-            << u"한국ab"_s << 3 << QStringList{u"??a"_s, u"b"_s};
+        QTest::addRow("characters GBK lacks: kept, by their drawn width")
+            << u"한국ab"_s << 3 << QStringList{u"한"_s, u"국a"_s, u"b"_s};
+        QTest::addRow("a surrogate pair is never cut")
+            << u"a𠮷𠮷"_s << 3 << QStringList{u"a𠮷"_s, u"𠮷"_s};
         QTest::addRow("empty text") << QString() << 20 << QStringList{};
     }
     void splitToWidth()

@@ -329,7 +329,7 @@ private slots:
             u"[user]\ndd=杭州市西湖区\ndw=墨梭茶社\ndh=（010）1234567\njsy="
             u"谢谢惠顾，欢迎下次光临！\n\n\n"
             u"[escpos]\ncols=48\ncut=1\ndrawer=0\nconnection=cups\nhost=\nport=9100\ndevice=\n"
-            u"status=0\ndots=0\n\n\n"
+            u"status=0\ndots=0\nencoding=gbk\n\n\n"
             u"[cups]\nundelivered=10\n\n\n"
             u"[receipt]\nlogo=\nqrtext=\nqrimage=\nqrcaption=\nnumber=0\n\n\n"
             u"[shop]\nserver=\ntill=0\n");
@@ -662,6 +662,34 @@ private slots:
                  std::optional<QString>(QString::number(values[2])));
     }
 
+    // The printer's code page: GBK unless the file names another it knows; a save writes the
+    // one in use.
+    void receiptPrinterEncoding_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<CodePage::Encoding>("encoding");
+        QTest::addColumn<QString>("written");
+        QTest::addRow("missing") << "" << CodePage::Encoding::Gbk << "gbk";
+        QTest::addRow("gb18030") << "[escpos]\nencoding=gb18030\n"
+                                 << CodePage::Encoding::Gb18030 << "gb18030";
+        QTest::addRow("case and blanks") << "[escpos]\nencoding= BIG5 \n"
+                                         << CodePage::Encoding::Big5 << "big5";
+        QTest::addRow("unknown") << "[escpos]\nencoding=utf-8\n"
+                                 << CodePage::Encoding::Gbk << "gbk";
+    }
+    void receiptPrinterEncoding()
+    {
+        QFETCH(QString, ini);
+        QFETCH(CodePage::Encoding, encoding);
+        QFETCH(QString, written);
+        writeText(ini);
+        Settings s = layoutState();
+        QCOMPARE(load(m_path, s), QString());
+        QCOMPARE(s.paper.encoding, encoding);
+        QCOMPARE(save(m_path, s), QString());
+        QCOMPARE(stored(u"escpos"_s, u"encoding"_s), std::optional<QString>(written));
+    }
+
     // Where the receipt goes: the CUPS queue unless the file names a known connection; a
     // network printer is asked for its state unless the file says not to.
     void receiptPrinterConnection_data()
@@ -743,7 +771,8 @@ private slots:
     // read is read into its typed sections and written as the program always wrote it: the
     // program's own file byte for byte, one kept by hand with its keys as the program writes
     // them (numbers and words it does not know as their defaults, the printer's address without
-    // blanks, the receipt's pictures and the shop's server as they were).
+    // blanks, the receipt's pictures and the shop's server as they were, a till number out of
+    // range as written).
     void wholeFile_data()
     {
         QTest::addColumn<QString>("fixture");
@@ -760,7 +789,7 @@ private slots:
                         "''$FF00000G'' is not a valid integer value",
                         {Connection::Network, u"192.0.2.7"_s, 9101, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(30)},
-                        {32, false, true, 384},
+                        {32, false, true, 384, CodePage::Encoding::Gb18030},
                         content,
                         {u"host=192.0.2.10 dbname=shop"_s, 2},
                         {u"墨梭茶社"_s, u"杭州市西湖区"_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};
@@ -770,10 +799,12 @@ private slots:
         QTest::addRow("kept by hand")
             << "untidy.ini"
             << "untidy-saved.ini"
-            << Sections{"'x' is not a valid floating point value",
+            << Sections{"'x' is not a valid floating point value; The till number in the "
+                        "settings, 1000, is no till number (1 to 999): nothing is sent to the "
+                        "shop server until it is mended.",
                         {Connection::Network, u"192.0.2.7"_s, 9100, u"/dev/usb/lp0"_s, true,
                          std::chrono::seconds(10)},
-                        {42, true, true, 0},
+                        {42, true, true, 0, CodePage::Encoding::Big5},
                         untidyContent,
                         {u"host=192.0.2.10 dbname=shop"_s, 0},
                         {u"墨梭茶社"_s, u" 杭州市西湖区 "_s, u"（0571）88886666"_s, u"谢谢惠顾"_s}};

@@ -33,8 +33,8 @@ QDateTime at(QDate day, int hour, int minute)
 // Sends the whole journal as the sync does.
 void push(Journal &journal, int till)
 {
-    ShopDatabase database(ShopServerFixture::Keywords(), till);
-    database.prepareSchema();
+    ShopDatabase database(ShopServerFixture::Keywords(till), till);
+    database.checkSchema();
     database.registerTill(journal.journalId());
     while (database.push(journal, 1000).sent > 0) {
     }
@@ -176,7 +176,7 @@ private slots:
         shop = std::make_unique<ShopFixture>();
         QVERIFY(shop->dir.isValid());
         shop->pushAll();
-        database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), 1);
+        database = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(1), 1);
     }
 
     void cleanup()
@@ -338,6 +338,7 @@ private slots:
     void exportBytes()
     {
         QVERIFY(server->reset());
+        QCOMPARE(ShopServerFixture::PrepareSchema(), QString());
         QTemporaryDir dir;
         Journal journal(dir.filePath(u"receipts.db"_s));
         ReceiptRecord r = ShopReceipt(at(Day, 9, 5), u"=HYPERLINK(\"x\")"_s, 1);
@@ -386,6 +387,7 @@ private slots:
     void onlyAnUnprintedReceiptIsNothingToExport()
     {
         QVERIFY(server->reset());
+        QCOMPARE(ShopServerFixture::PrepareSchema(), QString());
         QTemporaryDir dir;
         Journal journal(dir.filePath(u"receipts.db"_s));
         const qint64 number = Record(journal, ShopReceipt(at(Day, 9, 0), u"张三"_s, 2));

@@ -8,6 +8,7 @@
 #include "shop/ShopDatabase.h"
 #include "shop/ShopSync.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -59,8 +60,9 @@ bool rawJournalSql(const QString &path, const QString &sql)
 // A server of the run's, bound to `till` for this journal, ready to take its events.
 std::unique_ptr<ShopDatabase> openShop(const Till &till)
 {
-    auto shop = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(), till.number);
-    shop->prepareSchema();
+    auto shop
+        = std::make_unique<ShopDatabase>(ShopServerFixture::Keywords(till.number), till.number);
+    shop->checkSchema();
     shop->registerTill(till.journal->journalId());
     return shop;
 }
@@ -157,7 +159,7 @@ private slots:
         QCOMPARE(again.sent, 0);
         QCOMPARE(again.head, 6);
         QCOMPARE(m_server->rows(u"SELECT count(*) FROM chain"_s), QStringList{u"6"_s});
-        QCOMPARE(shop->verify(), QStringList());
+        QCOMPARE(shop->verify().value(), QStringList());
     }
 
     // A till whose clock went back: the server keeps the till's order, its numbers, not the
@@ -174,7 +176,7 @@ private slots:
             m_server->rows(u"SELECT c.seq, r.number, r.\"time\" FROM chain AS c JOIN receipts "
                            u"AS r ON r.till = c.till AND r.number = c.record ORDER BY c.seq"_s),
             (QStringList{u"1|1|10:00:00"_s, u"2|2|09:00:00"_s, u"3|3|09:05:00"_s}));
-        QCOMPARE(shop->verify(), QStringList());
+        QCOMPARE(shop->verify().value(), QStringList());
     }
 
     // Two tills printing while their syncs run: all of each on the server, none twice, each
@@ -184,8 +186,8 @@ private slots:
         constexpr int Receipts = 40;
         Till one(1);
         Till two(2);
-        ShopSync syncOne(one.path(), ShopServerFixture::Keywords(), one.number);
-        ShopSync syncTwo(two.path(), ShopServerFixture::Keywords(), two.number);
+        ShopSync syncOne(one.path(), ShopServerFixture::Keywords(1), one.number);
+        ShopSync syncTwo(two.path(), ShopServerFixture::Keywords(2), two.number);
         syncOne.start();
         syncTwo.start();
         for (int i = 0; i < Receipts; ++i) {
@@ -232,7 +234,7 @@ private slots:
         QCOMPARE(till.journal->sentSeq(), 0);
 
         // Printing goes on while it is down, the sync trying again.
-        ShopSync sync(till.path(), ShopServerFixture::Keywords(), till.number);
+        ShopSync sync(till.path(), ShopServerFixture::Keywords(4), till.number);
         sync.start();
         for (int i = 1; i < 5; ++i) {
             Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
@@ -314,12 +316,12 @@ private slots:
         till.journal->settle({RecordKey::Kind::Receipt, 3}, RecordState::Unconfirmed);
         auto shop = openShop(till);
         pushAll(*shop, *till.journal);
-        QCOMPARE(shop->verify(), QStringList());
+        QCOMPARE(shop->verify().value(), QStringList());
 
         // Triggers do not guard rows already there: someone with the role's password may
         // change them.
         QVERIFY2(m_server->exec(sql), qPrintable(m_server->error()));
-        QCOMPARE(shop->verify(), QStringList{problem});
+        QCOMPARE(shop->verify().value(), QStringList{problem});
     }
 
     // A till number another journal holds is refused, and nothing of this till is stored; the
@@ -333,8 +335,8 @@ private slots:
 
         Till second(7);
         Record(*second.journal, ShopReceipt(at(9, 30), u"李四"_s));
-        ShopDatabase other(ShopServerFixture::Keywords(), 7);
-        other.prepareSchema();
+        ShopDatabase other(ShopServerFixture::Keywords(7), 7);
+        other.checkSchema();
         const QString taken = u"Till number 7 is taken on the shop server by another till. "
                               u"Nothing of this till is sent there until it has a number of its "
                               u"own in the settings."_s;
@@ -345,7 +347,7 @@ private slots:
             QCOMPARE(refusal.message(), taken);
         }
 
-        ShopSync sync(second.path(), ShopServerFixture::Keywords(), 7);
+        ShopSync sync(second.path(), ShopServerFixture::Keywords(7), 7);
         QSignalSpy refused(&sync, &ShopSync::refused);
         sync.start();
         QTRY_COMPARE(refused.size(), 1);
@@ -357,6 +359,241 @@ private slots:
         QCOMPARE(refused.size(), 1);
         QCOMPARE(m_server->rows(u"SELECT \"operator\" FROM receipts WHERE till = 7"_s),
                  QStringList{u"张三"_s});
+    }
+
+    // A journal is bound to one number and one login, as a number is to one journal: a till
+    // renumbered, a machine copied from another till, or a login used for a second number, is
+    // refused with what to do, and nothing of it is stored twice.
+    void refusesASecondBinding_data()
+    {
+        QTest::addColumn<int>("login");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("sameJournal");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("journal renumbered") << 8 << 8 << true << ShopErrors::TillRenumbered(8, 4);
+        QTest::addRow("login on a second number")
+            << 4 << 5 << false << ShopErrors::LoginBound(u"till4"_s, 4);
+        QTest::addRow("number under another login")
+            << 5 << 4 << true << ShopErrors::TillNotYours(4);
+        QTest::addRow("number of another journal") << 5 << 4 << false << ShopErrors::TillTaken(4);
+    }
+    void refusesASecondBinding()
+    {
+        QFETCH(int, login);
+        QFETCH(int, number);
+        QFETCH(bool, sameJournal);
+        QFETCH(QString, message);
+        Till first(4);
+        Record(*first.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto shop = openShop(first);
+        pushAll(*shop, *first.journal);
+
+        Till other(number);
+        Record(*other.journal, ShopReceipt(at(9, 30), u"李四"_s));
+        Journal &journal = sameJournal ? *first.journal : *other.journal;
+        ShopDatabase second(ShopServerFixture::Keywords(login), number);
+        second.checkSchema();
+        try {
+            second.registerTill(journal.journalId());
+            QFAIL("a second binding was taken");
+        } catch (const ShopRefused &refusal) {
+            QCOMPARE(refusal.message(), message);
+        }
+        QVERIFY_THROWS_EXCEPTION(ShopRefused, second.push(journal, 100));
+        QCOMPARE(m_server->rows(u"SELECT till, count(*) FROM receipts GROUP BY till"_s),
+                 QStringList{u"4|1"_s});
+        QCOMPARE(m_server->rows(u"SELECT till, login FROM tills"_s), QStringList{u"4|till4"_s});
+    }
+
+    // Quitting while a batch waits on a server that hangs ends within moments: the batch is
+    // cut off and rolls back, and the next start sends it once.
+    void quittingCutsABatchOff()
+    {
+        Till till(2);
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto sync = std::make_unique<ShopSync>(till.path(), ShopServerFixture::Keywords(2), 2);
+        sync->start();
+        QTRY_COMPARE_WITH_TIMEOUT(sync->state().waiting, 0, 30'000);
+
+        QVERIFY(ShopServerFixture::Freeze());
+        auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        Record(*till.journal, ShopReceipt(at(9, 5), u"李四"_s));
+        sync->nudge();
+        QTest::qWait(500); // the batch sent, its answer awaited
+        QElapsedTimer quitting;
+        quitting.start();
+        sync.reset();
+        QVERIFY2(quitting.elapsed() < 2000, qPrintable(QString::number(quitting.elapsed())));
+        QVERIFY(ShopServerFixture::Thaw());
+        thaw.dismiss();
+
+        m_server = std::make_unique<ShopServerFixture::Connection>();
+        QTRY_COMPARE(serverReceipts(2).size(), 1); // the cut batch rolled back
+        ShopSync again(till.path(), ShopServerFixture::Keywords(2), 2);
+        again.start();
+        QTRY_COMPARE_WITH_TIMEOUT(again.state().waiting, 0, 30'000);
+        QCOMPARE(serverReceipts(2), localReceipts(*till.journal, 2));
+    }
+
+    // A server that hangs holds a sync up no longer than its deadline: it says so, and what
+    // waits is counted from the journal meanwhile.
+    void aHungServerIsGivenUp()
+    {
+        Till till(3);
+        ShopSync sync(till.path(), ShopServerFixture::Keywords(3), 3);
+        sync.start();
+        QTRY_VERIFY_WITH_TIMEOUT(sync.state().lastSync.isValid(), 30'000);
+        QVERIFY(ShopServerFixture::Freeze());
+        auto thaw = qScopeGuard([] { ShopServerFixture::Thaw(); });
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        sync.nudge();
+        QTRY_COMPARE_WITH_TIMEOUT(sync.state().lastError,
+                                  ShopErrors::NoAnswer(ShopDatabase::AnswerSeconds), 20'000);
+        QVERIFY(!sync.state().refused);
+        for (int i = 1; i <= 3; ++i) {
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+            sync.nudge();
+            QTRY_COMPARE_WITH_TIMEOUT(sync.state().waiting, 1 + i, 1000);
+        }
+        QVERIFY(ShopServerFixture::Thaw());
+        thaw.dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(sync.state().waiting, 0, 30'000);
+        QVERIFY(sync.state().lastError.isEmpty());
+        m_server = std::make_unique<ShopServerFixture::Connection>();
+        QCOMPARE(serverReceipts(3), localReceipts(*till.journal, 4));
+    }
+
+    // Freeing a number is the owner's command, refused while the till is in touch; a till whose
+    // number was freed says so, and sends nothing again.
+    void freeingANumber()
+    {
+        Till till(6);
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+
+        QVERIFY(!m_server->exec(u"SELECT xp_free_till(6)"_s));
+        QVERIFY2(m_server->error().contains(u"was in touch"_s), qPrintable(m_server->error()));
+        QCOMPARE(serverReceipts(6).size(), 1);
+        // As after the quiet time: the number freed.
+        QVERIFY2(m_server->exec(u"SELECT xp_free_till(6, '0 s')"_s), qPrintable(m_server->error()));
+        QCOMPARE(serverReceipts(6), QStringList());
+
+        Record(*till.journal, ShopReceipt(at(9, 5), u"张三"_s));
+        try {
+            shop->push(*till.journal, 100);
+            QFAIL("a freed till sent again");
+        } catch (const ShopRefused &refusal) {
+            QCOMPARE(refusal.message(), ShopErrors::TillFreed(6));
+        }
+        QCOMPARE(serverReceipts(6), QStringList());
+
+        // The number is free for the till's new journal.
+        Till replaced(6);
+        Record(*replaced.journal, ShopReceipt(at(10, 0), u"李四"_s));
+        auto again = openShop(replaced);
+        pushAll(*again, *replaced.journal);
+        QCOMPARE(serverReceipts(6), localReceipts(*replaced.journal, 1));
+    }
+
+    // The server's head is an anchor outside the till: the journal's newest events cut off
+    // together with their chain, or an event sent rewritten, show against it.
+    void theServersHeadAnchorsTheJournal_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("problem");
+        QTest::addRow("newest cut off")
+            << u"DELETE FROM goods_lines WHERE receipt = 3; DELETE FROM receipts WHERE "
+               u"number = 3; DELETE FROM chain WHERE seq = 3"_s
+            << ShopErrors::HeadMissing(3);
+        QTest::addRow("head rewritten") << u"UPDATE chain SET hash = randomblob(32) WHERE seq = 3"_s
+                                        << ShopErrors::HeadDiffers(3);
+        QTest::addRow("untouched") << QString() << QString();
+    }
+    void theServersHeadAnchorsTheJournal()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, problem);
+        Till till(5);
+        for (int i = 0; i < 3; ++i)
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s));
+        auto shop = openShop(till);
+        pushAll(*shop, *till.journal);
+        for (const QString &statement : sql.split(u"; "_s, Qt::SkipEmptyParts))
+            QVERIFY(rawJournalSql(till.path(), statement));
+        const QStringList expected = problem.isEmpty() ? QStringList() : QStringList{problem};
+        QCOMPARE(CompareWithShopServer(*till.journal, ShopServerFixture::Keywords(5), 5,
+                                       std::make_shared<ServerLine>()),
+                 expected);
+    }
+
+    // What the settings or the server's set-up refuse for good is a refusal, said with what to
+    // do, not a network's failure to wait out.
+    void permanentFailuresAreRefusals_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("words");
+        QTest::addRow("missing database")
+            << u"dbname"_s << u"no_such_shop"_s << u"does not exist"_s;
+        QTest::addRow("TLS the server lacks") << u"sslmode"_s << u"require"_s << u"SSL"_s;
+    }
+    void permanentFailuresAreRefusals()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, words);
+        QMap<QString, QString> keywords = ShopServerFixture::Keywords(1);
+        keywords[key] = value;
+        try {
+            ShopDatabase shop(keywords, 1);
+            QFAIL("the connection was taken");
+        } catch (const ShopRefused &refusal) {
+            QVERIFY2(refusal.message().startsWith(ShopErrors::SetUpRefused(QString()).left(40)),
+                     qPrintable(refusal.message()));
+            QVERIFY2(refusal.message().contains(words), qPrintable(refusal.message()));
+        }
+    }
+
+    // A database that cannot hold Chinese text, and a batch the server's tables do not take,
+    // are refused once, not sent again and again.
+    void refusesWhatCanNeverBeStored()
+    {
+        ShopServerFixture::Connection admin(
+            ParseConnectionString(qEnvironmentVariable("XP_PG_ADMIN"))
+                .value_or(QMap<QString, QString>()));
+        QVERIFY2(admin.error().isEmpty(), qPrintable(admin.error()));
+        admin.exec(u"DROP DATABASE IF EXISTS shop_latin1"_s);
+        QVERIFY2(admin.exec(u"CREATE DATABASE shop_latin1 OWNER shop_owner ENCODING 'LATIN1' "
+                            u"LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"_s),
+                 qPrintable(admin.error()));
+        const auto drop = qScopeGuard([&] { admin.exec(u"DROP DATABASE shop_latin1"_s); });
+        QMap<QString, QString> owner = ShopServerFixture::OwnerKeywords();
+        owner[u"dbname"_s] = u"shop_latin1"_s;
+        {
+            ShopDatabase(owner, 0).prepareSchema();
+            QMap<QString, QString> keywords = ShopServerFixture::Keywords(1);
+            keywords[u"dbname"_s] = u"shop_latin1"_s;
+            ShopDatabase shop(keywords, 1);
+            try {
+                shop.checkSchema();
+                QFAIL("a LATIN1 database was taken");
+            } catch (const ShopRefused &refusal) {
+                QCOMPARE(refusal.message(), ShopErrors::NotUnicode(u"LATIN1"_s));
+            }
+        }
+
+        Till till(2);
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        QVERIFY(rawJournalSql(till.path(), u"UPDATE receipts SET day = '2026-13-45'"_s));
+        auto shop = openShop(till);
+        try {
+            shop->push(*till.journal, 100);
+            QFAIL("a day that is none was taken");
+        } catch (const ShopRefused &refusal) {
+            QVERIFY2(refusal.message().startsWith(u"The shop server refuses till 2's records: "_s),
+                     qPrintable(refusal.message()));
+        }
     }
 
     // Events that do not continue the server's chain of the till are refused as a whole
@@ -414,13 +651,13 @@ private slots:
         const QByteArray kept = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", file.toLocal8Bit());
         const auto restore = qScopeGuard([&] { qputenv("PGPASSFILE", kept); });
-        QVERIFY_THROWS_EXCEPTION(ShopRefused, ShopDatabase(ShopServerFixture::Keywords(), 9));
+        QVERIFY_THROWS_EXCEPTION(ShopRefused, ShopDatabase(ShopServerFixture::Keywords(9), 9));
     }
 
     // An unreachable server is a failure to wait out, not a refusal.
     void unreachableServerIsNoRefusal()
     {
-        QMap<QString, QString> keywords = ShopServerFixture::Keywords();
+        QMap<QString, QString> keywords = ShopServerFixture::Keywords(9);
         keywords[u"port"_s] = u"1"_s; // nothing listens there
         QVERIFY_THROWS_EXCEPTION(XpError, ShopDatabase(keywords, 9));
         try {
@@ -438,8 +675,10 @@ private slots:
         Till till(1);
         openShop(till);
         QVERIFY(m_server->exec(u"UPDATE xp_schema SET version = 99"_s));
-        ShopDatabase shop(ShopServerFixture::Keywords(), 1);
-        QVERIFY_THROWS_EXCEPTION(ShopRefused, shop.prepareSchema());
+        ShopDatabase shop(ShopServerFixture::Keywords(1), 1);
+        QVERIFY_THROWS_EXCEPTION(ShopRefused, shop.checkSchema());
+        QVERIFY_THROWS_EXCEPTION(
+            ShopRefused, ShopDatabase(ShopServerFixture::OwnerKeywords(), 0).prepareSchema());
     }
 };
 
