@@ -1319,10 +1319,6 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>小票记录 %2 中缺少小票 %1 的图片。</translation>
     </message>
     <message>
-        <source>The shop server in the settings, %1, is no connection string PostgreSQL reads: the receipt journal is not copied to it.</source>
-        <translation>设置中的店铺服务器 %1 不是 PostgreSQL 能读的连接串：小票记录不会上传到那里。</translation>
-    </message>
-    <message>
         <source>Asking the receipt printer %1 whether it is ready…</source>
         <translation>正在询问小票打印机 %1 是否就绪…</translation>
     </message>
@@ -1341,6 +1337,53 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
     <message>
         <source>%2. Receipt %1 is kept in the receipt journal as unconfirmed: check that it came out, and reprint it from the receipt journal (记录 → 小票记录) if it is missing.</source>
         <translation>%2。小票 %1 已作为“未确认”记入小票记录：请检查它是否已打印出来，如果没有，请在 记录 → 小票记录 中重打。</translation>
+    </message>
+</context>
+<context>
+    <name>ProductsDialog</name>
+    <message>
+        <source>品名</source>
+        <translation>品名</translation>
+    </message>
+    <message>
+        <source>单价</source>
+        <translation>单价</translation>
+    </message>
+    <message>
+        <source>条码</source>
+        <translation>条码</translation>
+    </message>
+    <message>
+        <source>商品管理</source>
+        <translation>商品管理</translation>
+    </message>
+    <message>
+        <source>添加(&amp;A)</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>删除(&amp;D)</source>
+        <translation>删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Line %1 has no product name</source>
+        <translation>第 %1 行没有品名</translation>
+    </message>
+    <message>
+        <source>The barcode %2 on line %1 is not all digits</source>
+        <translation>第 %1 行的条码 %2 不全是数字</translation>
+    </message>
+    <message>
+        <source>The barcode %1 stands on more than one product</source>
+        <translation>条码 %1 用在了不止一个商品上</translation>
     </message>
 </context>
 <context>
