@@ -42,44 +42,29 @@ struct CachedBytes
     std::array<char, 4> bytes{};
 };
 
-// The bytes of one code point, empty when the encoder cannot hold it or drops it. A fresh
-// encoder is used each time because Qt's ICU-backed encoder keeps its error flag across
-// resetState(); so that a long text is not one encoder per character, the answers for the
-// Basic Multilingual Plane are kept, per thread, per code page.
-QByteArray bytesOf(char32_t codePoint, Encoding encoding)
+// The bytes of one code point of the Basic Multilingual Plane, none when the encoder cannot
+// hold it or drops it (and none beyond the plane: GBK and Big5 end there, and printers' fonts
+// draw none of GB18030's characters there). A fresh encoder is used each time because Qt's
+// ICU-backed encoder keeps its error flag across resetState(); so that a long text is not one
+// encoder per character, the answers are kept, per thread, per code page, and handed out
+// without allocating.
+CachedBytes bytesOf(char32_t codePoint, Encoding encoding)
 {
-    const auto lookUp = [&] {
-        const char32_t units[] = {codePoint};
-        const QString text = QString::fromUcs4(units, 1);
-        QStringEncoder encoder(EncoderNames[int(encoding)]);
-        const QByteArray bytes = encoder.encode(text);
-        return encoder.hasError() ? QByteArray() : bytes;
-    };
-    if (codePoint > 0xffff) {
-        // Only GB18030 goes beyond the plane, by a rule: four bytes counted from 90 30 81 30.
-        if (encoding != Encoding::Gb18030 || codePoint > 0x10ffff)
-            return QByteArray();
-        quint32 linear = codePoint - 0x10000;
-        char bytes[4];
-        bytes[3] = char(0x30 + linear % 10);
-        linear /= 10;
-        bytes[2] = char(0x81 + linear % 126);
-        linear /= 126;
-        bytes[1] = char(0x30 + linear % 10);
-        bytes[0] = char(0x90 + linear / 10);
-        return QByteArray(bytes, 4);
-    }
+    if (codePoint > 0xffff)
+        return CachedBytes{0, {}};
     thread_local std::vector<CachedBytes> tables[std::size(EncoderNames)];
     std::vector<CachedBytes> &table = tables[int(encoding)];
     if (table.empty())
         table.resize(0x10000);
     CachedBytes &cached = table[codePoint];
     if (cached.size < 0) {
-        const QByteArray bytes = lookUp();
-        cached.size = qint8(bytes.size() <= 4 ? bytes.size() : 0);
+        const char32_t units[] = {codePoint};
+        QStringEncoder encoder(EncoderNames[int(encoding)]);
+        const QByteArray bytes = encoder.encode(QString::fromUcs4(units, 1));
+        cached.size = qint8(!encoder.hasError() && bytes.size() <= 4 ? bytes.size() : 0);
         std::copy_n(bytes.constData(), cached.size, cached.bytes.begin());
     }
-    return QByteArray(cached.bytes.data(), cached.size);
+    return cached;
 }
 
 // The code point at `at`, and how many UTF-16 units it takes; a lone surrogate is itself.
@@ -110,11 +95,11 @@ QByteArray encodeEachCodePoint(QStringView text)
             out.append(char(codePoint));
             continue;
         }
-        const QByteArray bytes = bytesOf(codePoint, Encoding::Gbk);
-        if (bytes.isEmpty())
+        const CachedBytes bytes = bytesOf(codePoint, Encoding::Gbk);
+        if (bytes.size <= 0)
             out.append('?');
         else
-            out.append(bytes);
+            out.append(bytes.bytes.data(), bytes.size);
     }
     return out;
 }
@@ -176,9 +161,9 @@ int Columns(char32_t codePoint)
     codePoint = PrintedForm(codePoint);
     if (codePoint < 0x80)
         return 1;
-    const qsizetype bytes = bytesOf(codePoint, Encoding::Gbk).size();
+    const int bytes = bytesOf(codePoint, Encoding::Gbk).size;
     if (bytes > 0)
-        return int(bytes);
+        return bytes;
     return wide(codePoint) ? 2 : 1;
 }
 
@@ -207,18 +192,26 @@ QString Decode(const QByteArray &bytes, Encoding encoding)
     return decoder.decode(bytes);
 }
 
-QByteArray PrinterBytes(char32_t codePoint, Encoding encoding)
+bool AppendPrinterBytes(QByteArray &out, char32_t codePoint, Encoding encoding)
 {
     codePoint = PrintedForm(codePoint);
-    if (codePoint < 0x80)
-        return QByteArray(1, char(codePoint));
-    if (codePoint > 0xffff)
-        return QByteArray(); // beyond every printer's font
-    const QByteArray bytes = bytesOf(codePoint, encoding);
-    if (bytes.isEmpty() || (bytes.size() == 1 ? 1 : 2) != Columns(codePoint))
-        return QByteArray();
-    if (bytes.size() == 4 && !inPrintersFonts(codePoint))
-        return QByteArray();
+    if (codePoint < 0x80) {
+        out.append(char(codePoint));
+        return true;
+    }
+    const CachedBytes bytes = bytesOf(codePoint, encoding);
+    if (bytes.size <= 0 || (bytes.size == 1 ? 1 : 2) != Columns(codePoint))
+        return false;
+    if (bytes.size == 4 && !inPrintersFonts(codePoint))
+        return false;
+    out.append(bytes.bytes.data(), bytes.size);
+    return true;
+}
+
+QByteArray PrinterBytes(char32_t codePoint, Encoding encoding)
+{
+    QByteArray bytes;
+    AppendPrinterBytes(bytes, codePoint, encoding);
     return bytes;
 }
 

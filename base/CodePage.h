@@ -35,6 +35,8 @@ qsizetype Columns(QStringView text);
 // code page lacks it, or holds it in a width the receipt does not count it in, or (GB18030) as
 // a four-byte code outside the CJK blocks printers' fonts draw.
 QByteArray PrinterBytes(char32_t codePoint, Encoding encoding);
+// The same appended to `out`; false, and nothing appended, when the printer cannot print it.
+bool AppendPrinterBytes(QByteArray &out, char32_t codePoint, Encoding encoding);
 
 // Bytes of `encoding` as text.
 QString Decode(const QByteArray &bytes, Encoding encoding);

@@ -13,6 +13,7 @@
 #include "receipt/RasterImage.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,7 +25,7 @@ using namespace EscPosStream;
 namespace {
 
 // The text as it should come out on paper, lines joined: CR, LF and FF gone, other control
-// characters as "?", "¥" as "￥".
+// characters as "?", "¥" as "￥", a picture marker that makes no picture line as "?".
 QString printedText(const QString &text)
 {
     QString out = text;
@@ -34,6 +35,8 @@ QString printedText(const QString &text)
             c = u'?';
         else if (c.unicode() == 0xa5)
             c = QChar(char16_t(0xffe5));
+        else if (c == QChar::ObjectReplacementCharacter)
+            c = u'?';
     }
     return out;
 }
@@ -41,25 +44,26 @@ QString printedText(const QString &text)
 // Whether the code page holds every character of `line`.
 bool held(const QString &line, CodePage::Encoding encoding)
 {
+    QByteArray bytes;
     for (qsizetype at = 0; at < line.size(); ++at) {
         char32_t codePoint = line[at].unicode();
         if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
             codePoint = QChar::surrogateToUcs4(line[at], line[at + 1]), ++at;
-        if (CodePage::PrinterBytes(codePoint, encoding).isEmpty())
+        if (!CodePage::AppendPrinterBytes(bytes, codePoint, encoding))
             return false;
     }
     return true;
 }
 
-// A drawn line as blank dots of its size, the text it was asked to draw kept: the stream
-// around it is what this target checks; the letters are Qt's (tests/receipt/tst_escpos draws
-// them), and fonts would make a run a hundred times slower.
+// A drawn line as one row of blank dots across the paper, the text it was asked to draw kept:
+// the stream around it is what this target checks; the letters are Qt's (tests/receipt/
+// tst_escpos draws them), and fonts would make a run a hundred times slower.
 QStringList drawnTexts;
 
 QImage blankLine(const QString &text, int, int dots)
 {
     drawnTexts.append(text);
-    QImage line(std::max(dots, 1), 30, QImage::Format_Mono);
+    QImage line(std::max(dots, 1), 1, QImage::Format_Mono);
     line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     line.fill(0);
     return line;
@@ -81,27 +85,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<std::uint8_t> rest = in.ConsumeRemainingBytes<std::uint8_t>();
     const QString text = TextFromBytes(rest.data(), rest.size());
 
-    drawnTexts.clear();
+    // Emptied when the run ends, so that libFuzzer sees no memory held from one run to the next.
+    const auto forget = qScopeGuard([] { drawnTexts = QStringList(); });
     const QByteArray bytes = EncodeEscPos(text, options);
     const Stream s = Parse(bytes);
-    const QStringList input{QStringLiteral("columns %1 cut %2 drawer %3 bold %4 underline %5 "
-                                           "encoding %6")
-                                .arg(options.columns)
-                                .arg(options.cut)
-                                .arg(options.drawer)
-                                .arg(options.bold)
-                                .arg(options.underline)
-                                .arg(int(options.encoding)),
-                            Escaped(text)};
+    // What went in, for a report: made only when a check fails (it is most of a run's time).
+    const auto input = [&] {
+        return QStringList{QStringLiteral("columns %1 cut %2 drawer %3 bold %4 underline %5 "
+                                          "encoding %6")
+                               .arg(options.columns)
+                               .arg(options.cut)
+                               .arg(options.drawer)
+                               .arg(options.bold)
+                               .arg(options.underline)
+                               .arg(int(options.encoding)),
+                           Escaped(text)};
+    };
 
-    Check(s.strayCommandBytes == 0, "an unknown ESC, FS or GS sequence", input);
-    Check(s.badRaster == 0, "a raster command cut short or of the wrong width", input);
+    if (s.strayCommandBytes != 0)
+        Fail("an unknown ESC, FS or GS sequence", input());
+    if (s.badRaster != 0)
+        Fail("a raster command cut short or of the wrong width", input());
     // The reader decodes GBK; of another code page only control bytes are wrong.
     for (const QString &bad : s.badText) {
-        Check(options.encoding != CodePage::Encoding::Gbk && !bad.startsWith(u"control"),
-              "text that is not plain in its code page", input + s.badText);
+        if (!(options.encoding != CodePage::Encoding::Gbk && !bad.startsWith(u"control")))
+            Fail("text that is not plain in its code page", input() + s.badText);
     }
-    Check(s.unterminated.isEmpty(), "the last line has no LF", input);
+    if (!s.unterminated.isEmpty())
+        Fail("the last line has no LF", input());
 
     QStringList head{QStringLiteral("ESC @"), QStringLiteral("FS &")};
     if (options.bold)
@@ -118,10 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                    && shape.last(tail.size()) == tail;
     for (qsizetype i = head.size(); inPlace && i < shape.size() - tail.size(); ++i)
         inPlace = shape[i] == u"<text>" || shape[i] == u"GS v 0";
-    Check(inPlace, "the commands are not in their places", input + QStringList{shape.join(u' ')});
+    if (!inPlace)
+        Fail("the commands are not in their places", input() + QStringList{shape.join(u' ')});
 
     // The roll's lines: text the code page holds, every other line drawn, none wider than the
-    // paper; the drawn ones are the pictures in the stream, one band of 30 rows each.
+    // paper; the drawn ones are the pictures in the stream, one band each.
     const int columns = std::max(options.columns, 1);
     QString joined;
     QStringList drawn;
@@ -132,26 +144,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             = line.drawn.isEmpty() ? CodePage::Decode(line.text, options.encoding) : line.drawn;
         const bool oneCharacter
             = shown.size() == 1 || (shown.size() == 2 && shown[0].isHighSurrogate());
-        Check(CodePage::Columns(shown) <= columns || oneCharacter, "a line wider than the paper",
-              input + QStringList{Escaped(shown)});
-        Check(line.drawn.isEmpty() == held(shown, options.encoding),
-              "a line drawn that the code page holds, or sent as text that it does not",
-              input + QStringList{Escaped(shown)});
+        if (!(CodePage::Columns(shown) <= columns || oneCharacter))
+            Fail("a line wider than the paper", input() + QStringList{Escaped(shown)});
+        if (line.drawn.isEmpty() != held(shown, options.encoding))
+            Fail("a line drawn that the code page holds, or sent as text that it does not",
+                 input() + QStringList{Escaped(shown)});
         joined += shown;
         if (!line.drawn.isEmpty())
             drawn.append(line.drawn);
         textLines += line.drawn.isEmpty() ? 1 : 0;
-        drawnRows += line.drawn.isEmpty() ? 0 : 30;
+        drawnRows += line.drawn.isEmpty() ? 0 : 1;
     }
-    Check(joined == printedText(text), "text lost or added on the way",
-          input + QStringList{Escaped(joined)});
-    Check(s.lines.size() == textLines, "text lines lost or added", input);
+    if (joined != printedText(text))
+        Fail("text lost or added on the way", input() + QStringList{Escaped(joined)});
+    if (s.lines.size() != textLines)
+        Fail("text lines lost or added", input());
     int rows = 0;
     for (const QImage &picture : s.pictures) {
-        Check(picture.width() == (PaperDots(options) + 7) / 8 * 8,
-              "a drawn line not the paper's width", input);
+        if (picture.width() != (PaperDots(options) + 7) / 8 * 8)
+            Fail("a drawn line not the paper's width", input());
         rows += picture.height();
     }
-    Check(rows == drawnRows && drawnTexts == drawn, "drawn lines lost or added", input);
+    if (!(rows == drawnRows && drawnTexts == drawn))
+        Fail("drawn lines lost or added", input());
     return 0;
 }

@@ -25,10 +25,10 @@ namespace {
 // paper's width on every row.
 constexpr qint64 MaxPixels = 16 * 1024;
 // What a receipt can hold: pictures no wider than 80 mm paper's dots (a little over, for the
-// edge), enlarged to at most as many dots as the widest code on that paper (CodeDots of 576,
-// squared). Larger ones check nothing more, and made the run ten times slower.
+// edge). Enlarged ones are kept to as many dots as a picture read may have: every check looks
+// at every dot, and larger pictures check nothing more (they made the run ten times slower).
 constexpr int MaxPaperDots = 640;
-constexpr qint64 MaxBuiltDots = 432 * 432;
+constexpr qint64 MaxBuiltDots = MaxPixels;
 
 // The colour index of a 1-bit image's dot, read from its bits (Format_Mono: most significant
 // bit first), as fast as the checks need on every dot.

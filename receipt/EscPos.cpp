@@ -97,9 +97,7 @@ private:
                                            ? QChar::surrogateToUcs4(line[at], line[at + 1])
                                            : char32_t(line[at].unicode());
             at += codePoint > 0xffff ? 2 : 1;
-            const QByteArray character = CodePage::PrinterBytes(codePoint, m_encoding);
-            held = held && !character.isEmpty();
-            bytes += character;
+            held = held && CodePage::AppendPrinterBytes(bytes, codePoint, m_encoding);
         }
         if (held)
             return {bytes, std::nullopt, QString()};

@@ -585,20 +585,20 @@ Keep this file unchanged as %2 beside it and start a new receipt journal?</sourc
         <translation>日期：</translation>
     </message>
     <message>
-        <source>未确认，已重打</source>
-        <translation>未确认，已重打</translation>
-    </message>
-    <message>
-        <source>Exported to %1.</source>
-        <translation>已导出到 %1。</translation>
-    </message>
-    <message>
         <source>Reading the shop server&apos;s records...</source>
         <translation>正在读取店铺服务器的记录...</translation>
     </message>
     <message>
         <source>Server last reached %1</source>
         <translation>上次连上服务器 %1</translation>
+    </message>
+    <message>
+        <source>未确认，已重打</source>
+        <translation>未确认，已重打</translation>
+    </message>
+    <message>
+        <source>Exported to %1.</source>
+        <translation>已导出到 %1。</translation>
     </message>
 </context>
 <context>

@@ -153,6 +153,39 @@ private slots:
         }
     }
 
+    // A name with characters the printer's code page lacks (CJK Extension A and B, an emoji),
+    // through the window to a USB printer: the line is drawn as a picture of the full paper
+    // width instead of printing "?", the journal keeps the characters, and the next line is
+    // text again.
+    void charactersTheCodePageLacks_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<int>("drawnLines");
+        QTest::addRow("gbk") << QByteArray("gbk") << 1;
+        QTest::addRow("gb18030: 㐀 in four bytes, the rest drawn") << QByteArray("gb18030") << 1;
+    }
+    void charactersTheCodePageLacks()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(int, drawnLines);
+        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
+        QVERIFY(!printer.devicePath().isEmpty());
+        WindowFixture f(settingsFor(printer, true, "cols=48\nencoding=" + encoding + "\n"));
+        f.open();
+        addGoodsLine(f, u"㐀𠮷😀"_s, u"12"_s, u"1"_s);
+        print(f);
+        QVERIFY(printer.waitForPrinted("\x1dV", std::chrono::seconds(5)));
+        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        const EscPosStream::Stream paper = EscPosStream::Parse(printer.printed());
+        QCOMPARE(paper.pictures.size(), drawnLines);
+        QCOMPARE(paper.pictures[0].size(), QSize(576, 30));
+        QVERIFY2(!paper.lines.join(u'\n').contains(u'?'), qPrintable(paper.lines.join(u'\n')));
+        QVERIFY(paper.lines.contains(u"  合计小写:12.00"_s));
+        const auto stored = receiptOne(f);
+        QVERIFY(stored);
+        QVERIFY(stored->record.printedText.contains(u"㐀𠮷😀"_s));
+    }
+
     // A printer slow to answer: after half a second of waiting the window says what it waits
     // for, with a busy cursor; both go when the print ends. A quick one shows nothing.
     void longWaitsAreSaid_data()
@@ -215,39 +248,6 @@ private slots:
         QVERIFY(
             printer.printed().contains(gbk(u"纸巾"_s) + "                 1003.00   1.00 1003.00"));
         QVERIFY(!printer.printed().contains("1.001003.00"));
-    }
-
-    // A name with characters the printer's code page lacks (CJK Extension A and B, an emoji),
-    // through the window to a USB printer: the line is drawn as a picture of the full paper
-    // width instead of printing "?", the journal keeps the characters, and the next line is
-    // text again.
-    void charactersTheCodePageLacks_data()
-    {
-        QTest::addColumn<QByteArray>("encoding");
-        QTest::addColumn<int>("drawnLines");
-        QTest::addRow("gbk") << QByteArray("gbk") << 1;
-        QTest::addRow("gb18030: 㐀 in four bytes, the rest drawn") << QByteArray("gb18030") << 1;
-    }
-    void charactersTheCodePageLacks()
-    {
-        QFETCH(QByteArray, encoding);
-        QFETCH(int, drawnLines);
-        TwoWayPrinter printer(PrinterScript::Online(), TwoWayPrinter::Kind::PseudoTerminal);
-        QVERIFY(!printer.devicePath().isEmpty());
-        WindowFixture f(settingsFor(printer, true, "cols=48\nencoding=" + encoding + "\n"));
-        f.open();
-        addGoodsLine(f, u"㐀𠮷😀"_s, u"12"_s, u"1"_s);
-        print(f);
-        QVERIFY(printer.waitForPrinted("\x1dV", std::chrono::seconds(5)));
-        QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
-        const EscPosStream::Stream paper = EscPosStream::Parse(printer.printed());
-        QCOMPARE(paper.pictures.size(), drawnLines);
-        QCOMPARE(paper.pictures[0].size(), QSize(576, 30));
-        QVERIFY2(!paper.lines.join(u'\n').contains(u'?'), qPrintable(paper.lines.join(u'\n')));
-        QVERIFY(paper.lines.contains(u"  合计小写:12.00"_s));
-        const auto stored = receiptOne(f);
-        QVERIFY(stored);
-        QVERIFY(stored->record.printedText.contains(u"㐀𠮷😀"_s));
     }
 
     // Paper near its end is said once, not at every receipt.

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -70,7 +71,9 @@ inline void endText(Stream &s, QByteArray &line, bool lineFeed)
                              .arg(u, 2, 16, QChar(u'0'))
                              .arg(s.lines.size() + 1);
     }
-    QStringDecoder decoder("GBK");
+    // Plain ASCII needs no decoder (one per line would be most of a long stream's time).
+    const bool ascii = std::all_of(line.begin(), line.end(), [](char b) { return b >= 0; });
+    QStringDecoder decoder(ascii ? "Latin1" : "GBK");
     const QString text = decoder.decode(line);
     if (decoder.hasError())
         s.badText << QStringLiteral("line %1 is not GBK: %2")
@@ -80,11 +83,27 @@ inline void endText(Stream &s, QByteArray &line, bool lineFeed)
     line.clear();
 }
 
+// The picture whose rows `rows` holds, `rowBytes` a row, appended to the stream's pictures.
+inline void endPicture(Stream &s, QByteArray &rows, int rowBytes, int count)
+{
+    if (rows.isEmpty())
+        return;
+    QImage picture(rowBytes * 8, count, QImage::Format_Mono);
+    picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < count; ++y)
+        memcpy(picture.scanLine(y), rows.constData() + qsizetype(y) * rowBytes, rowBytes);
+    s.pictures << picture;
+    rows.clear();
+}
+
 } // namespace detail
 
 inline Stream Parse(const QByteArray &bytes)
 {
     Stream s;
+    QByteArray pending; // the rows of the picture being read
+    int pendingRowBytes = 0;
+    int pendingRows = 0;
     QByteArray line;
     bool inText = false;
     qsizetype i = 0;
@@ -96,6 +115,7 @@ inline Stream Parse(const QByteArray &bytes)
                 found = &c;
         }
         if (found) {
+            detail::endPicture(s, pending, pendingRowBytes, pendingRows);
             if (!line.isEmpty()) {
                 // Text cut short by a command: a line of its own, reported.
                 s.badText << QStringLiteral("text not ended by LF before %1").arg(found->name);
@@ -128,28 +148,22 @@ inline Stream Parse(const QByteArray &bytes)
                 ++s.badRaster;
                 break;
             }
-            QImage band(rowBytes * 8, rows, QImage::Format_Mono);
-            band.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-            for (int y = 0; y < rows; ++y)
-                memcpy(band.scanLine(y), rest.data() + 8 + qsizetype(y) * rowBytes, rowBytes);
-            if (joined && s.pictures.last().width() == band.width()) {
-                const QImage above = s.pictures.last();
-                QImage both(above.width(), above.height() + rows, QImage::Format_Mono);
-                both.setColorTable(above.colorTable());
-                for (int y = 0; y < both.height(); ++y)
-                    memcpy(both.scanLine(y),
-                           y < above.height() ? above.constScanLine(y)
-                                              : band.constScanLine(y - above.height()),
-                           rowBytes);
-                s.pictures.last() = both;
+            // Bands that follow each other are one picture: their rows gathered, the picture
+            // made once the run ends (joining image by image would copy it at every band).
+            if (joined && pendingRowBytes == rowBytes) {
+                pendingRows += rows;
             } else {
                 if (joined)
                     ++s.badRaster;
-                s.pictures << band;
+                detail::endPicture(s, pending, pendingRowBytes, pendingRows);
+                pendingRowBytes = rowBytes;
+                pendingRows = rows;
             }
+            pending.append(rest.data() + 8, qsizetype(rowBytes) * rows);
             i += 8 + qsizetype(rowBytes) * rows;
             continue;
         }
+        detail::endPicture(s, pending, pendingRowBytes, pendingRows);
         const char b = bytes[i++];
         if (!inText) {
             s.shape << QStringLiteral("<text>");
@@ -163,6 +177,7 @@ inline Stream Parse(const QByteArray &bytes)
             ++s.strayCommandBytes;
         line += b;
     }
+    detail::endPicture(s, pending, pendingRowBytes, pendingRows);
     if (!line.isEmpty())
         detail::endText(s, line, false);
     return s;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
@@ -160,7 +161,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("CUPS_SERVERROOT", home.path().toLocal8Bit());
-    QCoreApplication app(argc, argv);
+    // The test slip draws a line its code page lacks in a font.
+    QGuiApplication app(argc, argv);
     TestPrinterSetupCups test;
     return QTest::qExec(&test, argc, argv);
 }
