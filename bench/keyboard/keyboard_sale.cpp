@@ -19,24 +19,43 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The keys of one sale: names and figures as text, the other keys by name.
-const QStringList SaleKeys = {u"type"_s, u"--delay"_s, u"40"_s, u"kf"_s, u"key"_s, u"Return"_s,
-                              u"type"_s, u"--delay"_s, u"40"_s, u"2"_s,  u"key"_s, u"Return"_s,
-                              u"type"_s, u"--delay"_s, u"40"_s, u"kl"_s, u"key"_s, u"Return"_s,
-                              u"type"_s, u"--delay"_s, u"40"_s, u"1"_s,  u"key"_s, u"Return"_s,
-                              u"type"_s, u"--delay"_s, u"40"_s, u"mb"_s, u"key"_s, u"Return"_s,
-                              u"type"_s, u"--delay"_s, u"40"_s, u"3"_s,  u"key"_s, u"Return"_s,
-                              u"key"_s,  u"ctrl+p"_s};
+// The keys of one sale, one xdotool command each: names and figures typed (40 ms a key), the
+// other keys pressed.
+const QList<QStringList> SaleKeys = {{u"type"_s, u"--delay"_s, u"40"_s, u"kf"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"type"_s, u"--delay"_s, u"40"_s, u"2"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"type"_s, u"--delay"_s, u"40"_s, u"kl"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"type"_s, u"--delay"_s, u"40"_s, u"1"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"type"_s, u"--delay"_s, u"40"_s, u"mb"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"type"_s, u"--delay"_s, u"40"_s, u"3"_s},
+                                     {u"key"_s, u"Return"_s},
+                                     {u"key"_s, u"ctrl+p"_s}};
+
+// Runs the sale's commands one after the other, 50 ms apart, while the window takes them.
+void keySale()
+{
+    for (const QStringList &command : SaleKeys) {
+        QProcess::execute(u"xdotool"_s, command);
+        QThread::msleep(50);
+    }
+}
 
 // Answers the question Yes, so that the next round starts on an empty receipt, and notes when
 // it was asked.
@@ -80,10 +99,18 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || event == m_last)
+        // A key bound to a shortcut (Ctrl+P) comes as a shortcut override, never pressed.
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
-        m_last = event;
         const auto *key = static_cast<QKeyEvent *>(event);
+        const bool printKeys = key->key() == Qt::Key_P && (key->modifiers() & Qt::ControlModifier);
+        if (event->type() == QEvent::ShortcutOverride && !printKeys)
+            return false;
+        // The same key passed on to a parent has the same time stamp.
+        const std::pair seen{key->timestamp(), key->key()};
+        if (seen == m_last)
+            return false;
+        m_last = seen;
         if (key->key() == Qt::Key_Control || key->isAutoRepeat())
             return false;
         const qint64 now = m_clock.nsecsElapsed();
@@ -92,14 +119,14 @@ protected:
         const bool text = !key->text().isEmpty() && key->text().front().isPrint()
                           && !(key->modifiers() & Qt::ControlModifier);
         ++(text ? textKeys : otherKeys);
-        if (key->key() == Qt::Key_P && (key->modifiers() & Qt::ControlModifier))
+        if (printKeys)
             printKey = now;
         return false;
     }
 
 private:
     const QElapsedTimer &m_clock;
-    const QEvent *m_last = nullptr;
+    std::pair<quint64, int> m_last{0, 0};
 };
 
 double median(QList<double> values)
@@ -136,6 +163,15 @@ int main(int argc, char **argv)
     window.activateWindow();
     KeyCounter keys(desktop.clock);
     app.installEventFilter(&keys);
+    // Keys go to the window under the pointer when no window manager gives the focus.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1000)
+        app.processEvents(QEventLoop::AllEvents, 50);
+    const QPoint inside = window.centralWidget()->mapToGlobal(QPoint(4, 4));
+    QProcess::execute(u"xdotool"_s,
+                      {u"mousemove"_s, QString::number(inside.x()), QString::number(inside.y())});
+    QApplication::setActiveWindow(&window);
 
     QList<double> toQuestion;
     QList<double> wholeSale;
@@ -149,16 +185,17 @@ int main(int argc, char **argv)
         keys.first.reset();
         keys.printKey.reset();
         desktop.asked.reset();
-        QProcess xdotool;
-        xdotool.start(u"xdotool"_s, SaleKeys);
+        std::unique_ptr<QThread> typist(QThread::create(keySale));
+        typist->start();
         QElapsedTimer limit;
         limit.start();
         while (!desktop.asked && limit.elapsed() < 30000)
             app.processEvents(QEventLoop::AllEvents, 5);
-        xdotool.waitForFinished(5000);
+        typist->wait();
         if (!desktop.asked || !keys.printKey || !desktop.problems.isEmpty()) {
-            std::fprintf(stderr, "round %d: no question (%s)\n", round + 1,
-                         qPrintable(desktop.problems.join(u"; "_s)));
+            std::fprintf(stderr, "round %d: no question (%s); %d text keys, %d others seen\n",
+                         round + 1, qPrintable(desktop.problems.join(u"; "_s)), keys.textKeys,
+                         keys.otherKeys);
             return 1;
         }
         const double print = double(*desktop.asked - *keys.printKey) / 1e6;
