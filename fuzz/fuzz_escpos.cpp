@@ -44,7 +44,9 @@ QString printedText(const QString &text)
 // Whether the code page holds every character of `line`.
 bool held(const QString &line, CodePage::Encoding encoding)
 {
-    QByteArray bytes;
+    // One buffer for every line of the run rather than one each.
+    static QByteArray bytes;
+    bytes.resize(0);
     for (qsizetype at = 0; at < line.size(); ++at) {
         char32_t codePoint = line[at].unicode();
         if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
@@ -63,9 +65,13 @@ QStringList drawnTexts;
 QImage blankLine(const QString &text, int, int dots)
 {
     drawnTexts.append(text);
-    QImage line(std::max(dots, 1), 1, QImage::Format_Mono);
-    line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    line.fill(0);
+    // Made again only when the paper's width changes; handed out shared, never copied.
+    static QImage line;
+    if (line.width() != std::max(dots, 1)) {
+        line = QImage(std::max(dots, 1), 1, QImage::Format_Mono);
+        line.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        line.fill(0);
+    }
     return line;
 }
 

@@ -53,7 +53,8 @@ public:
     void lineEnded() override
     {
         m_lines.append(encoded(m_line));
-        m_line.clear();
+        // Emptied but kept: the next line is written into the same buffer.
+        m_line.resize(0);
         m_lineOpen = false;
     }
     // A picture takes no column: the printer prints it between two lines, across its dots.
@@ -84,24 +85,38 @@ private:
     // The line in the code page, or, when it lacks a character, the line to be drawn. A control
     // character or DEL would start a command or move the head: the channel counted it as one
     // column, so it prints as one "?". No byte of a code page's multi-byte character is one.
-    RollLine encoded(QString line) const
+    // The line is only read (a copy is made only for one to be drawn): this runs for every line.
+    RollLine encoded(const QString &line) const
     {
         QByteArray bytes;
         bytes.reserve(line.size() * 2);
-        bool held = true;
         for (qsizetype at = 0; at < line.size();) {
-            if (line[at].unicode() < 0x20 || line[at].unicode() == 0x7f)
-                line[at] = u'?';
-            const char32_t codePoint = line[at].isHighSurrogate() && at + 1 < line.size()
-                                               && line[at + 1].isLowSurrogate()
-                                           ? QChar::surrogateToUcs4(line[at], line[at + 1])
-                                           : char32_t(line[at].unicode());
+            const char32_t codePoint = codePointAt(line, at);
             at += codePoint > 0xffff ? 2 : 1;
-            held = held && CodePage::AppendPrinterBytes(bytes, codePoint, m_encoding);
+            if (!CodePage::AppendPrinterBytes(bytes, codePoint, m_encoding))
+                return {QByteArray(), std::nullopt, withoutControls(line)};
         }
-        if (held)
-            return {bytes, std::nullopt, QString()};
-        return {QByteArray(), std::nullopt, line};
+        return {std::move(bytes), std::nullopt, QString()};
+    }
+
+    // The code point at `at`, a control character or DEL as "?", a lone surrogate as itself.
+    static char32_t codePointAt(const QString &line, qsizetype at)
+    {
+        const QChar c = line[at];
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return U'?';
+        if (c.isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(c, line[at + 1]);
+        return c.unicode();
+    }
+
+    static QString withoutControls(QString line)
+    {
+        for (QChar &c : line) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                c = u'?';
+        }
+        return line;
     }
 
     int m_columns;

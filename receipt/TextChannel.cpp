@@ -113,7 +113,11 @@ void TextChannel::drawPiece()
         if (to > from) {
             beginPageIfDue();
             const qsizetype start = from > 0 ? m_ends[from - 1] : 0;
-            const QString partText = m_piece.sliced(start, m_ends[to - 1] - start);
+            const qsizetype end = m_ends[to - 1];
+            // The whole piece as it is, which is most pieces: no copy.
+            const QString partText = start == 0 && end == m_piece.size()
+                                         ? m_piece
+                                         : m_piece.sliced(start, end - start);
             m_canvas.drawText(m_x, m_y, partText);
             m_x += m_canvas.textWidth(partText);
             m_tallest = std::max(m_tallest, m_canvas.textHeight(partText));
@@ -123,7 +127,8 @@ void TextChannel::drawPiece()
         if (from < m_ends.size())
             lineFeed();
     }
-    m_piece.clear();
+    // Emptied but kept: the next piece is gathered in the same buffer.
+    m_piece.resize(0);
 }
 
 // The end of the longest run of characters from `from` on that ends within the right limit; a

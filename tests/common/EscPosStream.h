@@ -71,9 +71,15 @@ inline void endText(Stream &s, QByteArray &line, bool lineFeed)
                              .arg(u, 2, 16, QChar(u'0'))
                              .arg(s.lines.size() + 1);
     }
-    // Plain ASCII needs no decoder (one per line would be most of a long stream's time).
+    // Plain ASCII needs no decoder, nor a look-up of one by name (one per line would be most
+    // of a long stream's time).
     const bool ascii = std::all_of(line.begin(), line.end(), [](char b) { return b >= 0; });
-    QStringDecoder decoder(ascii ? "Latin1" : "GBK");
+    if (ascii) {
+        s.lines << QString::fromLatin1(line);
+        line.clear();
+        return;
+    }
+    QStringDecoder decoder("GBK");
     const QString text = decoder.decode(line);
     if (decoder.hasError())
         s.badText << QStringLiteral("line %1 is not GBK: %2")
@@ -110,8 +116,11 @@ inline Stream Parse(const QByteArray &bytes)
     while (i < bytes.size()) {
         const QByteArrayView rest = QByteArrayView(bytes).sliced(i);
         const detail::Command *found = nullptr;
+        // Every command starts with ESC, FS or GS: a text byte is not compared with each.
+        const bool commandByte = rest[0] == '\x1b' || rest[0] == '\x1c' || rest[0] == '\x1d';
         for (const detail::Command &c : detail::commands()) {
-            if (rest.startsWith(c.bytes) && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
+            if (commandByte && rest.startsWith(c.bytes)
+                && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
                 found = &c;
         }
         if (found) {
@@ -130,7 +139,7 @@ inline Stream Parse(const QByteArray &bytes)
             inText = false;
             continue;
         }
-        if (rest.startsWith(QByteArrayView("\x1d\x76\x30", 3))) {
+        if (commandByte && rest.startsWith(QByteArrayView("\x1d\x76\x30", 3))) {
             if (!line.isEmpty()) {
                 s.badText << QStringLiteral("text not ended by LF before GS v 0");
                 detail::endText(s, line, true);
