@@ -636,8 +636,9 @@ std::pair<QString, qint64> checkRecords(const ShopDatabase &database, const QSql
         const auto deadline = database.awaitAnswer();
         last = SingleValue(db, uR"(SELECT greatest(
             (SELECT coalesce(max(number), 0) FROM receipts WHERE till = ?),
-            (SELECT coalesce(max(id), 0) FROM reprints WHERE till = ?)))"_s,
-                           {till, till})
+            (SELECT coalesce(max(id), 0) FROM reprints WHERE till = ?),
+            (SELECT coalesce(max(id), 0) FROM money WHERE till = ?)))"_s,
+                           {till, till, till})
                    .toLongLong();
     }
     for (qint64 from = 1; from <= last; from += RecordPiece) {

@@ -292,6 +292,45 @@ CREATE OR REPLACE FUNCTION xp_check_records(p_till integer, OUT what text, OUT r
         what := NULL; record := NULL;
     END $$;
 
+-- The records of a till whose numbers fall in a range, money records among them: the check
+-- reads them piece by piece.
+CREATE OR REPLACE FUNCTION xp_check_records(p_till integer, p_from bigint, p_to bigint,
+                                            OUT what text, OUT record bigint)
+    STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$
+    BEGIN
+        SELECT 'receipt', r.number INTO what, record FROM receipts AS r
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = 'receipt' AND c.record = r.number
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE r.till = p_till AND r.number BETWEEN p_from AND p_to AND (last.state IS NULL
+                OR (r.state, r.job_id) <> (last.state, last.job_id))
+            ORDER BY r.number LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        SELECT 'reprint', p.id INTO what, record FROM reprints AS p
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = 'reprint' AND c.record = p.id
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE p.till = p_till AND p.id BETWEEN p_from AND p_to AND (last.state IS NULL
+                OR (p.state, p.job_id) <> (last.state, last.job_id))
+            ORDER BY p.id LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        SELECT m.kind, m.id INTO what, record FROM money AS m
+            LEFT JOIN LATERAL (SELECT c.state, c.job_id FROM chain AS c
+                WHERE c.till = p_till AND c.kind = m.kind AND c.record = m.id
+                ORDER BY c.seq DESC LIMIT 1) AS last ON true
+            WHERE m.till = p_till AND m.id BETWEEN p_from AND p_to AND (last.state IS NULL
+                OR (m.state, m.job_id) <> (last.state, last.job_id))
+            ORDER BY m.id LIMIT 1;
+        IF FOUND THEN
+            RETURN;
+        END IF;
+        what := NULL; record := NULL;
+    END $$;
+
 -- The whole check of a till at once.
 CREATE OR REPLACE FUNCTION xp_check_till(p_till integer, OUT what text, OUT record bigint)
     STABLE LANGUAGE plpgsql SET search_path = public, pg_temp AS $$

@@ -15,7 +15,9 @@ namespace {
 DayRow row(int till, qint64 number, RecordState state = RecordState::Printed,
            bool reprinted = false)
 {
-    return {till, number, u"09:05:00"_s, u"张三"_s, 3, u"43.80"_s, state, reprinted};
+    DayRow r{till, number, u"09:05:00"_s, u"张三"_s, 3, u"43.80"_s, state};
+    r.reprinted = reprinted;
+    return r;
 }
 
 QStringList cellsOf(const DayTableModel &model, int r)
