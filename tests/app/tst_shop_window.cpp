@@ -140,6 +140,13 @@ private slots:
         printReceipt(f, u"张三"_s);
         printReceipt(f, u"张三"_s);
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
+        // A CUPS job is settled after the question: a receipt still being sent is corrected
+        // only once it came out.
+        const auto settled = [&](qint64 number) {
+            const auto stored = Journal(f.window->journalPath()).receipt(number);
+            return stored && stored->record.state != RecordState::Sending;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(1) && settled(2), 15'000);
         {
             Journal journal(f.window->journalPath());
             journal.recordVoid({1, QDateTime::currentDateTime(), u"张三"_s, u"开错小票"_s});
