@@ -4,7 +4,6 @@
 
 #include "FuzzSupport.h"
 
-#include "base/CodePage.h"
 #include "base/Conversions.h"
 #include "base/Error.h"
 #include "receipt/Capitals.h"
@@ -90,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
           "the capitals line is missing", boxes);
     Check(out.contains(prefix + QStringLiteral(u"合计小写:") + r.total + u'\n'),
           "the figures line is missing", boxes);
-    // A goods line pads its name in the receipt's code page, which turns what it lacks into "?".
+    // A goods line keeps its name as typed, even the characters the code page lacks: those
+    // are drawn, never turned into "?".
     for (const GoodsLine &line : r.lines) {
         const QString &cell = line.cells[GoodsLine::Name];
         if (!line.isFree())
-            Check(out.contains(prefix + CodePage::FromAnsi(CodePage::ToAnsi(cell))),
-                  "a goods line is missing", {Escaped(cell)});
+            Check(out.contains(prefix + cell), "a goods line is missing", {Escaped(cell)});
     }
     return 0;
 }
