@@ -27,14 +27,13 @@ constexpr QByteArrayView FeedAndPartialCut("\x1d\x56\x42\x00", 4);
 constexpr QByteArrayView DrawerPulse("\x1b\x70\x00\x19\xfa", 5);
 constexpr char LineFeed = '\n';
 
-// A roll of paper `columns` columns wide (CodePage::Columns), a page that never fills, the
-// lines collected as the channel draws them, in `encoding` where it holds them.
-class ColumnCanvas final : public Canvas
+// A roll of paper `columns` columns wide (CodePage::Columns), a page that never fills: the
+// lines as the channel draws them, handed on one by one (textLine, pictureLine) in order.
+class ColumnCanvas : public Canvas
 {
 public:
-    ColumnCanvas(int columns, CodePage::Encoding encoding)
+    explicit ColumnCanvas(int columns)
         : m_columns(columns)
-        , m_encoding(encoding)
     {}
 
     int pageWidth() const override { return m_columns; }
@@ -52,7 +51,7 @@ public:
     }
     void lineEnded() override
     {
-        m_lines.append(encoded(m_line));
+        textLine(m_line);
         // Emptied but kept: the next line is written into the same buffer.
         m_line.resize(0);
         m_lineOpen = false;
@@ -64,7 +63,7 @@ public:
     {
         if (m_lineOpen)
             lineEnded();
-        m_lines.append({QByteArray(), ref, QString()});
+        pictureLine(ref);
     }
     // A roll has no pages, but text after a form feed starts at the left again, so an open
     // line is ended (on a sheet it would begin the next page).
@@ -74,40 +73,33 @@ public:
             lineEnded();
     }
     // The printer prints a line only when it gets its LF, and cuts only at a line's start.
-    QList<RollLine> finish()
+    void finish()
     {
         if (m_lineOpen)
             lineEnded();
-        return std::move(m_lines);
     }
 
-private:
-    // The line in the code page, or, when it lacks a character, the line to be drawn. A control
-    // character or DEL would start a command or move the head: the channel counted it as one
-    // column, so it prints as one "?". No byte of a code page's multi-byte character is one.
-    // The line is only read (a copy is made only for one to be drawn): this runs for every line.
-    RollLine encoded(const QString &line) const
+protected:
+    // A line of text as the channel drew it, without its line feed.
+    virtual void textLine(const QString &line) = 0;
+    virtual void pictureLine(const PictureRef &ref) = 0;
+
+    // Appends `line` in the code page to `out`; false, and `out` as it was, when the code page
+    // lacks one of its characters. A control character or DEL would start a command or move
+    // the head: the channel counted it as one column, so it prints as one "?". No byte of a
+    // code page's multi-byte character is one.
+    static bool appendEncoded(QByteArray &out, const QString &line, CodePage::Encoding encoding)
     {
-        QByteArray bytes;
-        bytes.reserve(line.size() * 2);
+        const qsizetype start = out.size();
         for (qsizetype at = 0; at < line.size();) {
             const char32_t codePoint = codePointAt(line, at);
             at += codePoint > 0xffff ? 2 : 1;
-            if (!CodePage::AppendPrinterBytes(bytes, codePoint, m_encoding))
-                return {QByteArray(), std::nullopt, withoutControls(line)};
+            if (!CodePage::AppendPrinterBytes(out, codePoint, encoding)) {
+                out.truncate(start);
+                return false;
+            }
         }
-        return {std::move(bytes), std::nullopt, QString()};
-    }
-
-    // The code point at `at`, a control character or DEL as "?", a lone surrogate as itself.
-    static char32_t codePointAt(const QString &line, qsizetype at)
-    {
-        const QChar c = line[at];
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return U'?';
-        if (c.isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
-            return QChar::surrogateToUcs4(c, line[at + 1]);
-        return c.unicode();
+        return true;
     }
 
     static QString withoutControls(QString line)
@@ -119,11 +111,56 @@ private:
         return line;
     }
 
+private:
+    // The code point at `at`, a control character or DEL as "?", a lone surrogate as itself.
+    static char32_t codePointAt(const QString &line, qsizetype at)
+    {
+        const QChar c = line[at];
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return U'?';
+        if (c.isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(c, line[at + 1]);
+        return c.unicode();
+    }
+
     int m_columns;
-    CodePage::Encoding m_encoding;
-    QList<RollLine> m_lines;
     QString m_line;
     bool m_lineOpen = false;
+};
+
+// The roll's lines collected: text in the code page where it holds them, else the line to be
+// drawn.
+class RollCanvas final : public ColumnCanvas
+{
+public:
+    RollCanvas(int columns, CodePage::Encoding encoding)
+        : ColumnCanvas(columns)
+        , m_encoding(encoding)
+    {}
+
+    QList<RollLine> lines()
+    {
+        finish();
+        return std::move(m_lines);
+    }
+
+private:
+    void textLine(const QString &line) override
+    {
+        QByteArray bytes;
+        bytes.reserve(line.size() * 2);
+        if (appendEncoded(bytes, line, m_encoding))
+            m_lines.append({std::move(bytes), std::nullopt, QString()});
+        else
+            m_lines.append({QByteArray(), std::nullopt, withoutControls(line)});
+    }
+    void pictureLine(const PictureRef &ref) override
+    {
+        m_lines.append({QByteArray(), ref, QString()});
+    }
+
+    CodePage::Encoding m_encoding;
+    QList<RollLine> m_lines;
 };
 
 // What a line the code page cannot hold is drawn as: 30 dots of the printer's default line
@@ -138,6 +175,58 @@ QByteArray drawnLine(const QString &text, const EscPosOptions &options, int dots
                                          : DrawTextLine(text, columns, dots, options));
 }
 
+// The roll's lines as the printer's bytes, appended to `out` as the channel ends each line:
+// no list of lines, nor a buffer for each (a receipt is encoded without an allocation per
+// line). `pictures` null: picture lines are left out.
+class StreamCanvas final : public ColumnCanvas
+{
+public:
+    StreamCanvas(QByteArray &out, const EscPosOptions &options, const ReceiptPictures *pictures)
+        : ColumnCanvas(std::max(options.columns, 1))
+        , m_out(out)
+        , m_options(options)
+        , m_dots(PaperDots(options))
+        , m_pictures(pictures)
+    {}
+
+    using ColumnCanvas::finish;
+
+private:
+    void textLine(const QString &line) override
+    {
+        if (appendEncoded(m_out, line, m_options.encoding))
+            m_out += LineFeed;
+        else
+            m_out += drawnLine(withoutControls(line), m_options, m_dots);
+    }
+    // The printer starts a raster image at the left of a new line and ends it there, so a
+    // picture needs no command around it: the line before it was ended by its LF.
+    void pictureLine(const PictureRef &ref) override
+    {
+        if (!m_pictures)
+            return;
+        RasterOptions raster;
+        raster.centreOnDots = m_dots;
+        const QImage picture = m_pictures->value(ref.hash);
+        m_out += EncodeRaster(PrintedPicture(picture, ref.role, m_dots), raster);
+    }
+
+    QByteArray &m_out;
+    const EscPosOptions &m_options;
+    int m_dots;
+    const ReceiptPictures *m_pictures;
+};
+
+void appendLines(QByteArray &out, const QString &text, const EscPosOptions &options,
+                 const ReceiptPictures *pictures)
+{
+    StreamCanvas canvas(out, options, pictures);
+    TextChannel channel(canvas);
+    channel.write(text);
+    channel.flush();
+    canvas.finish();
+}
+
 } // namespace
 
 int PaperDots(const EscPosOptions &options)
@@ -147,11 +236,11 @@ int PaperDots(const EscPosOptions &options)
 
 QList<RollLine> EscPosRoll(const QString &receiptText, int columns, CodePage::Encoding encoding)
 {
-    ColumnCanvas canvas(std::max(columns, 1), encoding);
+    RollCanvas canvas(std::max(columns, 1), encoding);
     TextChannel channel(canvas);
     channel.write(receiptText);
     channel.flush();
-    return canvas.finish();
+    return canvas.lines();
 }
 
 QList<QByteArray> EscPosPaperLines(const QString &receiptText, int columns)
@@ -168,7 +257,6 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
                         const ReceiptPictures &pictures)
 {
     CheckPictures(receiptText, pictures);
-    const int dots = PaperDots(options);
 
     QByteArray out;
     out.reserve(receiptText.size() * 2 + 32);
@@ -181,23 +269,7 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
         out.append(ChineseUnderlineOn);
     }
 
-    // The printer starts a raster image at the left of a new line and ends it there, so a
-    // picture needs no command around it: the line before it was ended by its LF.
-    for (const RollLine &line : EscPosRoll(receiptText, options.columns, options.encoding)) {
-        if (!line.drawn.isEmpty()) {
-            out += drawnLine(line.drawn, options, dots);
-            continue;
-        }
-        if (line.picture) {
-            RasterOptions raster;
-            raster.centreOnDots = dots;
-            const QImage picture = pictures.value(line.picture->hash);
-            out += EncodeRaster(PrintedPicture(picture, line.picture->role, dots), raster);
-            continue;
-        }
-        out += line.text;
-        out += LineFeed;
-    }
+    appendLines(out, receiptText, options, &pictures);
 
     if (options.cut)
         out.append(FeedAndPartialCut);
@@ -209,14 +281,7 @@ QByteArray EncodeEscPos(const QString &receiptText, const EscPosOptions &options
 QByteArray EscPosTextLines(const QString &text, const EscPosOptions &options)
 {
     QByteArray out;
-    for (const RollLine &line : EscPosRoll(text, options.columns, options.encoding)) {
-        if (!line.drawn.isEmpty()) {
-            out += drawnLine(line.drawn, options, PaperDots(options));
-        } else if (!line.picture) {
-            out += line.text;
-            out += LineFeed;
-        }
-    }
+    appendLines(out, text, options, nullptr);
     return out;
 }
 

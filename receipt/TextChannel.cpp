@@ -114,10 +114,14 @@ void TextChannel::drawPiece()
             beginPageIfDue();
             const qsizetype start = from > 0 ? m_ends[from - 1] : 0;
             const qsizetype end = m_ends[to - 1];
-            // The whole piece as it is, which is most pieces: no copy.
-            const QString partText = start == 0 && end == m_piece.size()
-                                         ? m_piece
-                                         : m_piece.sliced(start, end - start);
+            // The whole piece as it is, which is most pieces; a wrapped part in a buffer kept
+            // from one part to the next: no allocation per line.
+            const bool whole = start == 0 && end == m_piece.size();
+            if (!whole) {
+                m_part.resize(0);
+                m_part.append(QStringView(m_piece).sliced(start, end - start));
+            }
+            const QString &partText = whole ? m_piece : m_part;
             m_canvas.drawText(m_x, m_y, partText);
             m_x += m_canvas.textWidth(partText);
             m_tallest = std::max(m_tallest, m_canvas.textHeight(partText));

@@ -69,6 +69,7 @@ private:
 
     Canvas &m_canvas;
     QString m_piece; // text since the last control character, not drawn yet
+    QString m_part;  // the part of a piece that fits a line, when not all of it does
     // While a piece is drawn: where each of its characters ends, and their widths.
     QList<qsizetype> m_ends;
     QList<int> m_widths;
