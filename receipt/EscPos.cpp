@@ -34,7 +34,11 @@ class ColumnCanvas : public Canvas
 public:
     explicit ColumnCanvas(int columns)
         : m_columns(columns)
-    {}
+    {
+        // A line is at most two UTF-16 units a column (a wider character alone excepted); a
+        // paper of absurd width grows its line as it goes.
+        m_line.reserve(2 * qsizetype(std::min(columns, 512)) + 2);
+    }
 
     int pageWidth() const override { return m_columns; }
     int pageHeight() const override { return UnboundedHeight; }
@@ -102,13 +106,15 @@ protected:
         return true;
     }
 
-    static QString withoutControls(QString line)
+    // The line with each control character as "?"; copied only when it has one.
+    static QString withoutControls(const QString &line)
     {
-        for (QChar &c : line) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                c = u'?';
-        }
-        return line;
+        const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+        if (std::none_of(line.begin(), line.end(), control))
+            return line;
+        QString shown = line;
+        std::replace_if(shown.begin(), shown.end(), control, QChar(u'?'));
+        return shown;
     }
 
 private:
@@ -152,11 +158,18 @@ private:
         if (appendEncoded(bytes, line, m_encoding))
             m_lines.append({std::move(bytes), std::nullopt, QString()});
         else
-            m_lines.append({QByteArray(), std::nullopt, withoutControls(line)});
+            m_lines.append({QByteArray(), std::nullopt, ownCopy(withoutControls(line))});
     }
     void pictureLine(const PictureRef &ref) override
     {
         m_lines.append({QByteArray(), ref, QString()});
+    }
+
+    // A copy of its own, so that the canvas's line buffer is not shared and is kept.
+    static QString ownCopy(QString text)
+    {
+        text.detach();
+        return text;
     }
 
     CodePage::Encoding m_encoding;
@@ -168,11 +181,11 @@ private:
 constexpr int DrawnLineDots = 30;
 constexpr int DrawnCharacterDots = 24;
 
-QByteArray drawnLine(const QString &text, const EscPosOptions &options, int dots)
+void appendDrawnLine(QByteArray &out, const QString &text, const EscPosOptions &options, int dots)
 {
     const int columns = std::max(options.columns, 1);
-    return EncodeRaster(options.drawLine ? options.drawLine(text, columns, dots)
-                                         : DrawTextLine(text, columns, dots, options));
+    AppendRaster(out, options.drawLine ? options.drawLine(text, columns, dots)
+                                       : DrawTextLine(text, columns, dots, options));
 }
 
 // The roll's lines as the printer's bytes, appended to `out` as the channel ends each line:
@@ -197,7 +210,7 @@ private:
         if (appendEncoded(m_out, line, m_options.encoding))
             m_out += LineFeed;
         else
-            m_out += drawnLine(withoutControls(line), m_options, m_dots);
+            appendDrawnLine(m_out, withoutControls(line), m_options, m_dots);
     }
     // The printer starts a raster image at the left of a new line and ends it there, so a
     // picture needs no command around it: the line before it was ended by its LF.
@@ -208,7 +221,7 @@ private:
         RasterOptions raster;
         raster.centreOnDots = m_dots;
         const QImage picture = m_pictures->value(ref.hash);
-        m_out += EncodeRaster(PrintedPicture(picture, ref.role, m_dots), raster);
+        AppendRaster(m_out, PrintedPicture(picture, ref.role, m_dots), raster);
     }
 
     QByteArray &m_out;

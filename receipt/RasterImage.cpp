@@ -6,6 +6,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -65,8 +66,12 @@ QString tooLargeText(const QString &name, QSize size, qint64 maxPixels)
 void copyDots(uchar *dots, const uchar *line, qsizetype count, bool zeroIsDark)
 {
     const qsizetype whole = count / 8;
-    for (qsizetype i = 0; i < whole; ++i)
-        dots[i] = zeroIsDark ? uchar(~line[i]) : line[i];
+    if (zeroIsDark) {
+        for (qsizetype i = 0; i < whole; ++i)
+            dots[i] = uchar(~line[i]);
+    } else {
+        memcpy(dots, line, size_t(whole));
+    }
     if (count % 8) {
         const uchar last = zeroIsDark ? uchar(~line[whole]) : line[whole];
         dots[whole] = last & uchar(0xFF << (8 - count % 8));
@@ -171,8 +176,15 @@ QImage Dither(const QImage &image)
 
 QByteArray EncodeRaster(const QImage &image, const RasterOptions &options)
 {
+    QByteArray out;
+    AppendRaster(out, image, options);
+    return out;
+}
+
+void AppendRaster(QByteArray &out, const QImage &image, const RasterOptions &options)
+{
     if (image.isNull())
-        return QByteArray();
+        return;
     const int width = image.width();
     const int height = image.height();
     const qint64 padding = options.centreOnDots > width ? (options.centreOnDots - width) / 2 : 0;
@@ -186,14 +198,15 @@ QByteArray EncodeRaster(const QImage &image, const RasterOptions &options)
         = image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
     const QImage source = oneBit ? image.convertToFormat(QImage::Format_Mono) : onWhite(image);
     if (source.isNull())
-        return QByteArray();
+        return;
     bool darkIndex[2] = {false, true}; // a 1-bit image without colours: 1 is ink
     for (int i = 0; oneBit && i < std::min(2, source.colorCount()); ++i)
         darkIndex[i] = darkOnWhite(source.color(i));
 
-    QByteArray out;
-    out.reserve(qsizetype((height + bandRows - 1) / bandRows) * 8 + rowBytes * height);
-    QByteArray row(rowBytes, '\0');
+    // Sized at once when the picture is all there is; else the bytes grow as they do for text
+    // (reserving a little more each time would copy them at every picture).
+    if (out.isEmpty())
+        out.reserve(qsizetype((height + bandRows - 1) / bandRows) * 8 + rowBytes * height);
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         const char header[] = {0x1D,
@@ -206,13 +219,13 @@ QByteArray EncodeRaster(const QImage &image, const RasterOptions &options)
                                char(rows >> 8)};
         out.append(header, sizeof header);
         for (int y = top; y < top + rows; ++y) {
-            row.fill('\0');
-            auto *dots = reinterpret_cast<uchar *>(row.data());
+            // The row is made in place at the end of the bytes, white, then inked.
+            out.append(rowBytes, '\0');
+            auto *dots = reinterpret_cast<uchar *>(out.data() + out.size() - rowBytes);
             const uchar *line = source.constScanLine(y);
             const qsizetype count = std::min<qsizetype>(width, rowDots - padding);
             if (oneBit && padding % 8 == 0 && darkIndex[0] != darkIndex[1]) {
                 copyDots(dots + padding / 8, line, count, darkIndex[0]);
-                out.append(row);
                 continue;
             }
             for (qsizetype x = 0; x < count; ++x) {
@@ -221,8 +234,6 @@ QByteArray EncodeRaster(const QImage &image, const RasterOptions &options)
                 if (dark)
                     setDot(dots, padding + x);
             }
-            out.append(row);
         }
     }
-    return out;
 }

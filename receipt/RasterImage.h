@@ -65,3 +65,5 @@ struct RasterOptions
 // mid-grey (transparent as white): pass it through Dither first for photos. A null image gives
 // no bytes. Rows wider than 65535 bytes (no paper is) are cut there so the header stays true.
 QByteArray EncodeRaster(const QImage &image, const RasterOptions &options = {});
+// The same appended to `out`, which a receipt's bytes are gathered in without a copy.
+void AppendRaster(QByteArray &out, const QImage &image, const RasterOptions &options = {});

@@ -23,6 +23,9 @@ TextChannel::TextChannel(Canvas &canvas)
 
 void TextChannel::write(const QString &text)
 {
+    // Room for the text's pieces at once rather than growing to them step by step.
+    if (m_piece.isEmpty())
+        m_piece.reserve(text.size());
     // A picture line's marker is kept until its line is judged.
     PictureRef ref;
     for (QChar c : text) {
@@ -95,6 +98,8 @@ void TextChannel::drawPiece()
     // longer and longer starts of the rest.
     m_ends.clear();
     m_widths.clear();
+    m_ends.reserve(m_piece.size());
+    m_widths.reserve(m_piece.size());
     for (qsizetype at = 0; at < m_piece.size();) {
         const qsizetype units = m_piece[at].isHighSurrogate() && at + 1 < m_piece.size()
                                         && m_piece[at + 1].isLowSurrogate()
