@@ -43,7 +43,11 @@ public:
     int pageWidth() const override { return m_columns; }
     int pageHeight() const override { return UnboundedHeight; }
     int textWidth(const QString &text) const override { return int(CodePage::Columns(text)); }
-    int characterWidth(QStringView text) const override { return int(CodePage::Columns(text)); }
+    int characterWidth(QStringView text) const override
+    {
+        return text.size() == 1 && text.first().unicode() < 0x80 ? 1 : int(CodePage::Columns(text));
+    }
+    bool widthsAddUp() const override { return true; }
     // Line positions mean nothing on a stream; no height keeps the channel's count small.
     int textHeight(const QString &) const override { return 0; }
     int fullHeight() const override { return 0; }
@@ -96,6 +100,13 @@ protected:
     {
         const qsizetype start = out.size();
         for (qsizetype at = 0; at < line.size();) {
+            // Printable ASCII, most of a receipt, is itself in every code page.
+            const char16_t unit = line[at].unicode();
+            if (unit >= 0x20 && unit < 0x7f) {
+                out.append(char(unit));
+                ++at;
+                continue;
+            }
             const char32_t codePoint = codePointAt(line, at);
             at += codePoint > 0xffff ? 2 : 1;
             if (!CodePage::AppendPrinterBytes(out, codePoint, encoding)) {

@@ -91,30 +91,42 @@ void TextChannel::placePicture(const PictureRef &ref)
     }
 }
 
+// Each character of the piece measured once: a line is fitted by adding up widths, never by
+// measuring longer and longer starts of the rest. Written through plain pointers: this runs
+// for every character printed.
+void TextChannel::measurePiece()
+{
+    const QStringView piece(m_piece);
+    const qsizetype size = piece.size();
+    m_ends.resize(size);
+    m_widths.resize(size);
+    qsizetype *ends = m_ends.data();
+    int *widths = m_widths.data();
+    qsizetype count = 0;
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype units
+            = piece[at].isHighSurrogate() && at + 1 < size && piece[at + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        widths[count] = m_canvas.characterWidth(piece.sliced(at, units));
+        at += units;
+        ends[count++] = at;
+    }
+    m_ends.resize(count);
+    m_widths.resize(count);
+}
+
 void TextChannel::drawPiece()
 {
     m_piece.replace(PictureMarker, UnusedMarker);
-    // Each character measured once: a line is fitted by adding up widths, never by measuring
-    // longer and longer starts of the rest.
-    m_ends.clear();
-    m_widths.clear();
-    m_ends.reserve(m_piece.size());
-    m_widths.reserve(m_piece.size());
-    for (qsizetype at = 0; at < m_piece.size();) {
-        const qsizetype units = m_piece[at].isHighSurrogate() && at + 1 < m_piece.size()
-                                        && m_piece[at + 1].isLowSurrogate()
-                                    ? 2
-                                    : 1;
-        m_widths.append(m_canvas.characterWidth(QStringView(m_piece).mid(at, units)));
-        at += units;
-        m_ends.append(at);
-    }
+    measurePiece();
+    const bool widthsAddUp = m_canvas.widthsAddUp();
     qsizetype from = 0; // characters drawn
     while (from < m_ends.size()) {
-        qsizetype to = fittingLength(from);
+        qint64 width = 0;
+        qsizetype to = fittingLength(from, width);
         // Not even one character fits a whole line: print it anyway rather than loop.
         if (to == from && m_x == 0)
-            to = from + 1;
+            to = from + 1, width = m_widths[from];
         if (to > from) {
             beginPageIfDue();
             const qsizetype start = from > 0 ? m_ends[from - 1] : 0;
@@ -128,7 +140,7 @@ void TextChannel::drawPiece()
             }
             const QString &partText = whole ? m_piece : m_part;
             m_canvas.drawText(m_x, m_y, partText);
-            m_x += m_canvas.textWidth(partText);
+            m_x += widthsAddUp ? int(width) : m_canvas.textWidth(partText);
             m_tallest = std::max(m_tallest, m_canvas.textHeight(partText));
             m_drawnOnLine = true;
             from = to;
@@ -142,13 +154,16 @@ void TextChannel::drawPiece()
 
 // The end of the longest run of characters from `from` on that ends within the right limit; a
 // character (and so a double-byte character of the code page) is never cut.
-qsizetype TextChannel::fittingLength(qsizetype from) const
+// `used`: the width of those characters together.
+qsizetype TextChannel::fittingLength(qsizetype from, qint64 &used) const
 {
     const int room = m_canvas.pageWidth() - m_x;
-    qint64 used = 0;
+    const int *widths = m_widths.constData();
+    const qsizetype size = m_widths.size();
+    used = 0;
     qsizetype to = from;
-    while (to < m_widths.size() && used + m_widths[to] <= room)
-        used += m_widths[to++];
+    while (to < size && used + widths[to] <= room)
+        used += widths[to++];
     return to;
 }
 

@@ -22,6 +22,9 @@ public:
     // the channel adds up to fit a line: a canvas that measures a text slower than its
     // characters one by one keeps the answers.
     virtual int characterWidth(QStringView text) const { return textWidth(text.toString()); }
+    // Whether a text is exactly as wide as its characters together (no kerning, as on a roll
+    // counted in columns): the channel then adds up instead of measuring each part it draws.
+    virtual bool widthsAddUp() const { return false; }
     virtual int textHeight(const QString &text) const = 0;
     virtual int fullHeight() const = 0; // the font's full character height
     virtual void drawText(int x, int y, const QString &text) = 0;
@@ -62,7 +65,8 @@ private:
     void drawPiece();
     bool pictureLineDue(PictureRef &ref) const;
     void placePicture(const PictureRef &ref);
-    qsizetype fittingLength(qsizetype from) const;
+    void measurePiece();
+    qsizetype fittingLength(qsizetype from, qint64 &used) const;
     void lineFeed();
     void formFeed();
     void beginPageIfDue();

@@ -3,18 +3,20 @@
 // Reading back what a receipt printer that speaks ESC/POS would get: the commands the program
 // sends (ESC @, FS &, ESC E 1, ESC - 1, FS - 1, GS V 66 n, ESC p 0 25 250, GS v 0 with its
 // raster bands) are recognised, LF ends a line, and every other byte is text, to be decoded
-// from GBK.
+// from the printer's code page (GBK unless told).
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
+#include <QSize>
 #include <QStringList>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace EscPosStream {
 
@@ -22,26 +24,43 @@ struct Stream
 {
     // The commands in order, with "<text>" for each stretch of text and line feeds.
     QStringList shape;
-    // Every line ended by LF, decoded from GBK; text after the last LF is `unterminated`.
+    // Every line ended by LF, decoded from the code page; text after the last LF is
+    // `unterminated`.
     QStringList lines;
     QByteArray unterminated;
     // ESC, FS or GS bytes that start none of the known commands (they are kept as text).
     int strayCommandBytes = 0;
-    // Bytes of text that are control characters (other than LF) or not valid GBK.
+    // Bytes of text that are control characters (other than LF) or not valid in the code page
+    // (a character cut short at a line's end included).
     QStringList badText;
     // The raster pictures as printed (Format_Mono, index 1 black, as wide as their rows' bytes
     // hold), bands that follow each other joined into one; "GS v 0" in the shape for each band.
     QList<QImage> pictures;
     // GS v 0 commands cut short or with another mode or width than the band before.
     int badRaster = 0;
+    // For each GS v 0 band, how many lines came before it: where the pictures sit among the
+    // lines.
+    QList<qsizetype> linesBeforeBand;
+
+    // The same, made without a string per line or an image per picture (a fuzz target reads
+    // thousands of streams a second): the lines one after the other and where each ends, each
+    // picture's size, and how many bytes of the pictures' rows have a dot inked.
+    QString text;
+    QList<qsizetype> lineEnds;
+    QList<QSize> pictureSizes;
+    qsizetype inkedBytes = 0;
 };
+
+// Whether Parse makes `lines` and `pictures` too, or only the lean fields.
+enum class Detail { Full, Lean };
 
 namespace detail {
 
 struct Command
 {
     const char *name;
-    QByteArray bytes; // the n of GS V 66 n is read separately
+    QByteArray bytes;                          // the n of GS V 66 n is read separately
+    QString label = QString::fromLatin1(name); // for the shape, made once
 };
 
 inline const std::array<Command, 7> &commands()
@@ -58,59 +77,141 @@ inline const std::array<Command, 7> &commands()
     return known;
 }
 
-inline void endText(Stream &s, QByteArray &line, bool lineFeed)
+// Decodes the lines of one stream: made once, at the first line that is not ASCII, as each
+// look-up of a code page by name is slow. Stateless, so that a line is decoded alone and a
+// character cut short at its end is an error; made again after an error, whose flag stays.
+struct LineDecoder
 {
-    if (!lineFeed) {
-        s.unterminated = line;
-        return;
-    }
-    for (char b : std::as_const(line)) {
-        const auto u = static_cast<unsigned char>(b);
-        if (u < 0x20 || u == 0x7f)
-            s.badText << QStringLiteral("control byte 0x%1 in line %2")
-                             .arg(u, 2, 16, QChar(u'0'))
-                             .arg(s.lines.size() + 1);
-    }
-    // Plain ASCII needs no decoder, nor a look-up of one by name (one per line would be most
-    // of a long stream's time).
-    const bool ascii = std::all_of(line.begin(), line.end(), [](char b) { return b >= 0; });
-    if (ascii) {
-        s.lines << QString::fromLatin1(line);
-        line.clear();
-        return;
-    }
-    QStringDecoder decoder("GBK");
-    const QString text = decoder.decode(line);
-    if (decoder.hasError())
-        s.badText << QStringLiteral("line %1 is not GBK: %2")
-                         .arg(s.lines.size() + 1)
-                         .arg(QString::fromLatin1(line.toHex(' ')));
-    s.lines << text;
-    line.clear();
-}
+    const char *codec;
+    std::optional<QStringDecoder> decoder;
 
-// The picture whose rows `rows` holds, `rowBytes` a row, appended to the stream's pictures.
-inline void endPicture(Stream &s, QByteArray &rows, int rowBytes, int count)
+    // Appends the line decoded to `text`; false when it is not valid in the code page.
+    bool decodeInto(QString &text, QByteArrayView line)
+    {
+        if (!decoder)
+            decoder.emplace(codec, QStringConverter::Flag::Stateless);
+        const qsizetype start = text.size();
+        text.resize(start + decoder->requiredSpace(line.size()));
+        const QChar *end = decoder->appendToBuffer(text.data() + start, line);
+        text.resize(end - text.constData());
+        const bool error = decoder->hasError();
+        if (error)
+            decoder.reset();
+        return !error;
+    }
+};
+
+struct Reader
 {
-    if (rows.isEmpty())
-        return;
-    QImage picture(rowBytes * 8, count, QImage::Format_Mono);
-    picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < count; ++y)
-        memcpy(picture.scanLine(y), rows.constData() + qsizetype(y) * rowBytes, rowBytes);
-    s.pictures << picture;
-    rows.clear();
-}
+    Stream &s;
+    Detail level;
+    LineDecoder decoder;
+    QByteArray line; // the text of the line being read
+    QByteArray rows; // the rows of the picture being read, when images are made
+    int rowBytes = 0;
+    int rowCount = 0;
+
+    void endText(bool lineFeed)
+    {
+        if (!lineFeed) {
+            s.unterminated = line;
+            return;
+        }
+        bool ascii = true;
+        for (char b : std::as_const(line)) {
+            const auto u = static_cast<unsigned char>(b);
+            ascii = ascii && u < 0x80;
+            if (u < 0x20 || u == 0x7f)
+                s.badText << QStringLiteral("control byte 0x%1 in line %2")
+                                 .arg(u, 2, 16, QChar(u'0'))
+                                 .arg(s.lineEnds.size() + 1);
+        }
+        // Plain ASCII needs no decoder, nor a look-up of one by name (one per line would be
+        // most of a long stream's time).
+        const qsizetype start = s.text.size();
+        if (ascii) {
+            s.text.append(QLatin1StringView(line));
+        } else if (!decoder.decodeInto(s.text, line)) {
+            s.badText << QStringLiteral("line %1 is not %2: %3")
+                             .arg(s.lineEnds.size() + 1)
+                             .arg(QLatin1StringView(decoder.codec))
+                             .arg(QString::fromLatin1(line.toHex(' ')));
+        }
+        s.lineEnds << s.text.size();
+        if (level == Detail::Full)
+            s.lines << s.text.sliced(start);
+        // Emptied but kept: the next line is read into the same buffer.
+        line.resize(0);
+    }
+
+    // Text cut short by a command: a line of its own, reported.
+    void endTextBefore(const QString &command)
+    {
+        s.badText << QStringLiteral("text not ended by LF before %1").arg(command);
+        const qsizetype start = s.text.size();
+        endText(true);
+        s.text.insert(start, QStringLiteral("<no LF>"));
+        s.lineEnds.last() = s.text.size();
+        if (level == Detail::Full)
+            s.lines.last().prepend(QStringLiteral("<no LF>"));
+    }
+
+    // The picture whose rows have been read, if any, appended to the stream's pictures.
+    void endPicture()
+    {
+        if (rowCount == 0)
+            return;
+        s.pictureSizes << QSize(rowBytes * 8, rowCount);
+        if (level == Detail::Full) {
+            QImage picture(rowBytes * 8, rowCount, QImage::Format_Mono);
+            picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+            for (int y = 0; y < rowCount; ++y)
+                memcpy(picture.scanLine(y), rows.constData() + qsizetype(y) * rowBytes, rowBytes);
+            s.pictures << picture;
+            rows.resize(0);
+        }
+        rowCount = 0;
+    }
+
+    // A band of `count` rows at `data`; bands that follow each other are one picture, made
+    // once the run ends (joining image by image would copy it at every band).
+    void band(const char *data, int bytesPerRow, int count, bool joined)
+    {
+        if (joined && rowBytes == bytesPerRow) {
+            rowCount += count;
+        } else {
+            if (joined)
+                ++s.badRaster;
+            endPicture();
+            rowBytes = bytesPerRow;
+            rowCount = count;
+        }
+        const QByteArrayView dots(data, qsizetype(bytesPerRow) * count);
+        s.inkedBytes += dots.size() - dots.count('\0');
+        if (level == Detail::Full)
+            rows.append(dots);
+    }
+};
 
 } // namespace detail
 
-inline Stream Parse(const QByteArray &bytes)
+// Whether a byte ends a stretch of plain text: LF, or the start of a command.
+inline bool special(char b)
+{
+    return b == '\n' || b == '\x1b' || b == '\x1c' || b == '\x1d';
+}
+
+// `codec`: the code page the printer takes its text in, by the name QStringDecoder knows.
+inline Stream Parse(const QByteArray &bytes, const char *codec = "GBK",
+                    Detail level = Detail::Full)
 {
     Stream s;
-    QByteArray pending; // the rows of the picture being read
-    int pendingRowBytes = 0;
-    int pendingRows = 0;
-    QByteArray line;
+    detail::Reader r{s, level, {codec, std::nullopt}, {}, {}, 0, 0};
+    r.line.reserve(256);
+    s.text.reserve(bytes.size());
+    s.lineEnds.reserve(bytes.count('\n'));
+    if (level == Detail::Full)
+        s.lines.reserve(s.lineEnds.capacity());
     bool inText = false;
     qsizetype i = 0;
     while (i < bytes.size()) {
@@ -119,19 +220,16 @@ inline Stream Parse(const QByteArray &bytes)
         // Every command starts with ESC, FS or GS: a text byte is not compared with each.
         const bool commandByte = rest[0] == '\x1b' || rest[0] == '\x1c' || rest[0] == '\x1d';
         for (const detail::Command &c : detail::commands()) {
-            if (commandByte && rest.startsWith(c.bytes)
-                && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
+            if (!commandByte)
+                break;
+            if (rest.startsWith(c.bytes) && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
                 found = &c;
         }
         if (found) {
-            detail::endPicture(s, pending, pendingRowBytes, pendingRows);
-            if (!line.isEmpty()) {
-                // Text cut short by a command: a line of its own, reported.
-                s.badText << QStringLiteral("text not ended by LF before %1").arg(found->name);
-                detail::endText(s, line, true);
-                s.lines.last().prepend(QStringLiteral("<no LF>"));
-            }
-            QString name = QString::fromLatin1(found->name);
+            r.endPicture();
+            if (!r.line.isEmpty())
+                r.endTextBefore(found->label);
+            QString name = found->label;
             i += found->bytes.size();
             if (name == u"GS V 66")
                 name += u' ' + QString::number(static_cast<unsigned char>(bytes[i++]));
@@ -140,12 +238,13 @@ inline Stream Parse(const QByteArray &bytes)
             continue;
         }
         if (commandByte && rest.startsWith(QByteArrayView("\x1d\x76\x30", 3))) {
-            if (!line.isEmpty()) {
+            if (!r.line.isEmpty()) {
                 s.badText << QStringLiteral("text not ended by LF before GS v 0");
-                detail::endText(s, line, true);
+                r.endText(true);
             }
             const bool joined = !s.shape.isEmpty() && s.shape.last() == u"GS v 0";
             s.shape << QStringLiteral("GS v 0");
+            s.linesBeforeBand << s.lineEnds.size();
             inText = false;
             if (rest.size() < 8 || rest[3] != 0) {
                 ++s.badRaster;
@@ -157,38 +256,33 @@ inline Stream Parse(const QByteArray &bytes)
                 ++s.badRaster;
                 break;
             }
-            // Bands that follow each other are one picture: their rows gathered, the picture
-            // made once the run ends (joining image by image would copy it at every band).
-            if (joined && pendingRowBytes == rowBytes) {
-                pendingRows += rows;
-            } else {
-                if (joined)
-                    ++s.badRaster;
-                detail::endPicture(s, pending, pendingRowBytes, pendingRows);
-                pendingRowBytes = rowBytes;
-                pendingRows = rows;
-            }
-            pending.append(rest.data() + 8, qsizetype(rowBytes) * rows);
+            r.band(rest.data() + 8, rowBytes, rows, joined);
             i += 8 + qsizetype(rowBytes) * rows;
             continue;
         }
-        detail::endPicture(s, pending, pendingRowBytes, pendingRows);
-        const char b = bytes[i++];
+        r.endPicture();
         if (!inText) {
             s.shape << QStringLiteral("<text>");
             inText = true;
         }
-        if (b == '\n') {
-            detail::endText(s, line, true);
+        if (rest[0] == '\n') {
+            r.endText(true);
+            ++i;
             continue;
         }
-        if (b == '\x1b' || b == '\x1c' || b == '\x1d')
+        // A command byte that starts no command is text (and counted); the plain bytes after
+        // it up to the next LF or command byte are taken at once.
+        if (commandByte)
             ++s.strayCommandBytes;
-        line += b;
+        qsizetype end = 1;
+        while (end < rest.size() && !special(rest[end]))
+            ++end;
+        r.line.append(rest.first(end));
+        i += end;
     }
-    detail::endPicture(s, pending, pendingRowBytes, pendingRows);
-    if (!line.isEmpty())
-        detail::endText(s, line, false);
+    r.endPicture();
+    if (!r.line.isEmpty())
+        r.endText(false);
     return s;
 }
 
