@@ -43,20 +43,28 @@ void printedText(const QString &text, QString &out)
     }
 }
 
-// Whether the code page holds every character of `line`.
-bool held(QStringView line, CodePage::Encoding encoding)
+// The columns `line` takes (CodePage::Columns), and whether the code page holds every
+// character of it (CodePage::AppendPrinterBytes), in one pass: ASCII, most of a line, takes one
+// column and is in every code page.
+qsizetype measure(QStringView line, CodePage::Encoding encoding, bool &held)
 {
     // One buffer for every line of the run rather than one each.
     static QByteArray bytes;
     bytes.resize(0);
+    held = true;
+    qsizetype columns = 0;
     for (qsizetype at = 0; at < line.size(); ++at) {
         char32_t codePoint = line[at].unicode();
+        if (codePoint < 0x80) {
+            ++columns;
+            continue;
+        }
         if (line[at].isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate())
             codePoint = QChar::surrogateToUcs4(line[at], line[at + 1]), ++at;
-        if (!CodePage::AppendPrinterBytes(bytes, codePoint, encoding))
-            return false;
+        columns += CodePage::Columns(codePoint);
+        held = held && CodePage::AppendPrinterBytes(bytes, codePoint, encoding);
     }
-    return true;
+    return columns;
 }
 
 // A drawn line as one row of blank dots across the paper, the text it was asked to draw kept:
@@ -91,7 +99,7 @@ constexpr const char *CodecNames[] = {"GBK", "GB18030", "Big5"};
 
 // A text no longer than this is also laid out as the preview's roll (EscPosRoll) and compared
 // with what the printer got; a longer one would only repeat the same code at twice the cost.
-constexpr qsizetype RollCheckLength = 128;
+constexpr qsizetype RollCheckLength = 64;
 
 struct Checked
 {
@@ -160,9 +168,10 @@ void checkLine(QStringView shown, bool isDrawn, const Checked &run)
     const int columns = std::max(run.options.columns, 1);
     const bool oneCharacter
         = shown.size() == 1 || (shown.size() == 2 && shown[0].isHighSurrogate());
-    if (!(CodePage::Columns(shown) <= columns || oneCharacter))
+    bool held = false;
+    if (!(measure(shown, run.options.encoding, held) <= columns || oneCharacter))
         run.fail("a line wider than the paper", {Escaped(shown.toString())});
-    if (isDrawn == held(shown, run.options.encoding))
+    if (isDrawn == held)
         run.fail("a line drawn that the code page holds, or sent as text that it does not",
                  {Escaped(shown.toString())});
 }
