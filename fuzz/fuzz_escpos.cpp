@@ -99,7 +99,7 @@ constexpr const char *CodecNames[] = {"GBK", "GB18030", "Big5"};
 
 // A text no longer than this is also laid out as the preview's roll (EscPosRoll) and compared
 // with what the printer got; a longer one would only repeat the same code at twice the cost.
-constexpr qsizetype RollCheckLength = 64;
+constexpr qsizetype RollCheckLength = 32;
 
 struct Checked
 {

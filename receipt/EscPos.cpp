@@ -43,9 +43,13 @@ public:
     int pageWidth() const override { return m_columns; }
     int pageHeight() const override { return UnboundedHeight; }
     int textWidth(const QString &text) const override { return int(CodePage::Columns(text)); }
+    // `text` is one character: one UTF-16 unit, or a surrogate pair.
     int characterWidth(QStringView text) const override
     {
-        return text.size() == 1 && text.first().unicode() < 0x80 ? 1 : int(CodePage::Columns(text));
+        const char16_t first = text.first().unicode();
+        if (text.size() == 1)
+            return first < 0x80 ? 1 : CodePage::Columns(char32_t(first));
+        return int(CodePage::Columns(text));
     }
     bool widthsAddUp() const override { return true; }
     // Line positions mean nothing on a stream; no height keeps the channel's count small.

@@ -98,8 +98,12 @@ void TextChannel::measurePiece()
 {
     const QStringView piece(m_piece);
     const qsizetype size = piece.size();
-    m_ends.resize(size);
-    m_widths.resize(size);
+    // Grown when a piece is longer than any before, never shrunk: m_characters says how many
+    // are this piece's.
+    if (m_ends.size() < size) {
+        m_ends.resize(size);
+        m_widths.resize(size);
+    }
     qsizetype *ends = m_ends.data();
     int *widths = m_widths.data();
     qsizetype count = 0;
@@ -111,8 +115,7 @@ void TextChannel::measurePiece()
         at += units;
         ends[count++] = at;
     }
-    m_ends.resize(count);
-    m_widths.resize(count);
+    m_characters = count;
 }
 
 void TextChannel::drawPiece()
@@ -121,7 +124,7 @@ void TextChannel::drawPiece()
     measurePiece();
     const bool widthsAddUp = m_canvas.widthsAddUp();
     qsizetype from = 0; // characters drawn
-    while (from < m_ends.size()) {
+    while (from < m_characters) {
         qint64 width = 0;
         qsizetype to = fittingLength(from, width);
         // Not even one character fits a whole line: print it anyway rather than loop.
@@ -145,7 +148,7 @@ void TextChannel::drawPiece()
             m_drawnOnLine = true;
             from = to;
         }
-        if (from < m_ends.size())
+        if (from < m_characters)
             lineFeed();
     }
     // Emptied but kept: the next piece is gathered in the same buffer.
@@ -159,7 +162,7 @@ qsizetype TextChannel::fittingLength(qsizetype from, qint64 &used) const
 {
     const int room = m_canvas.pageWidth() - m_x;
     const int *widths = m_widths.constData();
-    const qsizetype size = m_widths.size();
+    const qsizetype size = m_characters;
     used = 0;
     qsizetype to = from;
     while (to < size && used + widths[to] <= room)

@@ -74,9 +74,11 @@ private:
     Canvas &m_canvas;
     QString m_piece; // text since the last control character, not drawn yet
     QString m_part;  // the part of a piece that fits a line, when not all of it does
-    // While a piece is drawn: where each of its characters ends, and their widths.
+    // While a piece is drawn: where each of its characters ends, and their widths (the first
+    // m_characters of each).
     QList<qsizetype> m_ends;
     QList<int> m_widths;
+    qsizetype m_characters = 0;
     int m_x = 0;
     int m_y = 0;
     int m_tallest = 0; // tallest text drawn on the current line

@@ -202,8 +202,7 @@ inline bool special(char b)
 }
 
 // `codec`: the code page the printer takes its text in, by the name QStringDecoder knows.
-inline Stream Parse(const QByteArray &bytes, const char *codec = "GBK",
-                    Detail level = Detail::Full)
+inline Stream Parse(const QByteArray &bytes, const char *codec = "GBK", Detail level = Detail::Full)
 {
     Stream s;
     detail::Reader r{s, level, {codec, std::nullopt}, {}, {}, 0, 0};
@@ -222,8 +221,12 @@ inline Stream Parse(const QByteArray &bytes, const char *codec = "GBK",
         for (const detail::Command &c : detail::commands()) {
             if (!commandByte)
                 break;
-            if (rest.startsWith(c.bytes) && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size()))
+            // No command is the start of another: the first that matches is the one.
+            if (c.bytes[0] == rest[0] && rest.startsWith(c.bytes)
+                && (c.bytes[0] != '\x1d' || rest.size() > c.bytes.size())) {
                 found = &c;
+                break;
+            }
         }
         if (found) {
             r.endPicture();
