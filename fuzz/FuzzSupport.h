@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 // The text with every character outside printable ASCII written as \uXXXX, so a report shows
 // exactly what went in.
@@ -38,6 +39,15 @@ inline void Check(bool holds, const char *what, const QStringList &details = {})
 {
     if (!holds)
         Fail(what, details);
+}
+
+// The same with the details made only when the check fails (a run that passes makes no text).
+template<typename Details>
+requires std::is_invocable_r_v<QStringList, Details>
+inline void Check(bool holds, const char *what, Details &&details)
+{
+    if (!holds)
+        Fail(what, details());
 }
 
 // Text from fuzz bytes. The first byte picks the encoding: even for UTF-8 (invalid sequences

@@ -84,18 +84,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         && qint64(image.height()) * (maxDots / image.width()) * maxDots > MaxBuiltDots)
         scaleUp = false;
 
-    const QStringList input{QStringLiteral("max dots %1 scale up %2 centre on %3 band rows %4")
-                                .arg(maxDots)
-                                .arg(scaleUp)
-                                .arg(options.centreOnDots)
-                                .arg(options.bandRows),
-                            describe(image)};
+    // What went in, for a report: made only when a check fails.
+    const auto input = [&] {
+        return QStringList{QStringLiteral("max dots %1 scale up %2 centre on %3 band rows %4")
+                               .arg(maxDots)
+                               .arg(scaleUp)
+                               .arg(options.centreOnDots)
+                               .arg(options.bandRows),
+                           describe(image)};
+    };
 
     if (maxDots >= 1) {
         const QImage logo = PrintedPicture(image, PictureRole::Logo, maxDots);
         Check(logo.format() == QImage::Format_Mono && logo.width() <= maxDots
                   && logo.width() <= image.width(),
-              "a logo enlarged or wider than the paper", input + QStringList{describe(logo)});
+              "a logo enlarged or wider than the paper",
+              [&] { return input() + QStringList{describe(logo)}; });
         // Enlarged, the code must stay small enough for a short run.
         const int factor = std::max(1, CodeDots(maxDots) / std::max(1, image.width()));
         if (qint64(image.height()) * factor * CodeDots(maxDots) <= MaxBuiltDots) {
@@ -105,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     code.format() == QImage::Format_Mono && code.width() <= CodeDots(maxDots)
                         && (image.width() > CodeDots(maxDots) || code.width() % image.width() == 0),
                     "a code wider than its share or not enlarged by a whole factor",
-                    input + QStringList{describe(code)});
+                    [&] { return input() + QStringList{describe(code)}; });
             } catch (const XpError &e) {
                 Check(!e.message().isEmpty(), "a code refused without a message", input);
             }
@@ -119,23 +123,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Check(!fitted.isNull(), "no fitted image", input);
     Check(fitted.format() == QImage::Format_RGB32, "the fitted image is not RGB32",
-          input + QStringList{describe(fitted)});
-    Check(fitted.width() <= maxDots, "wider than the paper", input + QStringList{describe(fitted)});
+          [&] { return input() + QStringList{describe(fitted)}; });
+    Check(fitted.width() <= maxDots, "wider than the paper",
+          [&] { return input() + QStringList{describe(fitted)}; });
     if (image.width() > maxDots) {
         const qint64 rows = std::max<qint64>(
             1, (qint64(image.height()) * maxDots + image.width() / 2) / image.width());
         Check(fitted.width() == maxDots && fitted.height() == rows, "the shape is not kept",
-              input + QStringList{describe(fitted)});
+              [&] { return input() + QStringList{describe(fitted)}; });
     } else {
         const int factor = scaleUp ? std::max(1, maxDots / image.width()) : 1;
         Check(fitted.size() == image.size() * factor, "not enlarged by a whole factor",
-              input + QStringList{describe(fitted)});
+              [&] { return input() + QStringList{describe(fitted)}; });
     }
 
     const QImage mono = Dither(fitted);
     Check(mono.format() == QImage::Format_Mono && mono.size() == fitted.size(),
           "the dithered image is not 1-bit at the fitted size",
-          input + QStringList{describe(mono)});
+          [&] { return input() + QStringList{describe(mono)}; });
     Check(mono.colorTable().value(1) == qRgb(0, 0, 0), "index 1 is not black", input);
     bool blackAndWhite = true;
     for (int y = 0; y < fitted.height() && blackAndWhite; ++y) {
@@ -149,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const bool ink = monoIndex(mono, x, y) == 1;
             if (ink != (row[x] == qRgb(0, 0, 0)))
                 Fail("a black-and-white image changed by dithering",
-                     input + QStringList{QStringLiteral("at %1, %2").arg(x).arg(y)});
+                     input() + QStringList{QStringLiteral("at %1, %2").arg(x).arg(y)});
         }
     }
 
@@ -167,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const int rows = quint8(raster[at + 6]) | quint8(raster[at + 7]) << 8;
         Check(x == rowBytes, "the wrong bytes per row", input);
         Check(rows >= 1 && rows <= bandRows && y + rows <= mono.height(),
-              "a band of the wrong height", input + QStringList{QString::number(rows)});
+              "a band of the wrong height",
+              [&] { return input() + QStringList{QString::number(rows)}; });
         at += 8;
         Check(raster.size() - at >= qsizetype(rows) * rowBytes, "a band cut short", input);
         for (int row = 0; row < rows; ++row, ++y, at += rowBytes) {
@@ -177,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 const bool expected = px >= 0 && px < width && monoIndex(mono, px, y) == 1;
                 if (ink != expected)
                     Fail("a dot that is not the dithered image's",
-                         input + QStringList{QStringLiteral("row %1 dot %2").arg(y).arg(dot)});
+                         input() + QStringList{QStringLiteral("row %1 dot %2").arg(y).arg(dot)});
             }
         }
     }

@@ -144,10 +144,13 @@ QImage Dither(const QImage &image)
 
     // Errors still to spread, in sixteenths of a level, one slot of margin at either end so
     // the edges need no test.
-    std::vector<int> thisRow(size_t(width) + 2);
-    std::vector<int> nextRow(size_t(width) + 2);
+    std::vector<int> rowA(size_t(width) + 2);
+    std::vector<int> rowB(size_t(width) + 2);
+    // Through plain pointers, the slot of dot x at x + 1: this runs for every dot of a logo.
+    int *thisRow = rowA.data() + 1;
+    int *nextRow = rowB.data() + 1;
     for (int y = 0; y < height; ++y) {
-        std::fill(nextRow.begin(), nextRow.end(), 0);
+        std::fill(nextRow - 1, nextRow + width + 1, 0);
         const auto *src = reinterpret_cast<const QRgb *>(flat.constScanLine(y));
         uchar *bits = mono.scanLine(y);
         const bool forward = y % 2 == 0;
@@ -159,15 +162,15 @@ QImage Dither(const QImage &image)
                 level = 0;
             else if (level >= 255 - SnapLevels)
                 level = 255;
-            const int value = level * 16 + thisRow[size_t(x) + 1];
+            const int value = level * 16 + thisRow[x];
             const bool black = value < 128 * 16;
             if (black)
                 setDot(bits, x);
             const int error = value - (black ? 0 : 255 * 16);
-            thisRow[size_t(x + step) + 1] += error * 7 / 16;
-            nextRow[size_t(x - step) + 1] += error * 3 / 16;
-            nextRow[size_t(x) + 1] += error * 5 / 16;
-            nextRow[size_t(x + step) + 1] += error / 16;
+            thisRow[x + step] += error * 7 / 16;
+            nextRow[x - step] += error * 3 / 16;
+            nextRow[x] += error * 5 / 16;
+            nextRow[x + step] += error / 16;
         }
         std::swap(thisRow, nextRow);
     }
