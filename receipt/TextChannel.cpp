@@ -26,12 +26,20 @@ void TextChannel::write(const QString &text)
     // Room for the text's pieces at once rather than growing to them step by step.
     if (m_piece.isEmpty())
         m_piece.reserve(text.size());
-    // A picture line's marker is kept until its line is judged.
+    // A picture line's marker is kept until its line is judged. Plain characters are added to
+    // the piece a run at a time.
     PictureRef ref;
-    for (QChar c : text) {
-        if (c.unicode() == 0xa5)
-            c = QChar(char16_t(CodePage::PrintedForm(0xa5)));
-        if (c == LineFeed) {
+    const QChar *data = text.constData();
+    qsizetype run = 0; // where the run of plain characters not yet added starts
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = data[at];
+        if (c != LineFeed && c != CarriageReturn && c != FormFeed && c.unicode() != 0xa5)
+            continue;
+        m_piece.append(data + run, at - run);
+        run = at + 1;
+        if (c.unicode() == 0xa5) {
+            m_piece.append(QChar(char16_t(CodePage::PrintedForm(0xa5))));
+        } else if (c == LineFeed) {
             if (pictureLineDue(ref)) {
                 placePicture(ref);
             } else {
@@ -40,13 +48,12 @@ void TextChannel::write(const QString &text)
             }
         } else if (c == CarriageReturn) {
             drawPiece();
-        } else if (c == FormFeed) {
+        } else {
             drawPiece();
             formFeed();
-        } else {
-            m_piece.append(c);
         }
     }
+    m_piece.append(data + run, text.size() - run);
 }
 
 void TextChannel::flush()

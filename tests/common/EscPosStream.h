@@ -209,6 +209,11 @@ inline Stream Parse(const QByteArray &bytes, const char *codec = "GBK", Detail l
     r.line.reserve(256);
     s.text.reserve(bytes.size());
     s.lineEnds.reserve(bytes.count('\n'));
+    // Every band and every command but two starts with GS or ESC: room for them and the
+    // stretches of text between them.
+    const qsizetype commands = bytes.count('\x1d') + bytes.count('\x1b') + 2;
+    s.shape.reserve(2 * commands + 1);
+    s.linesBeforeBand.reserve(bytes.count('\x1d'));
     if (level == Detail::Full)
         s.lines.reserve(s.lineEnds.capacity());
     bool inText = false;
