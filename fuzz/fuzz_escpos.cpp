@@ -76,8 +76,8 @@ QList<qsizetype> drawnEnds;
 
 QStringView drawn(qsizetype i)
 {
-    const qsizetype start = i > 0 ? drawnEnds[i - 1] : 0;
-    return QStringView(drawnText).sliced(start, drawnEnds[i] - start);
+    const qsizetype start = i > 0 ? drawnEnds.at(i - 1) : 0;
+    return QStringView(drawnText).sliced(start, drawnEnds.at(i) - start);
 }
 
 QImage blankLine(const QString &text, int, int dots)
