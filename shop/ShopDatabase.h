@@ -42,7 +42,7 @@ public:
 class ShopDatabase
 {
 public:
-    static constexpr int LatestVersion = 3;
+    static constexpr int LatestVersion = 4;
     // How long a connection attempt may wait for the server: never long, since a sync waits
     // on it and a view of the shop shows nothing until it gives up.
     static constexpr int ConnectTimeoutSeconds = 5;
