@@ -6,9 +6,6 @@
 #include "journal/SqlSupport.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDriver>
 
 #include <atomic>
@@ -251,88 +248,181 @@ bool isBatchRefused(const QSqlError &error)
     return code.startsWith("22"_L1) || code.startsWith("23"_L1) || code == "42501"_L1;
 }
 
-// A batch's rows as JSON objects, one per row, named as the server's columns; bytes (a hash) go
-// as hex, for decode() on the server.
-QJsonObject jsonOf(const SyncEvent &e)
+// A batch's rows as a JSON array of objects, one per row, named as the server's columns; bytes
+// (a hash) go as hex, for decode() on the server. Written straight into the text sent:
+// QJsonObject's map per row took most of the till's time in a first sync.
+class JsonRows
 {
-    return {{u"seq"_s, e.seq},
-            {u"kind"_s, e.kind},
-            {u"record"_s, e.record},
-            {u"event"_s, e.event},
-            {u"state"_s, e.state},
-            {u"job_id"_s, e.jobId},
-            {u"hash"_s, QString::fromLatin1(e.hash.toHex())}};
+public:
+    explicit JsonRows(qsizetype reserve) { m_text.reserve(reserve); }
+
+    void beginRow()
+    {
+        m_text += m_text.isEmpty() ? u"[{"_s : u",{"_s;
+        m_firstField = true;
+    }
+    void endRow() { m_text += u'}'; }
+
+    void field(QLatin1StringView name, qint64 value)
+    {
+        key(name);
+        m_text += QString::number(value);
+    }
+    void field(QLatin1StringView name, const QString &value)
+    {
+        key(name);
+        quoted(value);
+    }
+
+    QString finish() &&
+    {
+        if (m_text.isEmpty())
+            return u"[]"_s;
+        m_text += u']';
+        return std::move(m_text);
+    }
+
+private:
+    void key(QLatin1StringView name)
+    {
+        if (!m_firstField)
+            m_text += u',';
+        m_firstField = false;
+        m_text += u'"';
+        m_text += name;
+        m_text += u"\":"_s;
+    }
+
+    // A JSON string: the quote, the backslash and every control character escaped.
+    void quoted(const QString &value)
+    {
+        m_text += u'"';
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t c = value.at(i).unicode();
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                continue;
+            m_text += QStringView(value).sliced(plain, i - plain);
+            plain = i + 1;
+            m_text += u'\\';
+            switch (c) {
+            case u'"':
+            case u'\\':
+                m_text += QChar(c);
+                break;
+            case u'\n':
+                m_text += u'n';
+                break;
+            case u'\r':
+                m_text += u'r';
+                break;
+            case u'\t':
+                m_text += u't';
+                break;
+            default:
+                m_text += u"u00"_s + QString::number(c, 16).rightJustified(2, u'0');
+            }
+        }
+        m_text += QStringView(value).sliced(plain);
+        m_text += u'"';
+    }
+
+    QString m_text;
+    bool m_firstField = true;
+};
+
+void write(JsonRows &json, const SyncEvent &e)
+{
+    json.field("seq"_L1, e.seq);
+    json.field("kind"_L1, e.kind);
+    json.field("record"_L1, e.record);
+    json.field("event"_L1, e.event);
+    json.field("state"_L1, e.state);
+    json.field("job_id"_L1, e.jobId);
+    json.field("hash"_L1, QString::fromLatin1(e.hash.toHex()));
 }
 
-QJsonObject jsonOf(const SyncReceipt &r)
+void write(JsonRows &json, const SyncReceipt &r)
 {
-    return {{u"number"_s, r.number},
-            {u"day"_s, r.day},
-            {u"time"_s, r.time},
-            {u"queue"_s, r.queue},
-            {u"operator"_s, r.operatorName},
-            {u"merchant"_s, r.merchant},
-            {u"total"_s, r.total},
-            {u"total_fen"_s, r.totalFen},
-            {u"line_count"_s, r.lineCount},
-            {u"printed_text"_s, r.printedText},
-            {u"job_title"_s, r.jobTitle},
-            {u"state"_s, r.state},
-            {u"job_id"_s, r.jobId}};
+    json.field("number"_L1, r.number);
+    json.field("day"_L1, r.day);
+    json.field("time"_L1, r.time);
+    json.field("queue"_L1, r.queue);
+    json.field("operator"_L1, r.operatorName);
+    json.field("merchant"_L1, r.merchant);
+    json.field("total"_L1, r.total);
+    json.field("total_fen"_L1, r.totalFen);
+    json.field("line_count"_L1, r.lineCount);
+    json.field("printed_text"_L1, r.printedText);
+    json.field("job_title"_L1, r.jobTitle);
+    json.field("state"_L1, r.state);
+    json.field("job_id"_L1, r.jobId);
 }
 
-QJsonObject jsonOf(const SyncGoodsLine &g)
+void write(JsonRows &json, const SyncGoodsLine &g)
 {
-    return {{u"receipt"_s, g.receipt},      {u"position"_s, g.position}, {u"product"_s, g.product},
-            {u"unit_price"_s, g.unitPrice}, {u"quantity"_s, g.quantity}, {u"amount"_s, g.amount}};
+    json.field("receipt"_L1, g.receipt);
+    json.field("position"_L1, g.position);
+    json.field("product"_L1, g.product);
+    json.field("unit_price"_L1, g.unitPrice);
+    json.field("quantity"_L1, g.quantity);
+    json.field("amount"_L1, g.amount);
 }
 
-QJsonObject jsonOf(const SyncReprint &p)
+void write(JsonRows &json, const SyncReprint &p)
 {
-    return {{u"id"_s, p.id},       {u"receipt"_s, p.receipt}, {u"day"_s, p.day},
-            {u"time"_s, p.time},   {u"queue"_s, p.queue},     {u"job_title"_s, p.jobTitle},
-            {u"state"_s, p.state}, {u"job_id"_s, p.jobId}};
+    json.field("id"_L1, p.id);
+    json.field("receipt"_L1, p.receipt);
+    json.field("day"_L1, p.day);
+    json.field("time"_L1, p.time);
+    json.field("queue"_L1, p.queue);
+    json.field("job_title"_L1, p.jobTitle);
+    json.field("state"_L1, p.state);
+    json.field("job_id"_L1, p.jobId);
 }
 
-QJsonObject jsonOf(const SyncMoney &m)
+void write(JsonRows &json, const SyncMoney &m)
 {
-    return {{u"id"_s, m.id},
-            {u"kind"_s, m.kind},
-            {u"receipt"_s, m.receipt},
-            {u"day"_s, m.day},
-            {u"time"_s, m.time},
-            {u"operator"_s, m.operatorName},
-            {u"method"_s, m.method},
-            {u"amount_fen"_s, m.amountFen},
-            {u"tendered_fen"_s, m.tenderedFen},
-            {u"change_fen"_s, m.changeFen},
-            {u"copies"_s, m.copies},
-            {u"float_fen"_s, m.floatFen},
-            {u"counted_fen"_s, m.countedFen},
-            {u"reason"_s, m.reason},
-            {u"queue"_s, m.queue},
-            {u"printed_text"_s, m.printedText},
-            {u"job_title"_s, m.jobTitle},
-            {u"state"_s, m.state},
-            {u"job_id"_s, m.jobId}};
+    json.field("id"_L1, m.id);
+    json.field("kind"_L1, m.kind);
+    json.field("receipt"_L1, m.receipt);
+    json.field("day"_L1, m.day);
+    json.field("time"_L1, m.time);
+    json.field("operator"_L1, m.operatorName);
+    json.field("method"_L1, m.method);
+    json.field("amount_fen"_L1, m.amountFen);
+    json.field("tendered_fen"_L1, m.tenderedFen);
+    json.field("change_fen"_L1, m.changeFen);
+    json.field("copies"_L1, m.copies);
+    json.field("float_fen"_L1, m.floatFen);
+    json.field("counted_fen"_L1, m.countedFen);
+    json.field("reason"_L1, m.reason);
+    json.field("queue"_L1, m.queue);
+    json.field("printed_text"_L1, m.printedText);
+    json.field("job_title"_L1, m.jobTitle);
+    json.field("state"_L1, m.state);
+    json.field("job_id"_L1, m.jobId);
 }
 
-QJsonObject jsonOf(const SyncRefundLine &l)
+void write(JsonRows &json, const SyncRefundLine &l)
 {
-    return {{u"refund"_s, l.refund},
-            {u"position"_s, l.position},
-            {u"line"_s, l.line},
-            {u"quantity"_s, l.quantity},
-            {u"amount_fen"_s, l.amountFen}};
+    json.field("refund"_L1, l.refund);
+    json.field("position"_L1, l.position);
+    json.field("line"_L1, l.line);
+    json.field("quantity"_L1, l.quantity);
+    json.field("amount_fen"_L1, l.amountFen);
 }
 
 template<typename Row>
-QString jsonOf(const QList<Row> &rows)
+QString jsonOf(const QList<Row> &rows, qsizetype bytesPerRow)
 {
-    QJsonArray array;
-    for (const Row &row : rows)
-        array.append(jsonOf(row));
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    JsonRows json(rows.size() * bytesPerRow);
+    for (const Row &row : rows) {
+        json.beginRow();
+        write(json, row);
+        json.endRow();
+    }
+    return std::move(json).finish();
 }
 
 // A batch's rows in one call of the owner's function, each table's rows as one JSON array: a
@@ -340,8 +430,9 @@ QString jsonOf(const QList<Row> &rows)
 void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
 {
     Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json, ?::json, ?::json)"_s,
-           {till, jsonOf(events.receipts), jsonOf(events.goodsLines), jsonOf(events.reprints),
-            jsonOf(events.money), jsonOf(events.refundLines), jsonOf(events.events)});
+           {till, jsonOf(events.receipts, 1024), jsonOf(events.goodsLines, 160),
+            jsonOf(events.reprints, 256), jsonOf(events.money, 1024),
+            jsonOf(events.refundLines, 128), jsonOf(events.events, 256)});
 }
 
 void rollback(const QSqlDatabase &db)

@@ -163,6 +163,42 @@ private slots:
         QCOMPARE(shop->verify().value(), QStringList());
     }
 
+    // Whatever characters a till's texts hold arrive as they are: the batch goes as JSON, and
+    // the server's chain check refuses a record that differs from the journal's by a byte.
+    void sendsEveryCharacterAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("quote and backslash") << u"\"王\\五\" \\u0041"_s;
+        QTest::addRow("line breaks and tab") << u"a\r\nb\tc\n"_s;
+        QTest::addRow("control characters") << QString(QChar(0x01)) + u"x"_s + QChar(0x1f)
+                                                   + QChar(0x7f) + QChar(0x08) + QChar(0x0c);
+        QTest::addRow("beyond the basic plane") << u"😀𠀀张三"_s;
+        QTest::addRow("markup and slash") << u"</script>{\"a\":[1]}"_s;
+    }
+    void sendsEveryCharacterAsTyped()
+    {
+        QFETCH(QString, text);
+        Till till(5);
+        ReceiptRecord receipt = ShopReceipt(at(9, 0), text, 2);
+        receipt.merchantName = text;
+        receipt.lines[1].cells[GoodsLine::Name] = text;
+        receipt.printedText += text;
+        Record(*till.journal, receipt);
+
+        auto shop = openShop(till);
+        QCOMPARE(shop->push(*till.journal, 100).sent, 1);
+        QSqlQuery stored(m_server->database());
+        QVERIFY(stored.exec(u"SELECT \"operator\", merchant, printed_text, product "
+                            u"FROM receipts JOIN goods_lines ON goods_lines.receipt = number "
+                            u"WHERE position = 1"_s));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), text);
+        QCOMPARE(stored.value(1).toString(), text);
+        QCOMPARE(stored.value(2).toString(), till.journal->receipt(1)->record.printedText);
+        QCOMPARE(stored.value(3).toString(), text);
+        QCOMPARE(shop->verify().value(), QStringList());
+    }
+
     // A till whose clock went back: the server keeps the till's order, its numbers, not the
     // times.
     void keepsTheTillsOrderWhenItsClockGoesBack()
