@@ -12,6 +12,8 @@
 #include <tuple>
 #include <utility>
 
+#include <dlfcn.h>
+
 using namespace Qt::StringLiterals;
 
 namespace ShopErrors {
@@ -425,14 +427,125 @@ QString jsonOf(const QList<Row> &rows, qsizetype bytesPerRow)
     return std::move(json).finish();
 }
 
+// libpq's own calls for sending a statement's values, from the copy Qt's driver loaded (as
+// ServerLine finds PQsocket): the program links no libpq of its own.
+struct LibPq
+{
+    using ExecParams
+        = void *(*)(void *conn, const char *command, int nParams, const unsigned *paramTypes,
+                    const char *const *paramValues, const int *paramLengths,
+                    const int *paramFormats, int resultFormat);
+    using ResultStatus = int (*)(const void *result);
+    using ErrorField = char *(*)(const void *result, int fieldcode);
+    using ErrorMessage = char *(*)(const void *);
+    using Clear = void (*)(void *result);
+
+    ExecParams execParams = nullptr;
+    ResultStatus resultStatus = nullptr;
+    ErrorField resultErrorField = nullptr;
+    ErrorMessage resultErrorMessage = nullptr;
+    ErrorMessage errorMessage = nullptr;
+    Clear clear = nullptr;
+
+    static const LibPq &instance()
+    {
+        static const LibPq pq = [] {
+            LibPq pq;
+            void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+            if (!libpq)
+                return pq;
+            pq.execParams = reinterpret_cast<ExecParams>(dlsym(libpq, "PQexecParams"));
+            pq.resultStatus = reinterpret_cast<ResultStatus>(dlsym(libpq, "PQresultStatus"));
+            pq.resultErrorField = reinterpret_cast<ErrorField>(dlsym(libpq, "PQresultErrorField"));
+            pq.resultErrorMessage
+                = reinterpret_cast<ErrorMessage>(dlsym(libpq, "PQresultErrorMessage"));
+            pq.errorMessage = reinterpret_cast<ErrorMessage>(dlsym(libpq, "PQerrorMessage"));
+            pq.clear = reinterpret_cast<Clear>(dlsym(libpq, "PQclear"));
+            return pq;
+        }();
+        return pq;
+    }
+    bool loaded() const
+    {
+        return execParams && resultStatus && resultErrorField && resultErrorMessage && errorMessage
+               && clear;
+    }
+};
+
+// The driver's PGconn, or null.
+void *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.driver() || db.driverName() != "QPSQL"_L1)
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// Runs `sql` with `values` as the statement's parameters, apart from its text: Qt's driver
+// would write each value into the statement as a quoted literal, megabytes of them for a
+// batch, which the server then reads again character by character. False when libpq's calls
+// cannot be found (another driver), having done nothing.
+bool execWithValues(const QSqlDatabase &db, const char *sql, const QList<QByteArray> &values)
+{
+    const LibPq &pq = LibPq::instance();
+    void *conn = connectionOf(db);
+    if (!conn || !pq.loaded())
+        return false;
+    QList<const char *> data;
+    QList<int> lengths;
+    for (const QByteArray &value : values) {
+        data.append(value.constData());
+        lengths.append(int(value.size()));
+    }
+    void *result = pq.execParams(conn, sql, int(values.size()), nullptr, data.constData(),
+                                 lengths.constData(), nullptr, 0);
+    constexpr int TuplesOk = 2; // PGRES_TUPLES_OK
+    if (result && pq.resultStatus(result) == TuplesOk) {
+        pq.clear(result);
+        return true;
+    }
+    // As Qt's driver reports it: the server's message and its SQLSTATE.
+    const QString message
+        = QString::fromUtf8(result ? pq.resultErrorMessage(result) : pq.errorMessage(conn));
+    const char *state = result ? pq.resultErrorField(result, 'C') : nullptr;
+    if (result)
+        pq.clear(result);
+    throw SqlFailure{QSqlError(QString(), message.trimmed(), QSqlError::StatementError,
+                               state ? QString::fromLatin1(state) : QString())};
+}
+
+// A batch's rows as the server's function takes them.
+ShopDatabase::EncodedBatch encode(const JournalEvents &events, qint64 after, int limit)
+{
+    ShopDatabase::EncodedBatch batch;
+    batch.after = after;
+    batch.limit = limit;
+    batch.sent = events.events.size();
+    batch.last = events.events.isEmpty() ? after : events.events.constLast().seq;
+    if (events.events.isEmpty())
+        return batch;
+    batch.tables
+        = {jsonOf(events.receipts, 1024).toUtf8(),   jsonOf(events.goodsLines, 160).toUtf8(),
+           jsonOf(events.reprints, 256).toUtf8(),    jsonOf(events.money, 1024).toUtf8(),
+           jsonOf(events.refundLines, 128).toUtf8(), jsonOf(events.events, 256).toUtf8()};
+    return batch;
+}
+
 // A batch's rows in one call of the owner's function, each table's rows as one JSON array: a
 // round trip per row would make a day's backlog take minutes over a shop's network.
-void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
+void insertBatch(const QSqlDatabase &db, int till, const ShopDatabase::EncodedBatch &batch)
 {
+    if (execWithValues(db,
+                       "SELECT xp_push($1::integer, $2::json, $3::json, $4::json, $5::json, "
+                       "$6::json, $7::json)",
+                       QList<QByteArray>{QByteArray::number(till)} + batch.tables))
+        return;
+    // libpq not found: the values as Qt's driver sends them.
+    const auto table = [&](int i) { return QString::fromUtf8(batch.tables.at(i)); };
     Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json, ?::json, ?::json)"_s,
-           {till, jsonOf(events.receipts, 1024), jsonOf(events.goodsLines, 160),
-            jsonOf(events.reprints, 256), jsonOf(events.money, 1024),
-            jsonOf(events.refundLines, 128), jsonOf(events.events, 256)});
+           {till, table(0), table(1), table(2), table(3), table(4), table(5)});
 }
 
 void rollback(const QSqlDatabase &db)
@@ -633,6 +746,20 @@ void ShopDatabase::registerTill(const QString &journalId)
     throw ShopRefused(ShopErrors::TillNotYours(m_till));
 }
 
+ShopDatabase::EncodedBatch ShopDatabase::nextBatch(qint64 after, int limit)
+{
+    if (!m_next.valid())
+        return {};
+    try {
+        EncodedBatch next = m_next.get();
+        if (next.after == after && next.limit == limit)
+            return next;
+    } catch (const XpError &) {
+        // Read again on this thread, where a failure is reported.
+    }
+    return {};
+}
+
 ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
                                         const std::function<void()> &beforeCommit)
 {
@@ -657,11 +784,19 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         // or rewritten would otherwise be mixed into the old one's records.
         if (pushed.head > 0 && journal.eventHash(pushed.head) != headHash)
             throw ShopRefused(ShopErrors::ChainBroken(m_till));
-        const JournalEvents events = journal.eventsAfter(pushed.head, limit);
-        if (!events.events.isEmpty()) {
-            insertBatch(db, m_till, events);
-            pushed.sent = events.events.size();
-            pushed.head = events.events.constLast().seq;
+        EncodedBatch batch = nextBatch(pushed.head, limit);
+        if (batch.after != pushed.head)
+            batch = encode(journal.eventsAfter(pushed.head, limit), pushed.head, limit);
+        if (batch.sent > 0) {
+            // A full batch: more wait. The next is read while the server checks this one.
+            if (batch.sent == limit)
+                m_next = std::async(
+                    std::launch::async, [path = journal.path(), after = batch.last, limit] {
+                        return encode(Journal(path).eventsAfter(after, limit), after, limit);
+                    });
+            insertBatch(db, m_till, batch);
+            pushed.sent = batch.sent;
+            pushed.head = batch.last;
         }
         if (beforeCommit)
             beforeCommit();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -104,10 +105,27 @@ public:
     // holds as sent. Each a user's text; empty when they agree, or the server has none of it.
     QStringList compareHead(const Journal &journal) const;
 
+    // A batch's events as the server takes them: the JSON of each table's rows.
+    struct EncodedBatch
+    {
+        qint64 after = -1; // the event the batch follows
+        int limit = 0;
+        qint64 sent = 0;
+        qint64 last = 0; // its last event
+        QList<QByteArray> tables;
+    };
+
 private:
+    // The batch read ahead, when it follows `after` and has `limit` events at most; else none
+    // (`after` -1).
+    EncodedBatch nextBatch(qint64 after, int limit);
+
     QString m_connectionName;
     int m_till;
     std::shared_ptr<ServerLine> m_line;
+    // While the server checks a full batch, the next one is read from the journal and encoded
+    // on a thread of its own, with a journal connection of its own.
+    std::future<EncodedBatch> m_next;
 };
 
 // compareHead on a connection of its own, cut through `line`; empty when the server cannot be

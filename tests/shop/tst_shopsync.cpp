@@ -199,6 +199,29 @@ private slots:
         QCOMPARE(shop->verify().value(), QStringList());
     }
 
+    // A full batch has the next read ahead while the server checks it; when the server's head
+    // is elsewhere by then (another copy of the program on this journal sent meanwhile), what
+    // was read ahead is not sent: every event arrives once, in order.
+    void aBatchReadAheadFollowsTheServersHead()
+    {
+        Till till(6);
+        for (int i = 0; i < 9; ++i)
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s, 1 + i % 3));
+        auto first = openShop(till);
+        auto second = openShop(till);
+        QCOMPARE(first->push(*till.journal, 2).head, 2); // reads 3 and 4 ahead
+        QCOMPARE(second->push(*till.journal, 3).head, 5);
+        const ShopDatabase::Pushed next = first->push(*till.journal, 2);
+        QCOMPARE(next.sent, 2);
+        QCOMPARE(next.head, 7);
+        QCOMPARE(first->push(*till.journal, 2).head, 9); // as read ahead
+        QCOMPARE(first->push(*till.journal, 2).sent, 0);
+        QCOMPARE(m_server->rows(u"SELECT count(*), min(seq), max(seq) FROM chain"_s),
+                 QStringList{u"9|1|9"_s});
+        QCOMPARE(serverReceipts(6), localReceipts(*till.journal, 9));
+        QCOMPARE(first->verify().value(), QStringList());
+    }
+
     // A till whose clock went back: the server keeps the till's order, its numbers, not the
     // times.
     void keepsTheTillsOrderWhenItsClockGoesBack()
