@@ -302,7 +302,10 @@ void MainWindow::enterInProduct()
     if (!m_catalogue.contains(name) && takeScannedCode(productBox()->lineEdit()))
         return;
     const std::optional<double> price = m_catalogue.price(name);
-    const bool priced = price && unitPriceEdit()->text() == Conversions::FormatMoney(*price);
+    // The box holds the catalogue's price, as filled in or as typed before ("28" for 28.00).
+    double typed = 0;
+    const bool priced = price && Conversions::TryStrToFloat(unitPriceEdit()->text(), &typed)
+                        && Conversions::FormatMoney(typed) == Conversions::FormatMoney(*price);
     focusBox(priced ? quantityEdit() : unitPriceEdit());
 }
 

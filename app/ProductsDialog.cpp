@@ -51,6 +51,10 @@ ProductsDialog::ProductsDialog(const Products &products, const Barcodes &barcode
         headings.append(tr(heading));
     m_table->setHorizontalHeaderLabels(headings);
     m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    // Room for a whole EAN-13 code, the usual one on goods, without an ellipsis.
+    m_table->horizontalHeader()->resizeSection(
+        CodeColumn,
+        m_table->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000  ")) + 8);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (const Product &product : products) {

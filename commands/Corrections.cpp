@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -119,6 +121,11 @@ VoidDialog::VoidDialog(qint64 number, const QString &total, QWidget *parent)
     setWindowTitle(tr(VoidTitle).arg(number));
     auto *question = new QLabel(tr(VoidQuestion).arg(number).arg(total), this);
     question->setWordWrap(true);
+    // Wide enough for the question on a line or two; a wrapped label alone would take the
+    // narrow width of the reason box and break it after every few characters.
+    const QFontMetrics metrics = question->fontMetrics();
+    question->setMinimumWidth(std::min(
+        metrics.horizontalAdvance(question->text()) / 2 + metrics.height(), 30 * metrics.height()));
     m_reason = new QComboBox(this);
     m_reason->setObjectName(u"voidReason"_s);
     m_reason->setEditable(true);

@@ -69,57 +69,7 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
     } catch (const XpError &) {
         m_sample.total = u"0"_s;
     }
-
-    m_logo = fileField(tr(LogoLabel));
-    m_qrText = new QLineEdit(this);
-    m_qrText->setPlaceholderText(tr(QrTextHint));
-    m_qrImage = fileField(tr(QrImageLabel));
-    m_qrImage->setPlaceholderText(tr(QrImageHint));
-    m_qrCaption = new QLineEdit(this);
-    m_qrCaption->setPlaceholderText(tr(CaptionHint));
-    m_number = new QCheckBox(tr(NumberBox), this);
-    m_phone = new QLineEdit(sample.phone, this);
-    m_phone->setObjectName(u"phoneField"_s);
-    m_closing = new QLineEdit(sample.closing, this);
-    m_closing->setObjectName(u"closingField"_s);
-    m_bankCapitals = new QCheckBox(tr(BankCapitalsBox), this);
-    m_bankCapitals->setObjectName(u"bankCapitalsBox"_s);
-    m_bankCapitals->setChecked(current.bankCapitals);
-
-    m_logo->setText(current.logo);
-    m_qrText->setText(current.qrText);
-    m_qrImage->setText(current.qrImage);
-    m_qrCaption->setText(current.qrCaption);
-    m_number->setChecked(current.number);
-
-    const auto row = [this](QLineEdit *field) {
-        auto *box = new QHBoxLayout;
-        box->addWidget(field, 1);
-        auto *browse = new QPushButton(tr(BrowseButton), this);
-        connect(browse, &QPushButton::clicked, this, [this, field] {
-            const QString start
-                = field->text().isEmpty() ? QString() : QFileInfo(field->text()).absolutePath();
-            const QString chosen
-                = QFileDialog::getOpenFileName(this, QString(), start, tr(PictureFiles));
-            if (!chosen.isEmpty())
-                field->setText(chosen);
-        });
-        box->addWidget(browse);
-        QWidget::setTabOrder(field, browse); // the field's button next, not after the form
-        return box;
-    };
-    // Room for a path or a web address.
-    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption})
-        field->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-    auto *form = new QFormLayout;
-    form->addRow(tr(LogoLabel), row(m_logo));
-    form->addRow(tr(QrTextLabel), m_qrText);
-    form->addRow(tr(QrImageLabel), row(m_qrImage));
-    form->addRow(tr(CaptionLabel), m_qrCaption);
-    form->addRow(m_number);
-    form->addRow(tr(PhoneLabel), m_phone);
-    form->addRow(tr(ClosingLabel), m_closing);
-    form->addRow(m_bankCapitals);
+    makeFields(current);
 
     m_problem = new QLabel(this);
     m_problem->setWordWrap(true);
@@ -133,24 +83,90 @@ ReceiptContentDialog::ReceiptContentDialog(const ReceiptContent &current,
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *fields = new QVBoxLayout;
-    fields->addLayout(form);
+    fields->addLayout(makeForm());
     fields->addStretch();
     fields->addWidget(buttons);
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
     layout->addLayout(m_previewBox);
 
+    followChanges();
+    updatePreview();
+    resize(sizeHint().width(), 640);
+}
+
+void ReceiptContentDialog::makeFields(const ReceiptContent &current)
+{
+    m_logo = fileField(tr(LogoLabel));
+    m_qrText = new QLineEdit(this);
+    m_qrText->setPlaceholderText(tr(QrTextHint));
+    m_qrImage = fileField(tr(QrImageLabel));
+    m_qrImage->setPlaceholderText(tr(QrImageHint));
+    m_qrCaption = new QLineEdit(this);
+    m_qrCaption->setPlaceholderText(tr(CaptionHint));
+    m_number = new QCheckBox(tr(NumberBox), this);
+    m_phone = new QLineEdit(m_sample.phone, this);
+    m_phone->setObjectName(u"phoneField"_s);
+    m_closing = new QLineEdit(m_sample.closing, this);
+    m_closing->setObjectName(u"closingField"_s);
+    m_bankCapitals = new QCheckBox(tr(BankCapitalsBox), this);
+    m_bankCapitals->setObjectName(u"bankCapitalsBox"_s);
+    m_bankCapitals->setChecked(current.bankCapitals);
+
+    m_logo->setText(current.logo);
+    m_qrText->setText(current.qrText);
+    m_qrImage->setText(current.qrImage);
+    m_qrCaption->setText(current.qrCaption);
+    m_number->setChecked(current.number);
+    // Room for a path or a web address.
+    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption})
+        field->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+}
+
+// A picture's field with its 浏览 button, which picks a file from where the field points.
+QHBoxLayout *ReceiptContentDialog::withBrowseButton(QLineEdit *field)
+{
+    auto *box = new QHBoxLayout;
+    box->addWidget(field, 1);
+    auto *browse = new QPushButton(tr(BrowseButton), this);
+    connect(browse, &QPushButton::clicked, this, [this, field] {
+        const QString start
+            = field->text().isEmpty() ? QString() : QFileInfo(field->text()).absolutePath();
+        const QString chosen
+            = QFileDialog::getOpenFileName(this, QString(), start, tr(PictureFiles));
+        if (!chosen.isEmpty())
+            field->setText(chosen);
+    });
+    box->addWidget(browse);
+    QWidget::setTabOrder(field, browse); // the field's button next, not after the form
+    return box;
+}
+
+QFormLayout *ReceiptContentDialog::makeForm()
+{
+    auto *form = new QFormLayout;
+    form->addRow(tr(LogoLabel), withBrowseButton(m_logo));
+    form->addRow(tr(QrTextLabel), m_qrText);
+    form->addRow(tr(QrImageLabel), withBrowseButton(m_qrImage));
+    form->addRow(tr(CaptionLabel), m_qrCaption);
+    form->addRow(m_number);
+    form->addRow(tr(PhoneLabel), m_phone);
+    form->addRow(tr(ClosingLabel), m_closing);
+    form->addRow(m_bankCapitals);
+    return form;
+}
+
+// Typing redraws the preview after a pause; a box ticked redraws it at once.
+void ReceiptContentDialog::followChanges()
+{
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     m_previewTimer->setInterval(PreviewDelayMs);
     connect(m_previewTimer, &QTimer::timeout, this, &ReceiptContentDialog::updatePreview);
-    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption, m_phone, m_closing}) {
+    for (QLineEdit *field : {m_logo, m_qrText, m_qrImage, m_qrCaption, m_phone, m_closing})
         connect(field, &QLineEdit::textChanged, m_previewTimer, qOverload<>(&QTimer::start));
-    }
     for (QCheckBox *box : {m_number, m_bankCapitals})
         connect(box, &QCheckBox::toggled, this, &ReceiptContentDialog::updatePreview);
-    updatePreview();
-    resize(sizeHint().width(), 640);
 }
 
 ReceiptContentDialog::~ReceiptContentDialog() = default;

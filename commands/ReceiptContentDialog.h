@@ -19,6 +19,8 @@
 #include <functional>
 
 class QCheckBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -59,6 +61,10 @@ public slots:
 
 private:
     QLineEdit *fileField(const QString &title);
+    void makeFields(const ReceiptContent &current);
+    QHBoxLayout *withBrowseButton(QLineEdit *field);
+    QFormLayout *makeForm();
+    void followChanges();
 
     ReceiptInput m_sample;
     FontRecord m_font;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -79,7 +80,11 @@ PaymentDialog::PaymentDialog(qint64 totalFen, QWidget *parent)
     connect(m_tendered, &QLineEdit::textChanged, this, &PaymentDialog::showChange);
     connect(m_methods, &QListWidget::currentRowChanged, this, &PaymentDialog::showChange);
     showChange();
-    m_methods->setFocus(Qt::OtherFocusReason);
+    // Cash, the usual way, is chosen: the box opens on the amount, so that digits typed at
+    // once are the money handed over, never a way of paying (200 is not 微信). The number keys
+    // choose a way on the list (Shift+Tab), Up and Down from the amount.
+    m_tendered->installEventFilter(this);
+    m_tendered->setFocus(Qt::OtherFocusReason);
 }
 
 std::optional<PaymentLines> PaymentDialog::Ask(qint64 totalFen, QWidget *parent)
@@ -148,6 +153,18 @@ bool PaymentDialog::eventFilter(QObject *watched, QEvent *event)
                 chooseMethod(m_methods->currentRow());
             else
                 accept();
+            return true;
+        }
+    }
+    if (watched == m_tendered && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            const int step = key->key() == Qt::Key_Up ? -1 : 1;
+            const int row
+                = std::clamp(m_methods->currentRow() + step, 0, int(std::size(Offered)) - 1);
+            m_methods->setCurrentRow(row);
+            if (method() != PaymentMethod::Cash)
+                m_methods->setFocus(Qt::OtherFocusReason);
             return true;
         }
     }

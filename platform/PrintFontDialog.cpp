@@ -74,6 +74,18 @@ PrintFontDialog::PrintFontDialog(const QFont &font, const QColor &colour, QWidge
     m_underline->setChecked(font.underline());
     showColour(colour);
 
+    layOut();
+
+    for (QComboBox *box : {m_family, m_style, m_size})
+        connect(box, &QComboBox::currentTextChanged, this, &PrintFontDialog::showSample);
+    for (QCheckBox *box : {m_strikeOut, m_underline})
+        connect(box, &QCheckBox::toggled, this, &PrintFontDialog::showSample);
+    showSample();
+    m_family->setFocus(Qt::OtherFocusReason);
+}
+
+void PrintFontDialog::layOut()
+{
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
     buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
@@ -99,13 +111,6 @@ PrintFontDialog::PrintFontDialog(const QFont &font, const QColor &colour, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
-
-    for (QComboBox *box : {m_family, m_style, m_size})
-        connect(box, &QComboBox::currentTextChanged, this, &PrintFontDialog::showSample);
-    for (QCheckBox *box : {m_strikeOut, m_underline})
-        connect(box, &QCheckBox::toggled, this, &PrintFontDialog::showSample);
-    showSample();
-    m_family->setFocus(Qt::OtherFocusReason);
 }
 
 // The installed families, and first the font's own face when it is not among them: the list

@@ -30,6 +30,7 @@ public:
     std::optional<QColor> pickedColour() const { return m_picked; }
 
 private:
+    void layOut();
     void fillFamilies();
     void fillSizes();
     void chooseColour();

@@ -1,5 +1,7 @@
 #include "WorkWithProgress.h"
 
+#include "platform/Desktop.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -55,6 +57,8 @@ void RunOnWorker(QWidget *parent, const ProgressDialogTexts &texts, WorkProgress
 {
     QProgressDialog dialog(texts.label, texts.cancel, 0, 0, parent);
     dialog.setObjectName(texts.objectName);
+    // Titled as the program's other boxes (else the bare application name, "xiaopiao").
+    dialog.setWindowTitle(ApplicationTitle());
     dialog.setWindowModality(Qt::WindowModal);
     // QProgressDialog shows itself after this long, whatever else says.
     dialog.setMinimumDuration(texts.showAfterMs);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace std::chrono;
@@ -121,6 +122,32 @@ JobWatch::Step JobWatch::observe(const JobFacts &job, const QueueState &queue, m
         m_reached = true;
     m_impressions = job.impressions;
 
+    if (std::optional<Step> ended = endedJob(job, queue))
+        return *ended;
+    // A stopped queue (disabled, or halted by its backend) holds the job until someone starts
+    // it again.
+    if (job.state == JobState::Stopped || queue.stopped)
+        return stoppedQueue(job, queue);
+    if (!m_reached)
+        return elapsed < std::min(m_limits.undelivered, m_limits.giveUp)
+                   ? Step{}
+                   : nothingReached(ours, queue, elapsed);
+
+    // Some of it is on its way: never cancelled, waited for up to the limit.
+    if (elapsed >= m_limits.giveUp)
+        return finish(JobOutcome::Unconfirmed,
+                      translated(NotKnown).arg(
+                          m_queue, translated(StillSentAfter).arg(secondsText(elapsed))));
+    Step step;
+    if (elapsed >= m_limits.longSend && !m_progressShown) {
+        m_progressShown = true;
+        step.progress = translated(StillSending).arg(m_queue);
+    }
+    return step;
+}
+
+std::optional<JobWatch::Step> JobWatch::endedJob(const JobFacts &job, const QueueState &queue) const
+{
     switch (job.state) {
     case JobState::Completed:
         return finish(JobOutcome::Printed, QString());
@@ -144,51 +171,39 @@ JobWatch::Step JobWatch::observe(const JobFacts &job, const QueueState &queue, m
     case JobState::Stopped:
         break;
     }
+    return std::nullopt;
+}
 
-    // A stopped queue (disabled, or halted by its backend) holds the job until someone starts
-    // it again: a job it holds whole is cancelled now rather than come out later; one it was
-    // sending stays, and may print when the queue starts.
-    if (job.state == JobState::Stopped || queue.stopped) {
-        if (m_reached)
-            return finish(JobOutcome::Unconfirmed,
-                          translated(NotKnown).arg(m_queue, translated(StoppedWhileSent)));
-        QString says = cupsSays(queue);
-        if (says.isEmpty())
-            says = job.reasons.join(u", "_s);
-        m_cancelReason = CupsQueue::NotReadyText(m_queue, says);
-        Step step;
-        step.action = Action::Cancel;
-        return step;
-    }
-
-    if (!m_reached) {
-        if (elapsed < std::min(m_limits.undelivered, m_limits.giveUp))
-            return {};
-        // Nothing of it reached the printer: it is cancelled, so that it cannot come out later
-        // after the cashier printed the receipt again.
-        QString says;
-        if (!ours && queue.processing)
-            says = translated(BusyWithOtherJob);
-        else
-            says = cupsSays(queue);
-        if (says.isEmpty())
-            says = translated(NothingReached).arg(secondsText(elapsed));
-        m_cancelReason = translated(CannotReach).arg(m_queue, says);
-        Step step;
-        step.action = Action::Cancel;
-        return step;
-    }
-
-    // Some of it is on its way: never cancelled, waited for up to the limit.
-    if (elapsed >= m_limits.giveUp)
+// A job the stopped queue holds whole is cancelled now rather than come out later; one it was
+// sending stays, and may print when the queue starts.
+JobWatch::Step JobWatch::stoppedQueue(const JobFacts &job, const QueueState &queue)
+{
+    if (m_reached)
         return finish(JobOutcome::Unconfirmed,
-                      translated(NotKnown).arg(
-                          m_queue, translated(StillSentAfter).arg(secondsText(elapsed))));
+                      translated(NotKnown).arg(m_queue, translated(StoppedWhileSent)));
+    QString says = cupsSays(queue);
+    if (says.isEmpty())
+        says = job.reasons.join(u", "_s);
+    m_cancelReason = CupsQueue::NotReadyText(m_queue, says);
     Step step;
-    if (elapsed >= m_limits.longSend && !m_progressShown) {
-        m_progressShown = true;
-        step.progress = translated(StillSending).arg(m_queue);
-    }
+    step.action = Action::Cancel;
+    return step;
+}
+
+// Nothing of it reached the printer in time: it is cancelled, so that it cannot come out later
+// after the cashier printed the receipt again.
+JobWatch::Step JobWatch::nothingReached(bool ours, const QueueState &queue, milliseconds elapsed)
+{
+    QString says;
+    if (!ours && queue.processing)
+        says = translated(BusyWithOtherJob);
+    else
+        says = cupsSays(queue);
+    if (says.isEmpty())
+        says = translated(NothingReached).arg(secondsText(elapsed));
+    m_cancelReason = translated(CannotReach).arg(m_queue, says);
+    Step step;
+    step.action = Action::Cancel;
     return step;
 }
 

@@ -42,6 +42,9 @@ public:
 
 private:
     Step finish(JobOutcome::Result result, const QString &reason) const;
+    std::optional<Step> endedJob(const JobFacts &job, const QueueState &queue) const;
+    Step stoppedQueue(const JobFacts &job, const QueueState &queue);
+    Step nothingReached(bool ours, const QueueState &queue, std::chrono::milliseconds elapsed);
 
     QString m_queue;
     FollowLimits m_limits;

@@ -49,7 +49,7 @@ public:
         if (!m_thread.joinable())
             m_thread = std::thread([this] { watch(); });
         const quint64 id = ++m_next;
-        m_armed.emplace(id, Armed{Clock::now() + limit, std::move(line)});
+        m_armed.emplace(id, Armed{Clock::now() + limit, limit, std::move(line)});
         m_wake.notify_one();
         return id;
     }
@@ -76,6 +76,7 @@ private:
     struct Armed
     {
         Clock::time_point deadline;
+        std::chrono::milliseconds limit;
         std::shared_ptr<ServerLine> line;
     };
 
@@ -86,7 +87,7 @@ private:
             auto nearest = Clock::time_point::max();
             for (auto it = m_armed.begin(); it != m_armed.end();) {
                 if (it->second.deadline <= Clock::now()) {
-                    it->second.line->cutForTime();
+                    it->second.line->cutForTime(it->second.limit);
                     it = m_armed.erase(it);
                 } else {
                     nearest = std::min(nearest, it->second.deadline);
@@ -134,10 +135,11 @@ void ServerLine::cut()
         ::shutdown(m_socket, SHUT_RDWR);
 }
 
-void ServerLine::cutForTime()
+void ServerLine::cutForTime(std::chrono::milliseconds limit)
 {
     std::lock_guard lock(m_mutex);
     m_timedOut = true;
+    m_timeLimit = limit;
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
 }
@@ -152,6 +154,12 @@ bool ServerLine::timedOut() const
 {
     std::lock_guard lock(m_mutex);
     return m_timedOut;
+}
+
+std::chrono::milliseconds ServerLine::timeLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_timeLimit;
 }
 
 AnswerDeadline::AnswerDeadline(std::shared_ptr<ServerLine> line, std::chrono::milliseconds limit)

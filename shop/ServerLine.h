@@ -27,14 +27,17 @@ public:
     bool isCut() const;
     // Whether the last cut was an answer's deadline passing (AnswerDeadline).
     bool timedOut() const;
-    // An answer's deadline passed: this wait ends; the line may be opened again.
-    void cutForTime();
+    // How long the answer given up on was waited for.
+    std::chrono::milliseconds timeLimit() const;
+    // An answer's deadline of `limit` passed: this wait ends; the line may be opened again.
+    void cutForTime(std::chrono::milliseconds limit);
 
 private:
     mutable std::mutex m_mutex;
     int m_socket = -1;
     bool m_cut = false;      // for good: quitting or Cancel
     bool m_timedOut = false; // one answer given up; the line may be opened again
+    std::chrono::milliseconds m_timeLimit{0};
 };
 
 // While it lives, the server must answer on `line` within `limit`, or the line is cut.

@@ -651,8 +651,10 @@ std::unique_ptr<AnswerDeadline> ShopDatabase::awaitAnswer(int seconds) const
 
 XpError ShopDatabase::failure(const SqlFailure &failure) const
 {
+    // The limit of the wait given up on: the owner's set-up waits longer than a till.
     if (m_line->timedOut())
-        return XpError(ShopErrors::NoAnswer(AnswerSeconds));
+        return XpError(ShopErrors::NoAnswer(
+            int(std::chrono::duration_cast<std::chrono::seconds>(m_line->timeLimit()).count())));
     return XpError(ShopErrors::Unreachable(failure.error.text()));
 }
 

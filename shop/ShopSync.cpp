@@ -85,10 +85,7 @@ public:
             m_database.reset();
             state.lastError = error.message();
             state.refused = false;
-            // A batch that went through shows the server back: the waits start again short.
-            m_retryMs = m_retryMs == 0 || progressed
-                            ? ShopSync::FirstRetryMs
-                            : std::min(2 * m_retryMs, ShopSync::MaxRetryMs);
+            m_retryMs = ShopSync::NextRetryMs(m_retryMs, progressed);
         }
         countWaiting(state);
         m_sync->publish(state, newlyRefused);
@@ -118,6 +115,14 @@ private:
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<ShopDatabase> m_database;
 };
+
+int ShopSync::NextRetryMs(int retryMs, bool progressed)
+{
+    // A batch that went through shows the server back: the waits start again short.
+    if (retryMs == 0 || progressed)
+        return FirstRetryMs;
+    return std::min(2 * retryMs, MaxRetryMs);
+}
 
 ShopSync::ShopSync(const QString &journalPath, const QMap<QString, QString> &server, int till,
                    QObject *parent)

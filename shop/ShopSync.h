@@ -53,6 +53,9 @@ public:
     // A refusal waits for someone to act: asked again now and then, not every minute.
     static constexpr int RefusedRetryMs = 10 * 60'000;
     static constexpr int PollMs = 10'000;
+    // The wait before the next attempt after one that failed, the one before having waited
+    // `retryMs` (0: it worked); `progressed`: the failed attempt still stored a batch.
+    static int NextRetryMs(int retryMs, bool progressed);
 
     ShopSync(const QString &journalPath, const QMap<QString, QString> &server, int till,
              QObject *parent = nullptr);

@@ -517,6 +517,8 @@ private slots:
         QCOMPARE(row, line);
         QCOMPARE(QApplication::focusWidget(), f.productBox());
         QVERIFY(f.productBox()->lineEdit()->hasSelectedText()); // the next name replaces it
+        enter(); // the same product again: the price box holds its price, as typed or filled
+        QCOMPARE(QApplication::focusWidget(), f.quantityEdit());
     }
 
     // Enter on a focused button clicks it, as Space does; Enter in a box clicks nothing.

@@ -153,16 +153,33 @@ private slots:
         QVERIFY(journal.receipt(1)->record.printedText.contains(u"  找零:26.00\n"_s));
     }
 
-    // Paid another way, the number key alone takes the exact total.
+    // Paid another way, the number key alone on the list takes the exact total; from the
+    // amount, where the box opens, Down reaches the way and Enter takes it.
+    void saleByWeChat_data()
+    {
+        QTest::addColumn<bool>("fromTheAmount");
+        QTest::newRow("number key on the list") << false;
+        QTest::newRow("down from the amount") << true;
+    }
     void saleByWeChat()
     {
+        QFETCH(bool, fromTheAmount);
         TwoWayPrinter printer;
         WindowFixture f(settingsFor(printer, "[counter]\npayment=1\n"));
         f.open();
         addGoodsLine(f, u"咖啡"_s, u"12"_s, u"2"_s);
         ModalScript script;
-        script.then<PaymentDialog>([](PaymentDialog *box) {
-            QTest::keyClick(box->findChild<QListWidget *>(u"paymentMethods"_s), Qt::Key_2);
+        script.then<PaymentDialog>([fromTheAmount](PaymentDialog *box) {
+            auto *methods = box->findChild<QListWidget *>(u"paymentMethods"_s);
+            auto *tendered = box->findChild<QLineEdit *>(u"paymentTendered"_s);
+            QVERIFY(tendered->hasFocus());
+            if (fromTheAmount) {
+                QTest::keyClick(tendered, Qt::Key_Down);
+                QVERIFY(methods->hasFocus());
+                QTest::keyClick(methods, Qt::Key_Return);
+            } else {
+                QTest::keyClick(methods, Qt::Key_2);
+            }
         });
         QVERIFY(script.run([&] { print(f); }));
         noErrors(f);

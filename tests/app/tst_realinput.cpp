@@ -322,8 +322,9 @@ private slots:
         QVERIFY(!f.iniBytes().contains("evil"));
     }
 
-    // The 收款 box as a cashier works it, keys only: 1 for cash, the amount, Enter. The box
-    // takes the keys as it opens over the window, and the receipt keeps the change.
+    // The 收款 box as a cashier works it, keys only: the amount handed over, Enter. The box
+    // takes the keys as it opens over the window, and the receipt keeps the change. The amount
+    // starts with 2, the key of 微信 on the list: typed at once it is money, not a way.
     void paymentBoxByKeys()
     {
         if (const QString reason = CupsJobs::unavailableReason(); !reason.isEmpty())
@@ -333,13 +334,13 @@ private slots:
         f.open();
         addGoodsLine(f, u"Tea"_s, u"3"_s, u"2"_s);
         bool typed = false;
-        QTimer::singleShot(800, [&] { typed = key(u"1"_s) && type(u"10"_s) && key(u"Return"_s); });
+        QTimer::singleShot(800, [&] { typed = type(u"20"_s) && key(u"Return"_s); });
         QVERIFY(clickOn(f.printButton()));
         QTRY_COMPARE_WITH_TIMEOUT(f.desktop.asked, QStringList{u"是否清除数据？"_s}, 60'000);
         QVERIFY(typed);
         QVERIFY2(f.desktop.errors.isEmpty(), qPrintable(f.desktop.errors.join(u'\n')));
         Journal journal(f.window->journalPath());
-        QCOMPARE(journal.saleFacts(1), (SaleFacts{PaymentMethod::Cash, 1000, 400, 1}));
+        QCOMPARE(journal.saleFacts(1), (SaleFacts{PaymentMethod::Cash, 2000, 1400, 1}));
     }
 };
 

@@ -2,6 +2,7 @@
 // goes on with its events, its result or its error comes back, the dialog shows how far it is
 // (figures beyond an int scaled down), and Cancel tells the work, which stops.
 
+#include "platform/Desktop.h"
 #include "platform/WorkWithProgress.h"
 
 #include "base/Error.h"
@@ -91,6 +92,7 @@ private slots:
                 return;
             person.stop();
             label = dialog->labelText();
+            QCOMPARE(dialog->windowTitle(), ApplicationTitle());
             value = dialog->value();
             maximum = dialog->maximum();
             auto *cancel = dialog->findChild<QPushButton *>();

@@ -6,12 +6,15 @@
 #include "shop/ShopReports.h"
 
 #include "journal/Journal.h"
+#include "journal/SqlSupport.h"
+#include "shop/ServerLine.h"
 #include "shop/ShopDatabase.h"
 #include "shop/ShopSync.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -127,6 +130,29 @@ private slots:
     }
 
     void cleanup() { m_server.reset(); }
+
+    // Waits double while the server stays away, up to a minute; a failed attempt that still
+    // stored a batch shows the server back, and the waits start again at a second.
+    void retriesBackOffUntilProgress_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("progressed");
+        QTest::addColumn<int>("next");
+        QTest::newRow("first failure") << 0 << false << ShopSync::FirstRetryMs;
+        QTest::newRow("second") << ShopSync::FirstRetryMs << false << 2 * ShopSync::FirstRetryMs;
+        QTest::newRow("near the cap") << 40'000 << false << ShopSync::MaxRetryMs;
+        QTest::newRow("at the cap") << ShopSync::MaxRetryMs << false << ShopSync::MaxRetryMs;
+        QTest::newRow("after progress") << ShopSync::MaxRetryMs << true << ShopSync::FirstRetryMs;
+        QTest::newRow("first failure, with progress") << 0 << true << ShopSync::FirstRetryMs;
+    }
+
+    void retriesBackOffUntilProgress()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, progressed);
+        QFETCH(int, next);
+        QCOMPARE(ShopSync::NextRetryMs(before, progressed), next);
+    }
 
     // Receipts with their goods lines, a reprint and the settlements of both arrive as the
     // till holds them; a second push finds nothing more to send.
@@ -561,6 +587,19 @@ private slots:
         again.start();
         QTRY_COMPARE_WITH_TIMEOUT(again.state().waiting, 0, 30'000);
         QCOMPARE(serverReceipts(2), localReceipts(*till.journal, 2));
+    }
+
+    // A wait given up says the limit it had, not the usual one: the owner's set-up waits a
+    // minute, and "did not answer within 10 seconds" would send the owner looking elsewhere.
+    void aSlowAnswerSaysItsOwnLimit()
+    {
+        ShopDatabase server(ShopServerFixture::OwnerKeywords(), 0, std::make_shared<ServerLine>());
+        QSqlQuery query(server.connection());
+        {
+            const auto deadline = server.awaitAnswer(1);
+            QVERIFY(!query.exec(u"SELECT pg_sleep(5)"_s));
+        }
+        QCOMPARE(server.failure(SqlFailure{query.lastError()}).message(), ShopErrors::NoAnswer(1));
     }
 
     // A server that hangs holds a sync up no longer than its deadline: it says so, and what
