@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace JournalFixtures;
@@ -246,6 +248,44 @@ private slots:
                  QStringList{u"9|1|9"_s});
         QCOMPARE(serverReceipts(6), localReceipts(*till.journal, 9));
         QCOMPARE(first->verify().value(), QStringList());
+    }
+
+    // A batch waiting on the server while its rows are stored (here the owner holds the
+    // receipts locked) ends as soon as its line is cut: nothing of it is kept, and the next
+    // push sends it whole.
+    void aBatchBeingStoredIsCutOff()
+    {
+        Till till(4);
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto line = std::make_shared<ServerLine>();
+        ShopDatabase shop(ShopServerFixture::Keywords(4), 4, line);
+        shop.checkSchema();
+        shop.registerTill(till.journal->journalId());
+        ShopServerFixture::Connection owner;
+        QVERIFY2(owner.exec(u"BEGIN"_s) && owner.exec(u"LOCK TABLE receipts IN EXCLUSIVE MODE"_s),
+                 qPrintable(owner.error()));
+
+        std::thread cutter([line] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            line->cut();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            shop.push(*till.journal, 100);
+            QFAIL("a batch was stored past a lock");
+        } catch (const XpError &error) {
+            QVERIFY2(error.message().startsWith(ShopErrors::Unreachable(QString()).trimmed()),
+                     qPrintable(error.message()));
+        }
+        cutter.join();
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(owner.exec(u"ROLLBACK"_s));
+
+        ShopDatabase again(ShopServerFixture::Keywords(4), 4);
+        QCOMPARE(again.push(*till.journal, 100).sent, 1);
+        QCOMPARE(serverReceipts(4), localReceipts(*till.journal, 1));
+        QCOMPARE(again.verify().value(), QStringList());
     }
 
     // A till whose clock went back: the server keeps the till's order, its numbers, not the
