@@ -116,8 +116,8 @@ public:
     };
 
 private:
-    // The batch read ahead, when it follows `after` and has `limit` events at most; else none
-    // (`after` -1).
+    // The batch read ahead, when it follows `after` and was read with this `limit`; else none
+    // (`after` -1), and the caller reads the batch itself.
     EncodedBatch nextBatch(qint64 after, int limit);
 
     QString m_connectionName;
