@@ -93,8 +93,9 @@ const QString &syncJournal()
 qint64 syncAll(ShopDatabase &database, Journal &journal)
 {
     qint64 sent = 0;
-    for (;;) {
-        const ShopDatabase::Pushed pushed = database.push(journal, ShopSync::BatchSize);
+    for (int limit = ShopSync::BatchSize;;) {
+        const ShopDatabase::Pushed pushed = database.push(journal, limit);
+        limit = ShopSync::NextBatchSize(pushed.sent, limit);
         if (pushed.head != journal.sentSeq())
             journal.markSent(pushed.head);
         sent += pushed.sent;
@@ -114,7 +115,8 @@ std::unique_ptr<ShopDatabase> connectTill(const Journal &journal)
 }
 
 // A till's first sync of a journal of 100,000 receipts to an empty server: connecting,
-// creating the schema, binding the till, and every batch of 1,000 events with its markSent.
+// creating the schema, binding the till, and every batch (1,000 events, then 5,000 while
+// batches come back full) with its markSent.
 void BM_SyncJournal(benchmark::State &state)
 {
     if (syncJournal().isEmpty())

@@ -6,14 +6,13 @@
 #include "journal/SqlSupport.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSqlDriver>
 
 #include <atomic>
 #include <tuple>
 #include <utility>
+
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -251,97 +250,302 @@ bool isBatchRefused(const QSqlError &error)
     return code.startsWith("22"_L1) || code.startsWith("23"_L1) || code == "42501"_L1;
 }
 
-// A batch's rows as JSON objects, one per row, named as the server's columns; bytes (a hash) go
-// as hex, for decode() on the server.
-QJsonObject jsonOf(const SyncEvent &e)
+// A batch's rows as a JSON array of objects, one per row, named as the server's columns; bytes
+// (a hash) go as hex, for decode() on the server. Written straight into the text sent:
+// QJsonObject's map per row took most of the till's time in a first sync.
+class JsonRows
 {
-    return {{u"seq"_s, e.seq},
-            {u"kind"_s, e.kind},
-            {u"record"_s, e.record},
-            {u"event"_s, e.event},
-            {u"state"_s, e.state},
-            {u"job_id"_s, e.jobId},
-            {u"hash"_s, QString::fromLatin1(e.hash.toHex())}};
+public:
+    explicit JsonRows(qsizetype reserve) { m_text.reserve(reserve); }
+
+    void beginRow()
+    {
+        m_text += m_text.isEmpty() ? u"[{"_s : u",{"_s;
+        m_firstField = true;
+    }
+    void endRow() { m_text += u'}'; }
+
+    void field(QLatin1StringView name, qint64 value)
+    {
+        key(name);
+        m_text += QString::number(value);
+    }
+    void field(QLatin1StringView name, const QString &value)
+    {
+        key(name);
+        quoted(value);
+    }
+
+    QString finish() &&
+    {
+        if (m_text.isEmpty())
+            return u"[]"_s;
+        m_text += u']';
+        return std::move(m_text);
+    }
+
+private:
+    void key(QLatin1StringView name)
+    {
+        if (!m_firstField)
+            m_text += u',';
+        m_firstField = false;
+        m_text += u'"';
+        m_text += name;
+        m_text += u"\":"_s;
+    }
+
+    // A JSON string: the quote, the backslash and every control character escaped.
+    void quoted(const QString &value)
+    {
+        m_text += u'"';
+        qsizetype plain = 0;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const char16_t c = value.at(i).unicode();
+            if (c >= 0x20 && c != u'"' && c != u'\\')
+                continue;
+            m_text += QStringView(value).sliced(plain, i - plain);
+            plain = i + 1;
+            m_text += u'\\';
+            switch (c) {
+            case u'"':
+            case u'\\':
+                m_text += QChar(c);
+                break;
+            case u'\n':
+                m_text += u'n';
+                break;
+            case u'\r':
+                m_text += u'r';
+                break;
+            case u'\t':
+                m_text += u't';
+                break;
+            default:
+                m_text += u"u00"_s + QString::number(c, 16).rightJustified(2, u'0');
+            }
+        }
+        m_text += QStringView(value).sliced(plain);
+        m_text += u'"';
+    }
+
+    QString m_text;
+    bool m_firstField = true;
+};
+
+void write(JsonRows &json, const SyncEvent &e)
+{
+    json.field("seq"_L1, e.seq);
+    json.field("kind"_L1, e.kind);
+    json.field("record"_L1, e.record);
+    json.field("event"_L1, e.event);
+    json.field("state"_L1, e.state);
+    json.field("job_id"_L1, e.jobId);
+    json.field("hash"_L1, QString::fromLatin1(e.hash.toHex()));
 }
 
-QJsonObject jsonOf(const SyncReceipt &r)
+void write(JsonRows &json, const SyncReceipt &r)
 {
-    return {{u"number"_s, r.number},
-            {u"day"_s, r.day},
-            {u"time"_s, r.time},
-            {u"queue"_s, r.queue},
-            {u"operator"_s, r.operatorName},
-            {u"merchant"_s, r.merchant},
-            {u"total"_s, r.total},
-            {u"total_fen"_s, r.totalFen},
-            {u"line_count"_s, r.lineCount},
-            {u"printed_text"_s, r.printedText},
-            {u"job_title"_s, r.jobTitle},
-            {u"state"_s, r.state},
-            {u"job_id"_s, r.jobId}};
+    json.field("number"_L1, r.number);
+    json.field("day"_L1, r.day);
+    json.field("time"_L1, r.time);
+    json.field("queue"_L1, r.queue);
+    json.field("operator"_L1, r.operatorName);
+    json.field("merchant"_L1, r.merchant);
+    json.field("total"_L1, r.total);
+    json.field("total_fen"_L1, r.totalFen);
+    json.field("line_count"_L1, r.lineCount);
+    json.field("printed_text"_L1, r.printedText);
+    json.field("job_title"_L1, r.jobTitle);
+    json.field("state"_L1, r.state);
+    json.field("job_id"_L1, r.jobId);
 }
 
-QJsonObject jsonOf(const SyncGoodsLine &g)
+void write(JsonRows &json, const SyncGoodsLine &g)
 {
-    return {{u"receipt"_s, g.receipt},      {u"position"_s, g.position}, {u"product"_s, g.product},
-            {u"unit_price"_s, g.unitPrice}, {u"quantity"_s, g.quantity}, {u"amount"_s, g.amount}};
+    json.field("receipt"_L1, g.receipt);
+    json.field("position"_L1, g.position);
+    json.field("product"_L1, g.product);
+    json.field("unit_price"_L1, g.unitPrice);
+    json.field("quantity"_L1, g.quantity);
+    json.field("amount"_L1, g.amount);
 }
 
-QJsonObject jsonOf(const SyncReprint &p)
+void write(JsonRows &json, const SyncReprint &p)
 {
-    return {{u"id"_s, p.id},       {u"receipt"_s, p.receipt}, {u"day"_s, p.day},
-            {u"time"_s, p.time},   {u"queue"_s, p.queue},     {u"job_title"_s, p.jobTitle},
-            {u"state"_s, p.state}, {u"job_id"_s, p.jobId}};
+    json.field("id"_L1, p.id);
+    json.field("receipt"_L1, p.receipt);
+    json.field("day"_L1, p.day);
+    json.field("time"_L1, p.time);
+    json.field("queue"_L1, p.queue);
+    json.field("job_title"_L1, p.jobTitle);
+    json.field("state"_L1, p.state);
+    json.field("job_id"_L1, p.jobId);
 }
 
-QJsonObject jsonOf(const SyncMoney &m)
+void write(JsonRows &json, const SyncMoney &m)
 {
-    return {{u"id"_s, m.id},
-            {u"kind"_s, m.kind},
-            {u"receipt"_s, m.receipt},
-            {u"day"_s, m.day},
-            {u"time"_s, m.time},
-            {u"operator"_s, m.operatorName},
-            {u"method"_s, m.method},
-            {u"amount_fen"_s, m.amountFen},
-            {u"tendered_fen"_s, m.tenderedFen},
-            {u"change_fen"_s, m.changeFen},
-            {u"copies"_s, m.copies},
-            {u"float_fen"_s, m.floatFen},
-            {u"counted_fen"_s, m.countedFen},
-            {u"reason"_s, m.reason},
-            {u"queue"_s, m.queue},
-            {u"printed_text"_s, m.printedText},
-            {u"job_title"_s, m.jobTitle},
-            {u"state"_s, m.state},
-            {u"job_id"_s, m.jobId}};
+    json.field("id"_L1, m.id);
+    json.field("kind"_L1, m.kind);
+    json.field("receipt"_L1, m.receipt);
+    json.field("day"_L1, m.day);
+    json.field("time"_L1, m.time);
+    json.field("operator"_L1, m.operatorName);
+    json.field("method"_L1, m.method);
+    json.field("amount_fen"_L1, m.amountFen);
+    json.field("tendered_fen"_L1, m.tenderedFen);
+    json.field("change_fen"_L1, m.changeFen);
+    json.field("copies"_L1, m.copies);
+    json.field("float_fen"_L1, m.floatFen);
+    json.field("counted_fen"_L1, m.countedFen);
+    json.field("reason"_L1, m.reason);
+    json.field("queue"_L1, m.queue);
+    json.field("printed_text"_L1, m.printedText);
+    json.field("job_title"_L1, m.jobTitle);
+    json.field("state"_L1, m.state);
+    json.field("job_id"_L1, m.jobId);
 }
 
-QJsonObject jsonOf(const SyncRefundLine &l)
+void write(JsonRows &json, const SyncRefundLine &l)
 {
-    return {{u"refund"_s, l.refund},
-            {u"position"_s, l.position},
-            {u"line"_s, l.line},
-            {u"quantity"_s, l.quantity},
-            {u"amount_fen"_s, l.amountFen}};
+    json.field("refund"_L1, l.refund);
+    json.field("position"_L1, l.position);
+    json.field("line"_L1, l.line);
+    json.field("quantity"_L1, l.quantity);
+    json.field("amount_fen"_L1, l.amountFen);
 }
 
 template<typename Row>
-QString jsonOf(const QList<Row> &rows)
+QString jsonOf(const QList<Row> &rows, qsizetype bytesPerRow)
 {
-    QJsonArray array;
-    for (const Row &row : rows)
-        array.append(jsonOf(row));
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    JsonRows json(rows.size() * bytesPerRow);
+    for (const Row &row : rows) {
+        json.beginRow();
+        write(json, row);
+        json.endRow();
+    }
+    return std::move(json).finish();
+}
+
+// libpq's own calls for sending a statement's values, from the copy Qt's driver loaded (as
+// ServerLine finds PQsocket): the program links no libpq of its own.
+struct LibPq
+{
+    using ExecParams
+        = void *(*)(void *conn, const char *command, int nParams, const unsigned *paramTypes,
+                    const char *const *paramValues, const int *paramLengths,
+                    const int *paramFormats, int resultFormat);
+    using ResultStatus = int (*)(const void *result);
+    using ErrorField = char *(*)(const void *result, int fieldcode);
+    using ErrorMessage = char *(*)(const void *);
+    using Clear = void (*)(void *result);
+
+    ExecParams execParams = nullptr;
+    ResultStatus resultStatus = nullptr;
+    ErrorField resultErrorField = nullptr;
+    ErrorMessage resultErrorMessage = nullptr;
+    ErrorMessage errorMessage = nullptr;
+    Clear clear = nullptr;
+
+    static const LibPq &instance()
+    {
+        static const LibPq pq = [] {
+            LibPq pq;
+            void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+            if (!libpq)
+                return pq;
+            pq.execParams = reinterpret_cast<ExecParams>(dlsym(libpq, "PQexecParams"));
+            pq.resultStatus = reinterpret_cast<ResultStatus>(dlsym(libpq, "PQresultStatus"));
+            pq.resultErrorField = reinterpret_cast<ErrorField>(dlsym(libpq, "PQresultErrorField"));
+            pq.resultErrorMessage
+                = reinterpret_cast<ErrorMessage>(dlsym(libpq, "PQresultErrorMessage"));
+            pq.errorMessage = reinterpret_cast<ErrorMessage>(dlsym(libpq, "PQerrorMessage"));
+            pq.clear = reinterpret_cast<Clear>(dlsym(libpq, "PQclear"));
+            return pq;
+        }();
+        return pq;
+    }
+    bool loaded() const
+    {
+        return execParams && resultStatus && resultErrorField && resultErrorMessage && errorMessage
+               && clear;
+    }
+};
+
+// The driver's PGconn, or null.
+void *connectionOf(const QSqlDatabase &db)
+{
+    if (!db.driver() || db.driverName() != "QPSQL"_L1)
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || !handle.metaType().flags().testFlag(QMetaType::IsPointer))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// Runs `sql` with `values` as the statement's parameters, apart from its text: Qt's driver
+// would write each value into the statement as a quoted literal, megabytes of them for a
+// batch, which the server then reads again character by character. False when libpq's calls
+// cannot be found (another driver), having done nothing.
+bool execWithValues(const QSqlDatabase &db, const char *sql, const QList<QByteArray> &values)
+{
+    const LibPq &pq = LibPq::instance();
+    void *conn = connectionOf(db);
+    if (!conn || !pq.loaded())
+        return false;
+    QList<const char *> data;
+    QList<int> lengths;
+    for (const QByteArray &value : values) {
+        data.append(value.constData());
+        lengths.append(int(value.size()));
+    }
+    void *result = pq.execParams(conn, sql, int(values.size()), nullptr, data.constData(),
+                                 lengths.constData(), nullptr, 0);
+    constexpr int TuplesOk = 2; // PGRES_TUPLES_OK
+    if (result && pq.resultStatus(result) == TuplesOk) {
+        pq.clear(result);
+        return true;
+    }
+    // As Qt's driver reports it: the server's message and its SQLSTATE.
+    const QString message
+        = QString::fromUtf8(result ? pq.resultErrorMessage(result) : pq.errorMessage(conn));
+    const char *state = result ? pq.resultErrorField(result, 'C') : nullptr;
+    if (result)
+        pq.clear(result);
+    throw SqlFailure{QSqlError(QString(), message.trimmed(), QSqlError::StatementError,
+                               state ? QString::fromLatin1(state) : QString())};
+}
+
+// A batch's rows as the server's function takes them.
+ShopDatabase::EncodedBatch encode(const JournalEvents &events, qint64 after, int limit)
+{
+    ShopDatabase::EncodedBatch batch;
+    batch.after = after;
+    batch.limit = limit;
+    batch.sent = events.events.size();
+    batch.last = events.events.isEmpty() ? after : events.events.constLast().seq;
+    if (events.events.isEmpty())
+        return batch;
+    batch.tables
+        = {jsonOf(events.receipts, 1024).toUtf8(),   jsonOf(events.goodsLines, 160).toUtf8(),
+           jsonOf(events.reprints, 256).toUtf8(),    jsonOf(events.money, 1024).toUtf8(),
+           jsonOf(events.refundLines, 128).toUtf8(), jsonOf(events.events, 256).toUtf8()};
+    return batch;
 }
 
 // A batch's rows in one call of the owner's function, each table's rows as one JSON array: a
 // round trip per row would make a day's backlog take minutes over a shop's network.
-void insertBatch(const QSqlDatabase &db, int till, const JournalEvents &events)
+void insertBatch(const QSqlDatabase &db, int till, const ShopDatabase::EncodedBatch &batch)
 {
+    if (execWithValues(db,
+                       "SELECT xp_push($1::integer, $2::json, $3::json, $4::json, $5::json, "
+                       "$6::json, $7::json)",
+                       QList<QByteArray>{QByteArray::number(till)} + batch.tables))
+        return;
+    // libpq not found: the values as Qt's driver sends them.
+    const auto table = [&](int i) { return QString::fromUtf8(batch.tables.at(i)); };
     Select(db, u"SELECT xp_push(?, ?::json, ?::json, ?::json, ?::json, ?::json, ?::json)"_s,
-           {till, jsonOf(events.receipts), jsonOf(events.goodsLines), jsonOf(events.reprints),
-            jsonOf(events.money), jsonOf(events.refundLines), jsonOf(events.events)});
+           {till, table(0), table(1), table(2), table(3), table(4), table(5)});
 }
 
 void rollback(const QSqlDatabase &db)
@@ -544,6 +748,20 @@ void ShopDatabase::registerTill(const QString &journalId)
     throw ShopRefused(ShopErrors::TillNotYours(m_till));
 }
 
+ShopDatabase::EncodedBatch ShopDatabase::nextBatch(qint64 after, int limit)
+{
+    if (!m_next.valid())
+        return {};
+    try {
+        EncodedBatch next = m_next.get();
+        if (next.after == after && next.limit == limit)
+            return next;
+    } catch (const XpError &) {
+        // Read again on this thread, where a failure is reported.
+    }
+    return {};
+}
+
 ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
                                         const std::function<void()> &beforeCommit)
 {
@@ -568,11 +786,19 @@ ShopDatabase::Pushed ShopDatabase::push(const Journal &journal, int limit,
         // or rewritten would otherwise be mixed into the old one's records.
         if (pushed.head > 0 && journal.eventHash(pushed.head) != headHash)
             throw ShopRefused(ShopErrors::ChainBroken(m_till));
-        const JournalEvents events = journal.eventsAfter(pushed.head, limit);
-        if (!events.events.isEmpty()) {
-            insertBatch(db, m_till, events);
-            pushed.sent = events.events.size();
-            pushed.head = events.events.constLast().seq;
+        EncodedBatch batch = nextBatch(pushed.head, limit);
+        if (batch.after != pushed.head)
+            batch = encode(journal.eventsAfter(pushed.head, limit), pushed.head, limit);
+        if (batch.sent > 0) {
+            // A full batch: more wait. The next is read while the server checks this one.
+            if (batch.sent == limit)
+                m_next = std::async(
+                    std::launch::async, [path = journal.path(), after = batch.last, limit] {
+                        return encode(Journal(path).eventsAfter(after, limit), after, limit);
+                    });
+            insertBatch(db, m_till, batch);
+            pushed.sent = batch.sent;
+            pushed.head = batch.last;
         }
         if (beforeCommit)
             beforeCommit();

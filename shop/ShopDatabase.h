@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,7 @@ public:
 class ShopDatabase
 {
 public:
-    static constexpr int LatestVersion = 3;
+    static constexpr int LatestVersion = 4;
     // How long a connection attempt may wait for the server: never long, since a sync waits
     // on it and a view of the shop shows nothing until it gives up.
     static constexpr int ConnectTimeoutSeconds = 5;
@@ -104,10 +105,27 @@ public:
     // holds as sent. Each a user's text; empty when they agree, or the server has none of it.
     QStringList compareHead(const Journal &journal) const;
 
+    // A batch's events as the server takes them: the JSON of each table's rows.
+    struct EncodedBatch
+    {
+        qint64 after = -1; // the event the batch follows
+        int limit = 0;
+        qint64 sent = 0;
+        qint64 last = 0; // its last event
+        QList<QByteArray> tables;
+    };
+
 private:
+    // The batch read ahead, when it follows `after` and was read with this `limit`; else none
+    // (`after` -1), and the caller reads the batch itself.
+    EncodedBatch nextBatch(qint64 after, int limit);
+
     QString m_connectionName;
     int m_till;
     std::shared_ptr<ServerLine> m_line;
+    // While the server checks a full batch, the next one is read from the journal and encoded
+    // on a thread of its own, with a journal connection of its own.
+    std::future<EncodedBatch> m_next;
 };
 
 // compareHead on a connection of its own, cut through `line`; empty when the server cannot be

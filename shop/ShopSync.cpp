@@ -60,9 +60,9 @@ public:
                 database->registerTill(m_journal->journalId());
                 m_database = std::move(database);
             }
-            for (;;) {
-                const ShopDatabase::Pushed pushed
-                    = m_database->push(*m_journal, ShopSync::BatchSize);
+            for (int limit = ShopSync::BatchSize;;) {
+                const ShopDatabase::Pushed pushed = m_database->push(*m_journal, limit);
+                limit = ShopSync::NextBatchSize(pushed.sent, limit);
                 state.lastReached = QDateTime::currentDateTime();
                 if (pushed.head != m_journal->sentSeq())
                     m_journal->markSent(pushed.head);

@@ -40,6 +40,14 @@ class ShopSync : public QObject
 
 public:
     static constexpr int BatchSize = 1000;
+    // After a full batch, far behind (a first sync, a backlog): fewer, larger batches, each a
+    // few tenths of a second on the server, and one commit on each side.
+    static constexpr int CatchUpBatchSize = 5000;
+    // The size of the batch after one that sent `sent` of `limit` events.
+    static int NextBatchSize(qint64 sent, int limit)
+    {
+        return sent >= limit ? CatchUpBatchSize : BatchSize;
+    }
     static constexpr int FirstRetryMs = 1000;
     static constexpr int MaxRetryMs = 60'000;
     // A refusal waits for someone to act: asked again now and then, not every minute.

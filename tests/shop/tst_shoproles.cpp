@@ -116,6 +116,10 @@ private slots:
         QTest::addRow("a schema of its own") << u"CREATE SCHEMA mine"_s;
         QTest::addRow("free a number") << u"SELECT xp_free_till(2, '0 s')"_s;
         QTest::addRow("send as another till") << u"SELECT xp_push(2, '[]', '[]', '[]', '[]')"_s;
+        QTest::addRow("a goods line without its receipt")
+            << u"SELECT xp_push(1, '[]', '[{\"receipt\": 99, \"position\": 0, \"product\": "
+               u"\"x\", \"unit_price\": \"1\", \"quantity\": \"1\", \"amount\": \"1\"}]', "
+               u"'[]', '[]', '[]', '[]')"_s;
         QTest::addRow("drop the tables") << u"DROP TABLE chain"_s;
     }
     void aTillChangesNothing()

@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace JournalFixtures;
@@ -187,6 +189,103 @@ private slots:
         QCOMPARE(again.head, 6);
         QCOMPARE(m_server->rows(u"SELECT count(*) FROM chain"_s), QStringList{u"6"_s});
         QCOMPARE(shop->verify().value(), QStringList());
+    }
+
+    // Whatever characters a till's texts hold arrive as they are: the batch goes as JSON, and
+    // the server's chain check refuses a record that differs from the journal's by a byte.
+    void sendsEveryCharacterAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("quote and backslash") << u"\"王\\五\" \\u0041"_s;
+        QTest::addRow("line breaks and tab") << u"a\r\nb\tc\n"_s;
+        QTest::addRow("control characters") << QString(QChar(0x01)) + u"x"_s + QChar(0x1f)
+                                                   + QChar(0x7f) + QChar(0x08) + QChar(0x0c);
+        QTest::addRow("beyond the basic plane") << u"😀𠀀张三"_s;
+        QTest::addRow("markup and slash") << u"</script>{\"a\":[1]}"_s;
+    }
+    void sendsEveryCharacterAsTyped()
+    {
+        QFETCH(QString, text);
+        Till till(5);
+        ReceiptRecord receipt = ShopReceipt(at(9, 0), text, 2);
+        receipt.merchantName = text;
+        receipt.lines[1].cells[GoodsLine::Name] = text;
+        receipt.printedText += text;
+        Record(*till.journal, receipt);
+
+        auto shop = openShop(till);
+        QCOMPARE(shop->push(*till.journal, 100).sent, 1);
+        QSqlQuery stored(m_server->database());
+        QVERIFY(stored.exec(u"SELECT \"operator\", merchant, printed_text, product "
+                            u"FROM receipts JOIN goods_lines ON goods_lines.receipt = number "
+                            u"WHERE position = 1"_s));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toString(), text);
+        QCOMPARE(stored.value(1).toString(), text);
+        QCOMPARE(stored.value(2).toString(), till.journal->receipt(1)->record.printedText);
+        QCOMPARE(stored.value(3).toString(), text);
+        QCOMPARE(shop->verify().value(), QStringList());
+    }
+
+    // A full batch has the next read ahead while the server checks it; when the server's head
+    // is elsewhere by then (another copy of the program on this journal sent meanwhile), what
+    // was read ahead is not sent: every event arrives once, in order.
+    void aBatchReadAheadFollowsTheServersHead()
+    {
+        Till till(6);
+        for (int i = 0; i < 9; ++i)
+            Record(*till.journal, ShopReceipt(at(9, i), u"张三"_s, 1 + i % 3));
+        auto first = openShop(till);
+        auto second = openShop(till);
+        QCOMPARE(first->push(*till.journal, 2).head, 2); // reads 3 and 4 ahead
+        QCOMPARE(second->push(*till.journal, 3).head, 5);
+        const ShopDatabase::Pushed next = first->push(*till.journal, 2);
+        QCOMPARE(next.sent, 2);
+        QCOMPARE(next.head, 7);
+        QCOMPARE(first->push(*till.journal, 2).head, 9); // as read ahead
+        QCOMPARE(first->push(*till.journal, 2).sent, 0);
+        QCOMPARE(m_server->rows(u"SELECT count(*), min(seq), max(seq) FROM chain"_s),
+                 QStringList{u"9|1|9"_s});
+        QCOMPARE(serverReceipts(6), localReceipts(*till.journal, 9));
+        QCOMPARE(first->verify().value(), QStringList());
+    }
+
+    // A batch waiting on the server while its rows are stored (here the owner holds the
+    // receipts locked) ends as soon as its line is cut: nothing of it is kept, and the next
+    // push sends it whole.
+    void aBatchBeingStoredIsCutOff()
+    {
+        Till till(4);
+        Record(*till.journal, ShopReceipt(at(9, 0), u"张三"_s));
+        auto line = std::make_shared<ServerLine>();
+        ShopDatabase shop(ShopServerFixture::Keywords(4), 4, line);
+        shop.checkSchema();
+        shop.registerTill(till.journal->journalId());
+        ShopServerFixture::Connection owner;
+        QVERIFY2(owner.exec(u"BEGIN"_s) && owner.exec(u"LOCK TABLE receipts IN EXCLUSIVE MODE"_s),
+                 qPrintable(owner.error()));
+
+        std::thread cutter([line] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            line->cut();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            shop.push(*till.journal, 100);
+            QFAIL("a batch was stored past a lock");
+        } catch (const XpError &error) {
+            QVERIFY2(error.message().startsWith(ShopErrors::Unreachable(QString()).trimmed()),
+                     qPrintable(error.message()));
+        }
+        cutter.join();
+        QVERIFY2(waited.elapsed() < 2000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(owner.exec(u"ROLLBACK"_s));
+
+        ShopDatabase again(ShopServerFixture::Keywords(4), 4);
+        QCOMPARE(again.push(*till.journal, 100).sent, 1);
+        QCOMPARE(serverReceipts(4), localReceipts(*till.journal, 1));
+        QCOMPARE(again.verify().value(), QStringList());
     }
 
     // A till whose clock went back: the server keeps the till's order, its numbers, not the
