@@ -399,14 +399,14 @@ private slots:
         const QDateTime earlier(QDate(2024, 5, 17), QTime(18, 30, 59));
         QTest::addRow("not yet known") << ShopSyncState{} << u"Not synced yet"_s;
         QTest::addRow("synced today")
-            << ShopSyncState{0, today, {}, false} << u"0 records to send  Last sync 10:00:05"_s;
-        QTest::addRow("synced another day") << ShopSyncState{12, earlier, {}, false}
+            << ShopSyncState{0, today, {}, false, {}} << u"0 records to send  Last sync 10:00:05"_s;
+        QTest::addRow("synced another day") << ShopSyncState{12, earlier, {}, false, {}}
                                             << u"12 records to send  Last sync 2024/05/17 18:30"_s;
         QTest::addRow("failing since")
-            << ShopSyncState{3, earlier, u"no route"_s, false}
+            << ShopSyncState{3, earlier, u"no route"_s, false, {}}
             << u"3 records to send  Last sync 2024/05/17 18:30  Last error: no route"_s;
         QTest::addRow("never reached")
-            << ShopSyncState{7, {}, u"refused"_s, true}
+            << ShopSyncState{7, {}, u"refused"_s, true, {}}
             << u"7 records to send  Not synced yet  Last error: refused"_s;
         // Reached since the last full sync, then failed: a batch cut off.
         QTest::addRow("reached, not finished")
