@@ -1,5 +1,5 @@
--- The shop server's schema, version 4: a first sync's batches checked faster. Run by the shop's
--- owner role, as version 2.
+-- The shop server's schema, version 4: a first sync's batches checked faster, and no record
+-- taken without the event that records it. Run by the shop's owner role, as version 2.
 
 -- A form's text field. Its body names pg_catalog's functions and operator outright, so that it
 -- needs no search_path of its own: a function with one is called, never inlined, and the forms
@@ -79,6 +79,24 @@ CREATE OR REPLACE FUNCTION xp_push(p_till integer, p_receipts json, p_goods json
                 l.amount_fen
             FROM json_to_recordset(p_refund_lines) AS l(refund bigint, position bigint,
                 line bigint, quantity text, amount_fen bigint);
+        -- Every record comes with the event that records it: a record the chain does not
+        -- cover would count in the shop's figures, seen only by the next check.
+        IF EXISTS (SELECT 1
+                   FROM (SELECT 'receipt' AS kind, r.number AS record
+                             FROM json_to_recordset(p_receipts) AS r(number bigint)
+                         UNION ALL
+                         SELECT 'reprint', p.id FROM json_to_recordset(p_reprints) AS p(id bigint)
+                         UNION ALL
+                         SELECT m.kind, m.id
+                             FROM json_to_recordset(p_money) AS m(id bigint, kind text)) AS sent
+                   WHERE NOT EXISTS (
+                       SELECT 1 FROM json_to_recordset(p_events)
+                           AS e(kind text, record bigint, event text)
+                       WHERE e.event = 'record' AND e.kind = sent.kind
+                           AND e.record = sent.record)) THEN
+            RAISE EXCEPTION 'till % sends a record without the event that records it', p_till
+                USING ERRCODE = 'foreign_key_violation';
+        END IF;
         INSERT INTO chain (till, seq, kind, record, event, state, job_id, hash)
             SELECT p_till, e.seq, e.kind, e.record, e.event, e.state, e.job_id,
                 decode(e.hash, 'hex')

@@ -120,6 +120,22 @@ private slots:
             << u"SELECT xp_push(1, '[]', '[{\"receipt\": 99, \"position\": 0, \"product\": "
                u"\"x\", \"unit_price\": \"1\", \"quantity\": \"1\", \"amount\": \"1\"}]', "
                u"'[]', '[]', '[]', '[]')"_s;
+        // Every record comes with the chain's event that records it: one without would count
+        // in the shop's figures, seen only by the next check.
+        QTest::addRow("a receipt without its event")
+            << u"SELECT xp_push(1, '[{\"number\": 99, \"day\": \"2026-12-18\", \"time\": "
+               u"\"10:00:00\", \"queue\": \"q\", \"operator\": \"\", \"merchant\": "
+               u"\"\", \"total\": \"1.00\", \"total_fen\": 100, \"line_count\": 0, "
+               u"\"printed_text\": \"\", \"job_title\": \"\", \"state\": "
+               u"\"printed\", \"job_id\": 0}]', '[]', '[]', '[]', '[]', '[]')"_s;
+        QTest::addRow("a payment without its event")
+            << u"SELECT xp_push(1, '[]', '[]', '[]', '[{\"id\": 99, \"kind\": \"sale\", "
+               u"\"receipt\": 1, \"day\": \"2026-12-18\", \"time\": \"10:00:00\", "
+               u"\"operator\": \"\", \"method\": \"cash\", \"amount_fen\": 100, "
+               u"\"tendered_fen\": 100, \"change_fen\": 0, \"copies\": 1, \"float_fen\": 0, "
+               u"\"counted_fen\": 0, \"reason\": \"\", \"queue\": \"\", "
+               u"\"printed_text\": \"\", \"job_title\": \"\", \"state\": \"printed\", "
+               u"\"job_id\": 0}]', '[]', '[]')"_s;
         QTest::addRow("drop the tables") << u"DROP TABLE chain"_s;
     }
     void aTillChangesNothing()
