@@ -509,11 +509,12 @@ bool execWithValues(const QSqlDatabase &db, const char *sql, const QList<QByteAr
     // As Qt's driver reports it: the server's message and its SQLSTATE.
     const QString message
         = QString::fromUtf8(result ? pq.resultErrorMessage(result) : pq.errorMessage(conn));
-    const char *state = result ? pq.resultErrorField(result, 'C') : nullptr;
+    // Copied before PQclear, which frees the field.
+    const char *field = result ? pq.resultErrorField(result, 'C') : nullptr;
+    const QString state = field ? QString::fromLatin1(field) : QString();
     if (result)
         pq.clear(result);
-    throw SqlFailure{QSqlError(QString(), message.trimmed(), QSqlError::StatementError,
-                               state ? QString::fromLatin1(state) : QString())};
+    throw SqlFailure{QSqlError(QString(), message.trimmed(), QSqlError::StatementError, state)};
 }
 
 // A batch's rows as the server's function takes them.
