@@ -81,19 +81,17 @@ CREATE OR REPLACE FUNCTION xp_push(p_till integer, p_receipts json, p_goods json
                 line bigint, quantity text, amount_fen bigint);
         -- Every record comes with the event that records it: a record the chain does not
         -- cover would count in the shop's figures, seen only by the next check.
-        IF EXISTS (SELECT 1
-                   FROM (SELECT 'receipt' AS kind, r.number AS record
-                             FROM json_to_recordset(p_receipts) AS r(number bigint)
-                         UNION ALL
-                         SELECT 'reprint', p.id FROM json_to_recordset(p_reprints) AS p(id bigint)
-                         UNION ALL
-                         SELECT m.kind, m.id
-                             FROM json_to_recordset(p_money) AS m(id bigint, kind text)) AS sent
-                   WHERE NOT EXISTS (
-                       SELECT 1 FROM json_to_recordset(p_events)
-                           AS e(kind text, record bigint, event text)
-                       WHERE e.event = 'record' AND e.kind = sent.kind
-                           AND e.record = sent.record)) THEN
+        -- EXCEPT, not NOT EXISTS: the planner cannot count a json's rows and would rescan the
+        -- events once for every record.
+        IF EXISTS (SELECT 'receipt', r.number FROM json_to_recordset(p_receipts) AS r(number bigint)
+                   UNION ALL
+                   SELECT 'reprint', p.id FROM json_to_recordset(p_reprints) AS p(id bigint)
+                   UNION ALL
+                   SELECT m.kind, m.id FROM json_to_recordset(p_money) AS m(id bigint, kind text)
+                   EXCEPT
+                   SELECT e.kind, e.record
+                       FROM json_to_recordset(p_events) AS e(kind text, record bigint, event text)
+                       WHERE e.event = 'record') THEN
             RAISE EXCEPTION 'till % sends a record without the event that records it', p_till
                 USING ERRCODE = 'foreign_key_violation';
         END IF;
